@@ -1,0 +1,46 @@
+#pragma once
+// Platform services the game may use: the one random source, wall-clock and
+// local calendar time, and the user's data folder. Tests and tools set all
+// three explicitly so any run can be replayed.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The single 32-bit uniform random source. The game never seeds it; the app
+// seeds it from the OS at start, tests and tools seed it with a number.
+// A value in 0..n-1 is taken as random() % n.
+class Random {
+public:
+    static uint32_t next();
+    static void seed(uint64_t seed);
+    static void seedFromOS();
+};
+
+// Wall-clock time in whole seconds since the Unix epoch, and local time.
+// Tests freeze it with set() and move it with advance().
+class WallClock {
+public:
+    static int64_t now();
+    static void set(int64_t secondsSinceEpoch);   // freeze at this instant
+    static void advance(int64_t seconds);         // only while frozen
+    static void useSystem();                      // back to the OS clock
+    static bool isFrozen();
+    // Local calendar time of `t`. A fixed UTC offset can be set for tests.
+    static std::tm localTime(int64_t t);
+    static void setUtcOffsetOverride(std::optional<int> seconds);
+};
+
+// The folder the game writes to: $NOCTURNA_DATA_DIR, else
+// $XDG_DATA_HOME/nocturna, else ~/.local/share/nocturna. Created on demand.
+class DataDir {
+public:
+    static std::string path();
+    static void setOverride(const std::string& folder); // tests, second profile
+    static void clearOverride();
+};
+
+} // namespace engine
