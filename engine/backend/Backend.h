@@ -1,0 +1,56 @@
+#pragma once
+// What a platform backend provides: a renderer, a frame of some pixel size,
+// input events, presenting a frame, a screenshot, and real time. The
+// director is the only user. Two exist: headless (no window, draws nothing)
+// and SDL (a window, or offscreen with SDL's offscreen/dummy video drivers).
+
+#include "engine/core/Types.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Renderer;
+
+// Events the backend reports, in pixels of the frame (y down).
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void onTouchBegan(int id, Vec2 pixel) = 0;
+    virtual void onTouchMoved(int id, Vec2 pixel) = 0;
+    virtual void onTouchEnded(int id, Vec2 pixel) = 0;
+    virtual void onBackKey() = 0;
+    virtual void onQuitRequested() = 0;
+    virtual void onEnterBackground() = 0;
+    virtual void onEnterForeground() = 0;
+    virtual void onMouseWheel(Vec2 pixel, float amount) { (void)pixel; (void)amount; }
+};
+
+struct BackendConfig {
+    int width = 768, height = 1024;  // frame size in pixels
+    std::string title = "Nocturna";
+    bool offscreen = false;          // SDL: render without showing a window
+    bool keepLastFrame = false;      // SDL: copy each frame so a screenshot can be saved
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool isHeadless() const = 0;
+    virtual Renderer& renderer() = 0;
+    virtual Size frameSize() const = 0;
+    virtual void pollEvents(InputSink& sink) = 0;
+    virtual void present() = 0;
+    // Writes the last drawn frame as PNG. False when there is no picture.
+    virtual bool saveScreenshot(const std::string& pngPath) = 0;
+    // Monotonic seconds, for the real-time loop.
+    virtual double seconds() const = 0;
+    virtual void sleepSeconds(double s) = 0;
+};
+
+std::unique_ptr<Backend> createHeadlessBackend(const BackendConfig& config);
+// Null when SDL's video cannot start; `error` says why.
+std::unique_ptr<Backend> createSdlBackend(const BackendConfig& config, std::string& error);
+
+} // namespace engine

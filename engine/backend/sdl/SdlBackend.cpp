@@ -1,0 +1,241 @@
+// The SDL2 backend: a window (or SDL's offscreen/dummy video driver when
+// there is no display), SDL's 2D renderer, mouse as touch 0, Escape (and
+// Android's back button) as the back key, minimise/restore as background and
+// foreground, and screenshots through SDL_RenderReadPixels + IMG_SavePNG.
+
+#include "engine/backend/sdl/SdlBackend.h"
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
+
+class SdlRenderer : public Renderer {
+public:
+    explicit SdlRenderer(SDL_Renderer* r) : r_(r) {}
+    void clear(Color4B c) override {
+        SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+        SDL_RenderSetClipRect(r_, nullptr);
+        clips_.clear();
+        SDL_RenderClear(r_);
+    }
+    void fillQuad(const Vec2 corners[4], const Color4B colors[4]) override {
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = view_.apply(corners[i]);
+            v[i].position = {p.x, p.y};
+            v[i].color = toSdl(colors[i]);
+            v[i].tex_coord = {0, 0};
+        }
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
+    }
+    void drawTexture(Texture& tex, const Rect& src, const Vec2 corners[4], Color4B tint, bool additive) override {
+        auto* t = static_cast<SDL_Texture*>(tex.native());
+        if (!t || tex.width() <= 0 || tex.height() <= 0) return;
+        const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
+        // src is in pixels from the top-left; corners go bl, br, tr, tl.
+        const float u0 = src.minX() / w, u1 = src.maxX() / w;
+        const float v0 = src.minY() / h, v1 = src.maxY() / h;
+        const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = view_.apply(corners[i]);
+            v[i].position = {p.x, p.y};
+            v[i].color = toSdl(tint);
+            v[i].tex_coord = uv[i];
+        }
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+    }
+    void pushClip(const Rect& world) override {
+        Vec2 a = view_.apply(world.origin);
+        Vec2 b = view_.apply({world.maxX(), world.maxY()});
+        SDL_Rect rc{static_cast<int>(std::floor(std::min(a.x, b.x))), static_cast<int>(std::floor(std::min(a.y, b.y))),
+                    static_cast<int>(std::ceil(std::fabs(b.x - a.x))), static_cast<int>(std::ceil(std::fabs(b.y - a.y)))};
+        if (!clips_.empty()) {
+            SDL_Rect out;
+            if (!SDL_IntersectRect(&rc, &clips_.back(), &out)) out = {0, 0, 0, 0};
+            rc = out;
+        }
+        clips_.push_back(rc);
+        SDL_RenderSetClipRect(r_, &clips_.back());
+    }
+    void popClip() override {
+        if (!clips_.empty()) clips_.pop_back();
+        SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+    }
+
+private:
+    SDL_Renderer* r_;
+    std::vector<SDL_Rect> clips_;
+};
+
+class SdlBackend : public Backend {
+public:
+    bool init(const BackendConfig& c, std::string& error) {
+        config_ = c;
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+            // No screen at all: draw offscreen.
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            config_.offscreen = true;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config_.offscreen) flags |= SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
+        if (!window_) {
+            error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            error = SDL_GetError();
+            return false;
+        }
+        int w = c.width, h = c.height;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        size_ = {static_cast<float>(w), static_cast<float>(h)};
+        drawer_ = std::make_unique<SdlRenderer>(renderer_);
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer_, &info);
+        engine::log("SDL: video driver %s, renderer %s, %dx%d", SDL_GetCurrentVideoDriver(), info.name, w, h);
+        return true;
+    }
+    ~SdlBackend() override {
+        if (last_) SDL_FreeSurface(last_);
+        drawer_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    bool isHeadless() const override { return false; }
+    Renderer& renderer() override { return *drawer_; }
+    Size frameSize() const override { return size_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    void pollEvents(InputSink& sink) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                sink.onQuitRequested();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    mouseDown_ = true;
+                    sink.onTouchBegan(0, toPixels(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_) sink.onTouchMoved(0, toPixels(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    sink.onTouchEnded(0, toPixels(e.button.x, e.button.y));
+                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                sink.onMouseWheel(toPixels(mx, my), static_cast<float>(e.wheel.y));
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) sink.onBackKey();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) sink.onEnterBackground();
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) sink.onEnterForeground();
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                sink.onEnterBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                sink.onEnterForeground();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void present() override {
+        if (config_.keepLastFrame) capture();
+        SDL_RenderPresent(renderer_);
+    }
+
+    bool saveScreenshot(const std::string& path) override {
+        if (!last_) capture();
+        if (!last_) return false;
+        if (IMG_SavePNG(last_, path.c_str()) != 0) {
+            engine::log("SDL: cannot write screenshot %s: %s", path.c_str(), IMG_GetError());
+            return false;
+        }
+        return true;
+    }
+    double seconds() const override {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    void sleepSeconds(double s) override { SDL_Delay(static_cast<Uint32>(s * 1000)); }
+
+private:
+    Vec2 toPixels(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        return {x * size_.width / static_cast<float>(ww), y * size_.height / static_cast<float>(wh)};
+    }
+    void capture() {
+        int w = static_cast<int>(size_.width), h = static_cast<int>(size_.height);
+        if (!last_) last_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (!last_) return;
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, last_->pixels, last_->pitch) != 0) {
+            SDL_FreeSurface(last_);
+            last_ = nullptr;
+        }
+    }
+
+    BackendConfig config_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawer_;
+    SDL_Surface* last_ = nullptr;
+    Size size_;
+    bool mouseDown_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> createSdlBackend(const BackendConfig& config, std::string& error) {
+    auto b = std::make_unique<SdlBackend>();
+    if (!b->init(config, error)) return nullptr;
+    return b;
+}
+
+SDL_Renderer* sdlRendererOf(Backend* backend) {
+    auto* b = dynamic_cast<SdlBackend*>(backend);
+    return b ? b->sdl() : nullptr;
+}
+
+} // namespace engine

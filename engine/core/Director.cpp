@@ -1,0 +1,210 @@
+#include "engine/core/Director.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+Director* instance = nullptr;
+}
+
+std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
+Scene::Scene() {
+    if (Director::exists()) setContentSize(Director::getInstance().getVisibleSize());
+}
+
+Director::Director() : scheduler_(std::make_unique<Scheduler>()) {}
+
+Director& Director::getInstance() {
+    if (!instance) instance = new Director(); // lives for the process
+    return *instance;
+}
+
+bool Director::exists() { return instance != nullptr; }
+
+void Director::reset() {
+    Director& d = getInstance();
+    if (d.running_) {
+        ScenePtr old = std::move(d.running_);
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    d.transition_ = Transition{};
+    d.touch_.clear();
+    d.scheduler_ = std::make_unique<Scheduler>();
+    d.paused_ = false;
+    d.ended_ = false;
+}
+
+// ------------------------------------------------------------------ scenes
+
+void Director::runWithScene(ScenePtr scene) { replaceScene(std::move(scene)); }
+
+void Director::replaceScene(ScenePtr scene) {
+    if (!scene) return;
+    ScenePtr old = std::move(running_);
+    running_ = std::move(scene);
+    if (old && old->isRunning()) old->onExit();
+    if (old) old->cleanup();
+    if (!running_->isRunning()) running_->onEnter();
+}
+
+void Director::replaceScene(ScenePtr scene, double fadeSeconds, Color3B color) {
+    if (!scene) return;
+    if (fadeSeconds <= 0 || !running_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    if (transition_.active) {
+        // A second change during a fade: it takes the place of the first.
+        transition_.next = std::move(scene);
+        return;
+    }
+    transition_ = {true, std::move(scene), scheduler_->now(), fadeSeconds, color, false};
+    touch_.setEnabled(false);
+    static const char key = 0; // target for the director's own callbacks
+    scheduler_->scheduleOnce([this](float) { swapToPending(); }, &key, fadeSeconds / 2, "fade.swap");
+    scheduler_->scheduleOnce(
+        [this](float) {
+            if (!transition_.swapped) swapToPending();
+            transition_ = Transition{};
+            touch_.setEnabled(true);
+        },
+        &key, fadeSeconds, "fade.end");
+}
+
+void Director::swapToPending() {
+    if (!transition_.active || transition_.swapped) return;
+    transition_.swapped = true;
+    ScenePtr next = std::move(transition_.next);
+    replaceScene(std::move(next));
+}
+
+uint8_t Director::transitionOverlayOpacity() const {
+    if (!transition_.active || transition_.duration <= 0) return 0;
+    double half = transition_.duration / 2;
+    double t = scheduler_->now() - transition_.start;
+    double a = t < half ? t / half : 1.0 - (t - half) / half;
+    return static_cast<uint8_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+}
+
+// ---------------------------------------------------------------- geometry
+
+void Director::setFrameSize(Size pixels) {
+    if (pixels.width > 0 && pixels.height > 0) frame_ = pixels;
+}
+
+void Director::setDesignResolutionSize(float width, float height) {
+    if (width > 0 && height > 0) design_ = {width, height};
+}
+
+float Director::getFrameScale() const { return frame_.width / design_.width; }
+
+Size Director::getVisibleSize() const {
+    // Fixed width: all of the design width shows, the height follows.
+    return {design_.width, frame_.height / getFrameScale()};
+}
+
+Affine Director::worldToPixels() const {
+    float s = getFrameScale();
+    Affine m;
+    m.a = s;
+    m.d = -s;
+    m.ty = frame_.height;
+    return m;
+}
+
+Vec2 Director::pixelToWorld(Vec2 pixel) const { return worldToPixels().inverse().apply(pixel); }
+
+// ------------------------------------------------------------------- clock
+
+void Director::stepFrame() {
+    if (!paused_) scheduler_->tick();
+}
+
+void Director::setBackend(std::unique_ptr<Backend> backend) {
+    backend_ = std::move(backend);
+    if (backend_) setFrameSize(backend_->frameSize());
+}
+
+void Director::drawScene() {
+    if (!backend_) return;
+    Renderer& r = backend_->renderer();
+    if (r.isNull()) return;
+    r.setViewTransform(worldToPixels());
+    r.clear(clearColor_);
+    if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
+    if (uint8_t a = transitionOverlayOpacity()) {
+        Size v = getVisibleSize();
+        Vec2 q[4] = {{0, 0}, {v.width, 0}, {v.width, v.height}, {0, v.height}};
+        Color4B c(transition_.color, a);
+        Color4B cs[4] = {c, c, c, c};
+        r.fillQuad(q, cs);
+    }
+    backend_->present();
+}
+
+void Director::mainLoop(int64_t maxFrames) {
+    if (!backend_) {
+        engine::log("Director: no backend, nothing to run");
+        return;
+    }
+    const double dt = scheduler_->frameInterval();
+    double last = backend_->seconds();
+    double acc = 0;
+    int64_t frames = 0;
+    while (!ended_ && (maxFrames <= 0 || frames < maxFrames)) {
+        backend_->pollEvents(*this);
+        if (ended_) break;
+        if (backend_->isHeadless()) {
+            stepFrame();
+            ++frames;
+            continue;
+        }
+        double now = backend_->seconds();
+        acc += std::min(now - last, 0.25); // never try to catch up more than this
+        last = now;
+        int steps = 0;
+        while (acc >= dt && steps < 8) {
+            stepFrame();
+            acc -= dt;
+            ++steps;
+            ++frames;
+            if (maxFrames > 0 && frames >= maxFrames) break;
+        }
+        if (steps > 0 || maxFrames > 0) drawScene();
+        double wait = dt - acc;
+        if (wait > 0.001) backend_->sleepSeconds(wait);
+    }
+    // The last frame drawn is the one a screenshot shows.
+    if (!backend_->isHeadless()) drawScene();
+}
+
+void Director::setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
+    onBackground_ = std::move(background);
+    onForeground_ = std::move(foreground);
+}
+
+// ------------------------------------------------------------------- input
+
+void Director::onTouchBegan(int id, Vec2 pixel) { touch_.touchBegan(id, pixelToWorld(pixel)); }
+void Director::onTouchMoved(int id, Vec2 pixel) { touch_.touchMoved(id, pixelToWorld(pixel)); }
+void Director::onTouchEnded(int id, Vec2 pixel) { touch_.touchEnded(id, pixelToWorld(pixel)); }
+void Director::onBackKey() {
+    if (!transition_.active) touch_.backKey();
+}
+void Director::onEnterBackground() {
+    if (onBackground_) onBackground_();
+}
+void Director::onEnterForeground() {
+    if (onForeground_) onForeground_();
+}
+void Director::onMouseWheel(Vec2 pixel, float amount) {
+    if (wheel_) wheel_(pixelToWorld(pixel), amount);
+}
+
+} // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// The director runs the show: the running scene and scene changes (with a
+// fade), the game clock, input and drawing through a backend, and the screen
+// geometry (the design resolution with a fixed width: the visible width is
+// the design width, the visible height follows the frame's aspect).
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Director : public InputSink {
+public:
+    static Director& getInstance();
+    static bool exists();
+    // Forget every scene, callback and listener and start a fresh clock
+    // (tests and tools start each run this way).
+    static void reset();
+
+    Scheduler& getScheduler() { return *scheduler_; }
+    TouchDispatcher& getTouchDispatcher() { return touch_; }
+
+    // ------------------------------------------------------------ scenes
+    void runWithScene(ScenePtr scene);
+    void replaceScene(ScenePtr scene);
+    // Fades to `color` over half the duration, swaps, fades back in.
+    void replaceScene(ScenePtr scene, double fadeSeconds, Color3B color = Color3B::black());
+    Scene* getRunningScene() const { return running_.get(); }
+    ScenePtr getRunningScenePtr() const { return running_; }
+    bool isInTransition() const { return transition_.active; }
+    // Opacity (0..255) of the fade overlay now.
+    uint8_t transitionOverlayOpacity() const;
+
+    // Pausing stops the clock (no actions, no schedules); drawing goes on.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+    // Ends the main loop after this frame.
+    void end() { ended_ = true; }
+    bool hasEnded() const { return ended_; }
+
+    // ---------------------------------------------------------- geometry
+    void setFrameSize(Size pixels);
+    Size getFrameSize() const { return frame_; }
+    void setDesignResolutionSize(float width, float height);
+    Size getDesignResolutionSize() const { return design_; }
+    Size getVisibleSize() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    // Pixels per point of the frame.
+    float getFrameScale() const;
+    // Resource pixels per point (2 for the largest resolution class).
+    void setContentScaleFactor(float f) { contentScale_ = f > 0 ? f : 1; }
+    float getContentScaleFactor() const { return contentScale_; }
+    Vec2 pixelToWorld(Vec2 pixel) const;
+    Affine worldToPixels() const;
+
+    // ------------------------------------------------------------- clock
+    void setAnimationInterval(double seconds) { scheduler_->setFrameInterval(seconds); }
+    double getAnimationInterval() const { return scheduler_->frameInterval(); }
+    // One frame of game time (no drawing, no input).
+    void stepFrame();
+
+    // ----------------------------------------------------------- backend
+    void setBackend(std::unique_ptr<Backend> backend);
+    Backend* getBackend() const { return backend_.get(); }
+    // Draws the running scene (and the fade) and presents it.
+    void drawScene();
+    // Real-time loop: input, fixed 1/60 s frames, drawing; returns when
+    // end() is called or the window closes, or after `maxFrames` frames
+    // when given (> 0).
+    void mainLoop(int64_t maxFrames = 0);
+    void setBackgroundColor(Color4B c) { clearColor_ = c; }
+    // Called when the app goes to the background / comes back.
+    void setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground);
+
+    // InputSink
+    void onTouchBegan(int id, Vec2 pixel) override;
+    void onTouchMoved(int id, Vec2 pixel) override;
+    void onTouchEnded(int id, Vec2 pixel) override;
+    void onBackKey() override;
+    void onQuitRequested() override { end(); }
+    void onEnterBackground() override;
+    void onEnterForeground() override;
+    void onMouseWheel(Vec2 pixel, float amount) override;
+    void setMouseWheelHandler(std::function<void(Vec2 world, float amount)> fn) { wheel_ = std::move(fn); }
+
+private:
+    Director();
+    void swapToPending();
+
+    std::unique_ptr<Scheduler> scheduler_;
+    TouchDispatcher touch_;
+    std::unique_ptr<Backend> backend_;
+    ScenePtr running_;
+    struct Transition {
+        bool active = false;
+        ScenePtr next;
+        double start = 0, duration = 0;
+        Color3B color;
+        bool swapped = false;
+    } transition_;
+    Size frame_{768, 1024};
+    Size design_{768, 1024};
+    float contentScale_ = 1;
+    bool paused_ = false;
+    bool ended_ = false;
+    Color4B clearColor_{0, 0, 0, 255};
+    std::function<void()> onBackground_, onForeground_;
+    std::function<void(Vec2, float)> wheel_;
+};
+
+} // namespace engine

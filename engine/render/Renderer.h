@@ -1,0 +1,48 @@
+#pragma once
+// What a backend draws with. Nodes describe their pictures in world points
+// (y up); the renderer maps points to pixels with the view transform the
+// director gives it. The headless renderer draws nothing.
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Texture;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // World points -> target pixels (y down), set by the director each frame.
+    void setViewTransform(const Affine& worldToPixels) { view_ = worldToPixels; }
+    const Affine& viewTransform() const { return view_; }
+
+    virtual bool isNull() const { return false; }
+    virtual void clear(Color4B color) = 0;
+    // Corners in world points, in the order bottom-left, bottom-right,
+    // top-right, top-left, each with its own colour.
+    virtual void fillQuad(const Vec2 corners[4], const Color4B colors[4]) = 0;
+    // Draws the pixel rectangle `src` of `texture` (origin top-left) onto the
+    // quad, modulated by `tint` (alpha is the opacity).
+    virtual void drawTexture(Texture& texture, const Rect& src, const Vec2 corners[4], Color4B tint,
+                             bool additive) = 0;
+    // Clipping to a world-space rectangle (nested clips intersect).
+    virtual void pushClip(const Rect& worldRect) = 0;
+    virtual void popClip() = 0;
+
+protected:
+    Affine view_;
+};
+
+// A renderer that accepts everything and draws nothing.
+class NullRenderer : public Renderer {
+public:
+    bool isNull() const override { return true; }
+    void clear(Color4B) override {}
+    void fillQuad(const Vec2*, const Color4B*) override {}
+    void drawTexture(Texture&, const Rect&, const Vec2*, Color4B, bool) override {}
+    void pushClip(const Rect&) override {}
+    void popClip() override {}
+};
+
+} // namespace engine
