@@ -16,7 +16,7 @@ void Scheduler::setFrameInterval(double seconds) {
 
 void Scheduler::push(Timer& t) {
     ++t.generation;
-    heap_.push({t.due, nextSeq_++, t.id, t.generation});
+    heap_.push({t.due, static_cast<int64_t>(std::llround(t.due * 1e9)), t.id, t.generation});
 }
 
 void Scheduler::schedule(SchedulerFunc fn, const void* target, double interval, unsigned repeat,
@@ -85,7 +85,11 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
     auto bt = byTarget_.find(target);
     if (bt != byTarget_.end()) {
         auto& v = bt->second;
-        v.erase(std::remove(v.begin(), v.end(), id), v.end());
+        auto pos = std::find(v.begin(), v.end(), id);
+        if (pos != v.end()) {
+            *pos = v.back(); // order does not matter here
+            v.pop_back();
+        }
         if (v.empty()) byTarget_.erase(bt);
     }
 }

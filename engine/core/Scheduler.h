@@ -111,14 +111,16 @@ private:
         uint64_t generation = 0; // invalidates stale heap entries
         bool endless() const { return repeatLeft == kRepeatForever; }
     };
+    // Due times are compared in whole nanoseconds so that sums like
+    // 0.1 + 0.1 + 0.1 tie with 0.3; ties go by registration order.
     struct HeapEntry {
         double due;
-        uint64_t seq;
+        int64_t dueNs;
         uint64_t id;
         uint64_t generation;
         bool operator>(const HeapEntry& o) const {
-            if (due != o.due) return due > o.due;
-            return seq > o.seq;
+            if (dueNs != o.dueNs) return dueNs > o.dueNs;
+            return id > o.id;
         }
     };
     struct Update {
@@ -141,7 +143,12 @@ private:
     uint64_t nextId_ = 1;
     uint64_t nextSeq_ = 1;
     std::unordered_map<uint64_t, Timer> timers_;
-    std::map<std::pair<const void*, std::string>, uint64_t> byKey_;
+    struct KeyHash {
+        size_t operator()(const std::pair<const void*, std::string>& k) const {
+            return std::hash<const void*>()(k.first) * 31 ^ std::hash<std::string>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<const void*, std::string>, uint64_t, KeyHash> byKey_;
     std::unordered_map<const void*, std::vector<uint64_t>> byTarget_;
     std::unordered_set<const void*> pausedTargets_;
     mutable std::priority_queue<HeapEntry, std::vector<HeapEntry>, std::greater<HeapEntry>> heap_;
