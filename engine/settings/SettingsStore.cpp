@@ -1,0 +1,355 @@
+#include "engine/settings/SettingsStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the whole file. Returns 0 on success, ENOENT when there is no file,
+// another errno value when it exists but cannot be read.
+int readWholeFile(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool parseObject(const std::string& text, Json::Value& out, std::string& error) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    // A hand-edited file with a key twice is still the player's file.
+    builder.settings_["rejectDupKeys"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    if (!reader->parse(text.data(), text.data() + text.size(), &root, &error)) {
+        // The reader's report spans lines; the log wants one.
+        for (char& c : error)
+            if (c == '\n') c = ' ';
+        while (!error.empty() && error.back() == ' ') error.pop_back();
+        return false;
+    }
+    if (!root.isObject()) {
+        error = "the top level is not an object";
+        return false;
+    }
+    out = std::move(root);
+    return true;
+}
+
+std::string serialize(const Json::Value& values) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    builder["emitUTF8"] = true;
+    builder["precision"] = 17;
+    std::ostringstream out;
+    std::unique_ptr<Json::StreamWriter> writer(builder.newStreamWriter());
+    writer->write(values, &out);
+    out << '\n';
+    return out.str();
+}
+
+// "<path>.corrupt-20260307-142501", with a counter when that name is taken.
+std::string asideName(const std::string& path) {
+    std::time_t t = static_cast<std::time_t>(WallClock::now());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string base = path + ".corrupt-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int i = 2; fs::exists(name, ec); ++i) name = base + "-" + std::to_string(i);
+    return name;
+}
+
+bool integralDouble(double d, double lo, double hi) {
+    return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const std::string& filePath) { open(filePath); }
+
+SettingsStore& SettingsStore::shared() {
+    static SettingsStore store;
+    static std::once_flag opened;
+    std::call_once(opened, [] { store.open(DataDir::path() + "/" + kFileName); });
+    return store;
+}
+
+void SettingsStore::reopenShared() {
+    SettingsStore& store = shared();
+    store.open(DataDir::path() + "/" + kFileName);
+}
+
+SettingsStore::LoadState SettingsStore::open(const std::string& filePath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path_ = filePath;
+    values_ = Json::Value(Json::objectValue);
+    movedAside_.clear();
+    dirty_ = false;
+
+    std::string text;
+    int err = readWholeFile(path_, text);
+    if (err == ENOENT) {
+        state_ = LoadState::Fresh;
+        return state_;
+    }
+    if (err != 0) {
+        state_ = LoadState::Unreadable;
+        log("[SettingsStore] cannot read %s (%s); starting on defaults and not saving, "
+            "so the file is kept as it is",
+            path_.c_str(), std::strerror(err));
+        return state_;
+    }
+
+    std::string error;
+    if (parseObject(text, values_, error)) {
+        state_ = LoadState::Loaded;
+        return state_;
+    }
+    if (text.empty()) error = "the file is empty";
+    values_ = Json::Value(Json::objectValue);
+
+    std::string aside = asideName(path_);
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        state_ = LoadState::Recovered;
+        movedAside_ = aside;
+        log("[SettingsStore] %s is damaged (%s); kept it as %s and started on defaults",
+            path_.c_str(), error.c_str(), aside.c_str());
+    } else {
+        // It cannot be moved, so it must not be overwritten either.
+        state_ = LoadState::Unreadable;
+        log("[SettingsStore] %s is damaged (%s) and cannot be moved aside (%s); "
+            "starting on defaults and not saving",
+            path_.c_str(), error.c_str(), std::strerror(errno));
+    }
+    return state_;
+}
+
+SettingsStore::LoadState SettingsStore::loadState() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_;
+}
+
+std::string SettingsStore::movedAsidePath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return movedAside_;
+}
+
+bool SettingsStore::getBool(const std::string& key, bool def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v) return def;
+    if (v->isBool()) return v->asBool();
+    if (v->isInt64()) return v->asInt64() != 0;
+    if (v->isUInt64()) return v->asUInt64() != 0;
+    return def;
+}
+
+int SettingsStore::getInt(const std::string& key, int def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v) return def;
+    if (v->isInt()) return v->asInt();
+    if (v->isBool()) return v->asBool() ? 1 : 0;
+    if (v->isDouble() && integralDouble(v->asDouble(), std::numeric_limits<int>::min(),
+                                        std::numeric_limits<int>::max()))
+        return static_cast<int>(v->asDouble());
+    return def;
+}
+
+int64_t SettingsStore::getInt64(const std::string& key, int64_t def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v) return def;
+    if (v->isInt64()) return v->asInt64();
+    if (v->isBool()) return v->asBool() ? 1 : 0;
+    // 2^63 itself is not representable, hence the strict upper bound.
+    if (v->isDouble() && integralDouble(v->asDouble(), -9.2233720368547758e18, 9.2233720368547748e18))
+        return static_cast<int64_t>(v->asDouble());
+    return def;
+}
+
+float SettingsStore::getFloat(const std::string& key, float def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v || !v->isDouble()) return def;
+    double d = v->asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return def;
+    return static_cast<float>(d);
+}
+
+double SettingsStore::getDouble(const std::string& key, double def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v || !v->isDouble()) return def;
+    return v->asDouble();
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& def) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Json::Value* v = values_.find(key.data(), key.data() + key.size());
+    if (!v || !v->isString()) return def;
+    return v->asString();
+}
+
+void SettingsStore::setBool(const std::string& key, bool value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = value;
+    markDirty();
+}
+
+void SettingsStore::setInt(const std::string& key, int value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = value;
+    markDirty();
+}
+
+void SettingsStore::setInt64(const std::string& key, int64_t value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = Json::Int64(value);
+    markDirty();
+}
+
+void SettingsStore::setFloat(const std::string& key, float value) { setDouble(key, value); }
+
+void SettingsStore::setDouble(const std::string& key, double value) {
+    if (!std::isfinite(value)) {
+        log("[SettingsStore] refused to store a non-finite number under \"%s\"", key.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = value;
+    markDirty();
+}
+
+void SettingsStore::setString(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_[key] = value;
+    markDirty();
+}
+
+bool SettingsStore::has(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return values_.find(key.data(), key.data() + key.size()) != nullptr;
+}
+
+void SettingsStore::erase(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (values_.find(key.data(), key.data() + key.size())) {
+        values_.removeMember(key);
+        markDirty();
+    }
+}
+
+size_t SettingsStore::size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return values_.size();
+}
+
+bool SettingsStore::isDirty() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dirty_;
+}
+
+bool SettingsStore::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (path_.empty()) {
+        log("[SettingsStore] flush without a file; nothing saved");
+        return false;
+    }
+    if (state_ == LoadState::Unreadable) {
+        log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
+        return false;
+    }
+    if (!dirty_) return true;
+    if (!writeFile(serialize(values_))) return false;
+    dirty_ = false;
+    return true;
+}
+
+bool SettingsStore::writeFile(const std::string& text) {
+    fs::path target(path_);
+    std::error_code ec;
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+
+    const std::string tmp = path_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log("[SettingsStore] cannot create %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
+        log("[SettingsStore] cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        log("[SettingsStore] cannot close %s: %s", tmp.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        log("[SettingsStore] cannot replace %s: %s", path_.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,96 @@
+#pragma once
+// The key-value settings store: a flat map from text keys to booleans,
+// numbers and texts that survives restarts. It is one JSON file in the
+// user's data folder (one file per profile).
+//
+// Commits are all-or-nothing: flush() writes the whole map to a new file,
+// syncs it, renames it over the old one and syncs the folder, so a crash or
+// a kill at any moment leaves either the previous or the new state on disk,
+// never a torn or empty file.
+//
+// A file that does not parse is moved aside ("settings.json.corrupt-<time>"),
+// the store starts empty (every read answers its default) and says so in the
+// log; the bad file is never overwritten. A file that exists but cannot be
+// read at all is left alone and the store refuses to flush, so a passing I/O
+// problem can never replace the player's progress with defaults.
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+class SettingsStore {
+public:
+    static constexpr const char* kFileName = "settings.json";
+
+    enum class LoadState {
+        Fresh,      // no file yet: every key reads as its default
+        Loaded,     // the file was read
+        Recovered,  // the file did not parse and was moved aside
+        Unreadable, // the file exists but could not be read; flush refused
+    };
+
+    // An empty store that is not backed by a file until open() is called.
+    SettingsStore() = default;
+    // Opens (and loads) the store at `filePath`.
+    explicit SettingsStore(const std::string& filePath);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // The process-wide store, "settings.json" in DataDir::path(), opened on
+    // first use.
+    static SettingsStore& shared();
+    // Re-opens the shared store at DataDir::path() (after the data folder
+    // changed: tests, a second profile). Unflushed changes are dropped.
+    static void reopenShared();
+
+    // Loads the file at `filePath`, replacing whatever the store held.
+    LoadState open(const std::string& filePath);
+    const std::string& path() const { return path_; }
+    LoadState loadState() const;
+    // Where a corrupt file was moved (empty unless loadState() is Recovered).
+    std::string movedAsidePath() const;
+
+    // Typed reads. A missing key, or a value that does not fit the asked
+    // type, answers `def`. Numbers convert between int, float and double
+    // when they fit; booleans read from 0/1 numbers too.
+    bool getBool(const std::string& key, bool def = false) const;
+    int getInt(const std::string& key, int def = 0) const;
+    int64_t getInt64(const std::string& key, int64_t def = 0) const;
+    float getFloat(const std::string& key, float def = 0.0f) const;
+    double getDouble(const std::string& key, double def = 0.0) const;
+    std::string getString(const std::string& key, const std::string& def = std::string()) const;
+
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setInt64(const std::string& key, int64_t value);
+    // Non-finite numbers cannot be written as JSON; they are refused.
+    void setFloat(const std::string& key, float value);
+    void setDouble(const std::string& key, double value);
+    void setString(const std::string& key, const std::string& value);
+
+    bool has(const std::string& key) const;
+    void erase(const std::string& key);
+    size_t size() const;
+    bool isDirty() const;
+
+    // Commits the map to disk. Returns true when the file on disk now holds
+    // exactly the map (also when nothing changed since the last flush).
+    bool flush();
+
+private:
+    bool writeFile(const std::string& text);
+    void markDirty() { dirty_ = true; }
+
+    mutable std::mutex mutex_;
+    std::string path_;
+    Json::Value values_{Json::objectValue};
+    LoadState state_ = LoadState::Fresh;
+    std::string movedAside_;
+    bool dirty_ = false;
+};
+
+} // namespace engine
