@@ -1,0 +1,270 @@
+#include "game/bridge/DesktopBridge.h"
+
+#include "engine/platform/Platform.h"
+#include "game/bridge/CorvelLog.h"
+#include "game/bridge/JavaOperations.h"
+
+#include <json/value.h>
+#include <json/writer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <sys/utsname.h>
+
+#ifndef NOCTURNA_VERSION
+#define NOCTURNA_VERSION "0.0.0"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string trim(std::string s) {
+    const char* ws = " \t\r\n\"'";
+    size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return std::string();
+    size_t e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+std::string firstLine(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return trim(line);
+}
+
+std::string osReleaseField(const std::string& name) {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.compare(0, name.size() + 1, name + "=") == 0) return trim(line.substr(name.size() + 1));
+        }
+    }
+    return std::string();
+}
+
+// "de_AT.UTF-8@euro" -> language "de", country "AT".
+std::string localeName() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return v;
+    }
+    return std::string();
+}
+
+std::string argText(const JavaArg& a) {
+    switch (a.kind) {
+    case JavaArg::Kind::Int: return std::to_string(a.i);
+    case JavaArg::Kind::Bool: return a.z ? "true" : "false";
+    case JavaArg::Kind::Text: return a.text ? std::string("\"") + a.text + "\"" : std::string("null");
+    }
+    return std::string();
+}
+
+std::string describe(const JavaCall& call) {
+    std::string s = call.method;
+    s += "(";
+    for (size_t i = 0; i < call.args.size(); ++i) {
+        if (i) s += ", ";
+        s += argText(call.args[i]);
+    }
+    s += ")";
+    return s;
+}
+
+bool isEvent(const char* method) {
+    static const char* const kEvents[] = {"uniqueUsersRatingPopUpEvent", "uniqueUsersAcceptedPopUpEvent",
+                                          "numberOfStarsEvent", "flurryEvent", "levelDesignEvent",
+                                          "levelEvent", "levelScore"};
+    for (const char* e : kEvents)
+        if (std::strcmp(e, method) == 0) return true;
+    return false;
+}
+
+bool is(const JavaCall& call, const char* method) { return std::strcmp(call.method, method) == 0; }
+
+} // namespace
+
+void DesktopBridge::start(Options options) {
+    JavaBridge::setBackend(std::make_shared<DesktopBridge>(options));
+    CorvelLog::install();
+}
+
+JavaValue DesktopBridge::call(const JavaCall& call) {
+    const JavaOperation* op = findJavaOperation(call.classPath, call.method);
+    if (!op || call.signature != op->signature) {
+        CorvelLog::uLog("[JavaBridge] no method %s %s in %s; answering the zero value", call.method,
+                        call.signature.c_str(), call.classPath);
+        return JavaValue{};
+    }
+    if (std::strcmp(call.classPath, kFacebookControllerClass) == 0) return facebookCall(call);
+    return activityCall(call);
+}
+
+JavaValue DesktopBridge::facebookCall(const JavaCall& call) {
+    JavaValue v;
+    if (is(call, "hasConnectivity")) {
+        v.z = hasConnectivity();
+    } else if (is(call, "justLogin")) {
+        CorvelLog::uLog("[Desktop] no social network on the desktop; login ends without a session");
+    } else if (call.result == JavaResult::Void) {
+        CorvelLog::uLog("[Desktop] social network: %s ignored, no session", describe(call).c_str());
+    }
+    // Everything else has no session behind it: false, 0 and empty texts.
+    return v;
+}
+
+JavaValue DesktopBridge::activityCall(const JavaCall& call) {
+    JavaValue v;
+    if (is(call, "logCrashLytics")) {
+        writeLog(call.args.empty() || !call.args[0].text ? std::string() : call.args[0].text);
+    } else if (isEvent(call.method)) {
+        recordEvent(call);
+    } else if (is(call, "getDeviceModel")) {
+        v.s = deviceModel();
+    } else if (is(call, "getSystemVersion")) {
+        v.s = systemVersion();
+    } else if (is(call, "getDeviceLanguage")) {
+        v.s = deviceLanguage();
+    } else if (is(call, "getDeviceCountry")) {
+        v.s = deviceCountry();
+    } else if (is(call, "getInstallReferrer")) {
+        v.s = std::string(); // no store install on the desktop
+    } else if (is(call, "getTimeZone")) {
+        v.f = timeZoneHours();
+    } else if (is(call, "getAppVersion")) {
+        v.s = NOCTURNA_VERSION;
+    } else if (is(call, "canShowRating")) {
+        v.z = true;
+    } else {
+        // Notifications, rating, feedback, messages: nothing to show here.
+        CorvelLog::uLog("[Desktop] %s", describe(call).c_str());
+    }
+    return v;
+}
+
+void DesktopBridge::writeLog(const std::string& line) {
+    if (!options_.writeFiles) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return;
+    }
+    if (options_.verbose) std::fprintf(stderr, "%s\n", line.c_str());
+
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    const std::string path = engine::DataDir::path() + "/" + kLogFileName;
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (!ec && size > static_cast<uintmax_t>(kMaxLogBytes)) fs::rename(path, path + ".1", ec);
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return;
+    }
+    std::fprintf(f, "%s %s\n", stamp, line.c_str());
+    std::fclose(f);
+}
+
+void DesktopBridge::recordEvent(const JavaCall& call) {
+    Json::Value event(Json::objectValue);
+    event["time"] = Json::Int64(engine::WallClock::now());
+    event["event"] = call.method;
+    Json::Value args(Json::arrayValue);
+    for (const JavaArg& a : call.args) {
+        switch (a.kind) {
+        case JavaArg::Kind::Int: args.append(a.i); break;
+        case JavaArg::Kind::Bool: args.append(a.z); break;
+        case JavaArg::Kind::Text: args.append(a.text ? Json::Value(a.text) : Json::Value()); break;
+        }
+    }
+    event["args"] = args;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    const std::string line = Json::writeString(builder, event);
+
+    if (!options_.writeFiles) {
+        CorvelLog::uLog("[Analytics] %s", line.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    const std::string path = engine::DataDir::path() + "/" + kAnalyticsFileName;
+    FILE* f = std::fopen(path.c_str(), "a");
+    if (!f) return;
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+}
+
+std::string DesktopBridge::deviceModel() {
+    std::string model = firstLine("/sys/devices/virtual/dmi/id/product_name");
+    if (!model.empty()) return model;
+    utsname u{};
+    if (uname(&u) == 0) return std::string(u.sysname) + " " + u.machine;
+    return "Desktop";
+}
+
+std::string DesktopBridge::systemVersion() {
+    std::string name = osReleaseField("NAME");
+    std::string version = osReleaseField("VERSION_ID");
+    if (!name.empty() && !version.empty()) return name + " " + version;
+    std::string pretty = osReleaseField("PRETTY_NAME");
+    if (!pretty.empty()) return pretty;
+    utsname u{};
+    if (uname(&u) == 0) return std::string(u.sysname) + " " + u.release;
+    return std::string();
+}
+
+std::string DesktopBridge::deviceLanguage() {
+    std::string loc = localeName();
+    std::string lang = loc.substr(0, loc.find_first_of("_.@"));
+    if (lang.empty() || lang == "C" || lang == "POSIX") return "en";
+    return lang;
+}
+
+std::string DesktopBridge::deviceCountry() {
+    std::string loc = localeName();
+    size_t us = loc.find('_');
+    if (us == std::string::npos) return std::string();
+    std::string rest = loc.substr(us + 1);
+    return rest.substr(0, rest.find_first_of(".@"));
+}
+
+float DesktopBridge::timeZoneHours() {
+    // localtime follows TZ, else the system zone (/etc/localtime, named in
+    // /etc/timezone on Debian).
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return static_cast<float>(tm.tm_gmtoff) / 3600.0f;
+}
+
+bool DesktopBridge::hasConnectivity() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK)) continue;
+        if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING)) continue;
+        int family = a->ifa_addr->sa_family;
+        found = family == AF_INET || family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return found;
+}

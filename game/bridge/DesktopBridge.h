@@ -1,0 +1,63 @@
+#pragma once
+// The desktop stand-in for the Android side: answers every operation the
+// game calls on "com/dizoridizaz/nocturna/FacebookController" and
+// "com/dizoridizaz/nocturna/Nocturna" without Java.
+//
+// - device facts come from the OS (model from DMI or uname, system version
+//   from os-release or uname, language and country from the locale
+//   variables, the UTC offset of the local time zone);
+// - the application version is the build's;
+// - there is never a social-network session;
+// - the crash reporter's log is "nocturna.log" in the user data folder
+//   (and stderr when verbose); analytics events are appended as JSON lines
+//   to "analytics.jsonl" there; notifications and rating requests are
+//   logged.
+// Until files are switched on (the desktop game does that at start, tests
+// and tools do not) log lines go to stderr and analytics only to the log.
+// Unknown methods answer the zero value, as a missing Java method would.
+
+#include "game/bridge/JavaBridge.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class DesktopBridge : public JavaBackend {
+public:
+    struct Options {
+        bool writeFiles = false; // the log file and the analytics file
+        bool verbose = false;    // log lines to stderr as well as to the file
+    };
+
+    static constexpr const char* kLogFileName = "nocturna.log";
+    static constexpr const char* kAnalyticsFileName = "analytics.jsonl";
+    // The log file is rotated to "nocturna.log.1" past this size.
+    static constexpr int64_t kMaxLogBytes = 4 * 1024 * 1024;
+
+    DesktopBridge() = default;
+    explicit DesktopBridge(Options options) : options_(options) {}
+
+    JavaValue call(const JavaCall& call) override;
+
+    // Installs a desktop bridge with these options as the JavaBridge backend
+    // and CorvelLog as the engine's log sink: what the desktop game does at
+    // start.
+    static void start(Options options);
+
+    // Device facts, as answered to the game.
+    static std::string deviceModel();
+    static std::string systemVersion();
+    static std::string deviceLanguage();
+    static std::string deviceCountry();
+    static float timeZoneHours();
+    static bool hasConnectivity();
+
+private:
+    JavaValue facebookCall(const JavaCall& call);
+    JavaValue activityCall(const JavaCall& call);
+    void writeLog(const std::string& line);
+    void recordEvent(const JavaCall& call);
+
+    Options options_;
+    std::mutex fileMutex_;
+};

@@ -1,0 +1,124 @@
+#include "game/progress/LifeClock.h"
+
+#include "engine/settings/SettingsStore.h"
+#include "game/flow/GameManager.h"
+#include "game/progress/SaveGame.h"
+#include "game/progress/SystemTime.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+int64_t elapsed() { return SystemTime::getUnixTime() - LifeClock::getTimeWithKey(LifeClock::kKey); }
+
+int clampInt(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+}
+
+constexpr LifeLabelStyle kLives{LifeClock::kLivesLabelTag, "Magic School One.ttf", 60, 255, 255, 255, 0.1f, 0.926f};
+constexpr LifeLabelStyle kCountdown{-1, "Magic School One.ttf", 30, 132, 72, 0, 0.25f, 0.93f};
+constexpr LifeLabelStyle kPopupCountdown{-1, "Lucida Calligraphy.ttf", 40, 255, 255, 255, 0.5f, 0.14f};
+
+} // namespace
+
+int64_t LifeClock::getTimeWithKey(const std::string& key) { return store().getInt64(key, 0); }
+
+void LifeClock::saveCurrentTimeWithKey(const std::string& key) {
+    store().setInt64(key, SystemTime::getUnixTime());
+    store().flush();
+}
+
+int64_t LifeClock::getCurrentTime() { return SystemTime::getUnixTime(); }
+
+int64_t LifeClock::compareWithCurrentTime(int64_t t) { return getCurrentTime() - t; }
+
+void LifeClock::nextClock() {
+    store().setInt64(kKey, getTimeWithKey(kKey) + kPeriodSeconds);
+    store().flush();
+}
+
+void LifeClock::checkLifes() {
+    // Each round credits one life, so this ends after at most kMaxLives
+    // rounds; a clock set back before the start credits nothing.
+    while (compareWithCurrentTime(getTimeWithKey(kKey)) >= kPeriodSeconds) {
+        if (SaveGame::GetInstance()->getLives() > kMaxLives - 1) break;
+        GameManager::GetInstance()->giveLife();
+        nextClock();
+    }
+}
+
+int LifeClock::getRemainMinutes() { return clampInt(29 - floorDiv(elapsed(), 60)); }
+
+int LifeClock::getRemainSeconds() {
+    int64_t e = elapsed();
+    return static_cast<int>(59 - (e - floorDiv(e, 60) * 60));
+}
+
+int LifeClock::secondsUntilFull() {
+    int lives = SaveGame::GetInstance()->getLives();
+    if (lives > kMaxLives - 1) return 0;
+    return clampInt(int64_t{kMaxLives - 1 - lives} * kPeriodSeconds + int64_t{getRemainMinutes()} * 60 +
+                    getRemainSeconds());
+}
+
+std::string LifeClock::countdownText(int minutes, int seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d ", minutes, seconds);
+    return buf;
+}
+
+const LifeLabelStyle& LifeClock::livesLabelStyle() { return kLives; }
+const LifeLabelStyle& LifeClock::countdownLabelStyle() { return kCountdown; }
+const LifeLabelStyle& LifeClock::popupCountdownLabelStyle() { return kPopupCountdown; }
+
+LifeClock::LifeClock(View view) : view_(std::move(view)) {
+    const int lives = SaveGame::GetInstance()->getLives();
+    lives_ = std::to_string(lives);
+    countdown_ = popupCountdown_ = countdownText(minutes_, seconds_);
+    if (lives > kMaxLives - 1) {
+        countdown_ = popupCountdown_ = "MAX";
+        show();
+        return;
+    }
+    ticking_ = true;
+    adjustTime();
+}
+
+void LifeClock::adjustTime() {
+    checkLifes();
+    const int64_t e = elapsed();
+    const int lives = SaveGame::GetInstance()->getLives();
+    lives_ = std::to_string(lives);
+    if (lives > kMaxLives - 1) {
+        countdown_ = popupCountdown_ = "MAX";
+        ticking_ = false;
+    } else {
+        seconds_ = static_cast<int>(59 - (e - floorDiv(e, 60) * 60));
+        minutes_ = clampInt(29 - floorDiv(e, 60));
+        countdown_ = popupCountdown_ = countdownText(minutes_, seconds_);
+    }
+    show();
+}
+
+void LifeClock::update(double dt) {
+    if (!ticking_ || !(dt > 0)) return;
+    pending_ += dt;
+    if (pending_ < 1.0) return;
+    // One update catches up any number of seconds: it reads the clock.
+    pending_ = std::fmod(pending_, 1.0);
+    adjustTime();
+}
+
+void LifeClock::setView(View view) {
+    view_ = std::move(view);
+    show();
+}
+
+void LifeClock::show() {
+    if (view_) view_(*this);
+}
