@@ -1,0 +1,312 @@
+#pragma once
+// The play screen: one level session from the scene's creation to the hand
+// over to the win or lose popup. It builds the board and the displays, turns
+// touches into swap requests, runs the limiter (moves, or the 1 s clock on
+// time levels), shows score, stars and mission progress, decides at the end
+// of every move whether the level goes on, runs the end-of-level bonus and
+// the win test, offers a continue, and presents the result.
+//
+// The board reaches it through BoardHost; GameManager holds the session's
+// score, moves and end-phase flags and hands the level's end back here
+// (showGameWin, loserGiveUp, showGameLosePopUp).
+//
+// The layer is split by theme over several files: GameLayer.cpp (session
+// start, limiter, end of the level), GameLayerHud.cpp (displays, banner,
+// messages), GameLayerInput.cpp (touches, back key, quit popup),
+// GameLayerBoosters.cpp (booster bar) and GameLayerEnd.cpp (result
+// presentation and prizes).
+
+#include "engine/core/Layer.h"
+#include "game/level/SessionRules.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Scene;
+class Sprite;
+class Label;
+class Menu;
+class MenuItemToggle;
+class ProgressBar;
+struct TouchListener;
+} // namespace engine
+
+class Board;
+class Orb;
+class PopUp;
+
+class GameLayer : public engine::Layer {
+public:
+    // Tags other code relies on.
+    static constexpr int kTagWinPopUp = 38889;
+    static constexpr int kTagLosePopUp = 38890;
+    static constexpr int kTagLevelPopUp = 3887;
+    static constexpr int kTagDelayedCall = 41297;
+    static constexpr int kTagBoosterCountBase = 20; // + booster index
+    static constexpr int kTagTopHud = 7001;
+    static constexpr int kTagBottomHud = 7002;
+    static constexpr int kTagMissionBanner = 7003;
+    static constexpr int kTagFloatingMessage = 7004;
+    static constexpr int kTagBoosterDescription = 7005;
+    static constexpr int kTagQuitPopUp = 7006;
+    static constexpr int kTagExtraLimiterPopUp = 7007;
+    static constexpr int kTagLevelCompletedBanner = 7008;
+    static constexpr int kTagUnlockBoosterPopUp = 7009;
+    static constexpr int kTagSettings = 7010;
+    static constexpr int kTagBackground = 7011;
+
+    // Booster bar indices.
+    enum BoosterIndex { kWizardSpell = 0, kMagicWand = 1, kFreeMove = 2, kBroom = 3 };
+
+    // Builds the session for GameManager's current level.
+    static std::shared_ptr<GameLayer> create();
+    GameLayer();
+    ~GameLayer() override;
+
+    void onEnter() override;
+    void onExit() override;
+
+    Board* getBoard() const { return board_.get(); }
+
+    // ----------------------------------------------------- session (2.2)
+    void timerUpdate(float dt);
+    void updateScoreLabel(int score);
+    void updateMovesLabel(int moves);
+    void updateTimeLabel(float seconds);
+    void updateMissionLabel();
+    void updateWebsLabel();
+    void updateIceLabel();
+    void updateEnemiesLabel();
+    void updatePotionsLabel(int kind, int left);
+    void updateOrdersLabel(int order, int left);
+    // An hourglass piece was destroyed: +5 s while the clock runs.
+    void addTimeFromHourglass();
+    void showPlusTimeAnimate();
+
+    // The end check at the end of a move (or when the time runs out).
+    void checkGameSituation();
+    // Enters the end phase and runs the first bonus step.
+    void missionComplete();
+    // One bonus step (the board calls it at every settling in the end phase).
+    void continueEndOfLevelBonus();
+    // The win test; won -> GameManager::gameWin, else the continue offer.
+    void gameEnd();
+    void openExtraLimiterPopUp();
+    void useExtraMoves();
+    void useExtraSeconds();
+    void consumeExtraMovesPack();
+    void consumeExtraSecondsPack();
+    void consumeStoredItem();
+    void closeStorageItemsPopUp();
+    // Leaves the end phase after a continue.
+    void continuePlaying();
+    // A time bomb reached zero: the level is lost at once.
+    void timeBombExplode();
+    void loserGiveUp();
+
+    float getSecondsLeft() const { return secondsLeft_; }
+    void setSecondsLeft(float s) { secondsLeft_ = s; }
+    bool isTimeOver() const { return timeOver_; }
+    bool isTimeLevel() const;
+    bool isLifeTaken() const { return lifeTaken_; }
+
+    // --------------------------------------------- input and displays (2.4)
+    bool onTouchBegan(engine::Vec2 point);
+    void onTouchMoved(engine::Vec2 point);
+    void onTouchEnded(engine::Vec2 point);
+    // The piece under a screen point, or null (outside, a hole, an emptied cell).
+    Orb* getTouchedOrb(engine::Vec2 point) const;
+    void setInitialOrb(engine::Vec2 point, Orb* orb);
+    void swipeOrb(engine::Vec2 direction);
+    // The swap direction of a drag, (0, 0) while it is shorter than 30 points.
+    static engine::Vec2 swipeDirection(engine::Vec2 start, engine::Vec2 now);
+
+    void createBackground();
+    void createHudOnTop();
+    void createHudOnBottom();
+    void buildHudMission();
+    void buildHudOrderMission();
+    void createMissionHudEnemies();
+    void showMissionBanner();
+    void removeMissionBanner();
+    void playPopUpOut();
+    void showMessage(const std::string& text, float size);
+    void boardMovementToEnter();
+    void playAudio();
+    void showSettings();
+
+    bool onBackKey();
+    void processQuitGame();
+    void showPopUpQuitGame();
+    void giveUpQuitGame();
+    void closeQuitGamePopUp();
+    void lockBoard();
+    void unlockBoard();
+
+    bool isPopUpOpen() const { return popUpOpen_; }
+    bool isBannerRemoved() const { return bannerRemoved_; }
+    bool isOrbPicked() const { return orbPicked_; }
+
+    // --------------------------------------------------- booster bar (2.7)
+    void createBoosterIcon(int index, const std::string& picture, int count);
+    void useWizardSpell();
+    void useMagicWand();
+    void useFreeMove();
+    void useBroom();
+    void consumeBroom(int x, int y);
+    void startMagicWandSelection(int x, int y);
+    void addOrbToMagicWandSelection(Orb* orb);
+    void updateUpFreeMoveState();
+    void updateUpWizardSpellLabel();
+    void updateUpMagicWandLabel();
+    void updateUpFreeMoveLabel();
+    void updateUpBroomLabel();
+    void updateUpBoosterLabels();
+    void enablePowerUpButtons();
+    void disablePowerUpButtons();
+    void removePowerUpDescription();
+    bool isWizardBooster() const;
+
+    bool isBroomMode() const { return broomMode_; }
+    bool isMagicWandMode() const { return magicWandMode_; }
+    bool isFreeMoveMode() const { return freeMoveMode_; }
+    const std::vector<Orb*>& getMagicWandSelection() const { return magicWandSelection_; }
+
+    // ------------------------------------------------ end of level (2.6)
+    void showGameWin();
+    void showLevelCompletedBanner();
+    void showUnlockedBooster();
+    void instantiatePopUpUnlockBooster(const std::string& title, float titleSize, const std::string& picture,
+                                       const std::string& message, float messageSize);
+    void particlesUnlockedBooster();
+    void closePopUpUnlockBooster();
+    void postBoosterToFacebook();
+    void postCompletedLevelToFacebook();
+    void setGameWinShareButtonPressed(bool pressed);
+    void setUnlockedBoosterShareButtonPressed(bool pressed);
+    void showGameWinPopUp();
+    void showGameLosePopUp();
+    void showRatingPopUp();
+    void clearGameLayerUI();
+    void justClearGameLayerUI();
+    void stopBoardGameOver();
+    // The mission statistic of the continue offer.
+    void getLevelStatistic(PopUp* popup, engine::Vec2 position, float fontSize, bool holdsPack);
+    // The mission statistic of the quit and lose popups.
+    void getLevelStatistic(PopUp* popup, int missionKind, const std::array<float, 3>& pictureX,
+                           const std::array<float, 3>& labelX, float y, float fontSize);
+    void openLevelPopUp();
+    void callBackToWorldMap();
+    void backToWorldMap();
+    void loadWorldMap();
+    bool isGameWinPopUpOpen() const;
+    bool isGameLosePopUpOpen() const;
+    bool isLevelPopUpOpen() const;
+    int getWonBoosterCode() const { return wonBoosterCode_; }
+    static std::string getImageByColor(int kind, int color);
+
+    // Runs `fn` after `seconds` on a short-lived child (tag 41297).
+    void callWithDelay(double seconds, std::function<void()> fn);
+
+private:
+    friend class Splash;
+
+    void startSession();
+    void takeLife();
+    MissionCounters counters() const;
+    void pulseLabel(engine::Node* label, float scale);
+    void refreshTargetPanel();
+    void missionPanelDone(int mission);
+    void lightStars(int score);
+    void startTimer();
+    void stopTimer();
+    void stopWarningLoop();
+    void setBoosterMode(int index, bool on);
+    void showPowerUpDescription(int index);
+    void boosterButtonNormal(int index);
+    bool boosterGuard(int index) const;
+    int boosterCount(int index) const;
+    void spendBooster(int index);
+    void refreshBooster(int index);
+    void unselectAll();
+    void leaveWithoutPenalty();
+    void addBoosterPrize(int level);
+
+    std::shared_ptr<Board> board_;
+    std::shared_ptr<engine::TouchListener> touchListener_;
+
+    // Session state.
+    float secondsLeft_ = -1;
+    bool timeOver_ = false;
+    bool timerRunning_ = false;
+    bool warningPlaying_ = false;
+    unsigned warningSound_ = 0;
+    std::array<bool, 3> starReached_{};
+    bool scoreLabelAnimating_ = false;
+    int shownScore_ = 0;
+    bool building_ = true;
+    bool lifeTaken_ = false;
+    bool sessionEnded_ = false; // handed over (win, loss, quit)
+    bool tutorialShown_ = false;
+    bool extraLimiterDone_ = false;
+
+    // Input state.
+    engine::Vec2 touchStart_;
+    int pickedX_ = -1, pickedY_ = -1;
+    bool orbPicked_ = false;
+    bool popUpOpen_ = false;
+    bool bannerRemoved_ = true;
+    bool bannerShown_ = false;
+    bool broomMode_ = false, magicWandMode_ = false, freeMoveMode_ = false;
+    std::vector<Orb*> magicWandSelection_;
+    bool settingsBlocked_ = false;
+
+    // End-of-level state.
+    int wonBoosterCode_ = 0;
+    bool shareInFlight_ = false;
+    bool unlockPopUpDone_ = false;
+    bool leavingToMap_ = false;
+    bool winPopUpOpened_ = false;
+
+    // Display nodes (owned by the scene graph).
+    engine::Node* topHud_ = nullptr;
+    engine::Node* bottomHud_ = nullptr;
+    engine::Label* scoreLabel_ = nullptr;
+    engine::ProgressBar* scoreBar_ = nullptr;
+    std::array<engine::Sprite*, 3> stars_{};
+    engine::Label* limiterLabel_ = nullptr;
+    engine::Sprite* hourGlassIcon_ = nullptr;
+    engine::Node* targetPanel_ = nullptr;
+    engine::Label* targetTitle_ = nullptr;
+    engine::Node* websPanel_ = nullptr;
+    engine::Label* websLabel_ = nullptr;
+    engine::Node* icePanel_ = nullptr;
+    engine::Label* iceLabel_ = nullptr;
+    std::array<engine::Node*, 3> slotPanels_{};      // potions, enemies or orders
+    std::array<engine::Label*, 3> slotLabels_{};
+    std::array<engine::Sprite*, 3> slotIcons_{};
+    std::array<int, 3> slotKinds_{{-1, -1, -1}};     // which kind/order each slot shows
+    bool slotsDone_ = false;
+    engine::Menu* boosterMenu_ = nullptr;
+    std::array<engine::MenuItemToggle*, 4> boosterButtons_{};
+    std::array<engine::Label*, 4> boosterCounts_{};
+    std::array<engine::Sprite*, 4> boosterBadges_{};
+    engine::Node* settingsButton_ = nullptr;
+    std::weak_ptr<engine::Node> floatingMessage_;
+    std::weak_ptr<engine::Node> missionBanner_;
+    std::weak_ptr<engine::Node> description_;
+    std::weak_ptr<PopUp> quitPopUp_;
+    std::weak_ptr<PopUp> extraLimiterPopUp_;
+    std::weak_ptr<PopUp> unlockBoosterPopUp_;
+    std::weak_ptr<PopUp> winPopUp_;
+    std::weak_ptr<PopUp> losePopUp_;
+    std::weak_ptr<PopUp> levelPopUp_;
+};
+
+// The level scene: a scene holding a fresh GameLayer. Null when the layer
+// cannot be built.
+std::shared_ptr<engine::Scene> createSceneGame();

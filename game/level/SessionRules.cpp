@@ -1,0 +1,61 @@
+#include "game/level/SessionRules.h"
+
+#include <algorithm>
+#include <cstdint>
+
+bool SessionRules::isExhausted(const MissionCounters& c) {
+    if (c.timeOver) return true;
+    // On a time level the moves counter sits at -1 and combinations push it
+    // further down; only the clock ends such a level.
+    return !c.timeLevel && c.movesLeft <= 0;
+}
+
+bool SessionRules::isTargetMet(const MissionCounters& c) { return c.score >= c.target; }
+
+bool SessionRules::missionCountersDone(const MissionCounters& c) {
+    switch (c.mission) {
+    case 2: return isDone(c.websLeft);
+    case 3: return isDone(c.potionsLeft[0]) && isDone(c.potionsLeft[1]) && isDone(c.potionsLeft[2]);
+    case 4: return isDone(c.enemiesLeft);
+    case 5: return isDone(c.iceLeft);
+    case 6:
+        return isDone(c.orderQuantity[0]) && isDone(c.orderQuantity[1]) && isDone(c.orderQuantity[2]);
+    default: return true;
+    }
+}
+
+EndCheck SessionRules::endCheck(const MissionCounters& c) {
+    if (isExhausted(c)) return EndCheck::MissionComplete;
+    switch (c.mission) {
+    case 2:
+    case 3:
+    case 5:
+        // On a time level the clock always runs out first: the check only
+        // runs once the time is over.
+        if (!c.timeLevel && missionCountersDone(c) && isTargetMet(c)) return EndCheck::MissionComplete;
+        return EndCheck::Continue;
+    case 4:
+    case 6:
+        if (missionCountersDone(c) && isTargetMet(c)) return EndCheck::MissionComplete;
+        return EndCheck::Continue;
+    default:
+        // A score level plays every move or all its time.
+        return EndCheck::Continue;
+    }
+}
+
+bool SessionRules::isWon(const MissionCounters& c) { return isTargetMet(c) && missionCountersDone(c); }
+
+int SessionRules::starsFor(int score, int target) {
+    if (target <= 0) return score >= 0 ? 3 : 0;
+    const int64_t percentage = int64_t(score) * 100 / target;
+    if (percentage >= 200) return 3;
+    if (percentage >= 150) return 2;
+    if (percentage >= 100) return 1;
+    return 0;
+}
+
+float SessionRules::scoreBarFill(int score, int target) {
+    if (target <= 0) return 1.0f;
+    return std::clamp(float(score) / (2.0f * float(target)), 0.0f, 1.0f);
+}
