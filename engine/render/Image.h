@@ -1,0 +1,39 @@
+#pragma once
+// Pictures as plain pixels, and the file formats we read and write. The
+// decoding lives with the SDL backend (SDL_image); this header keeps SDL out
+// of everything else. Pixels are RGBA, 8 bits each, not premultiplied, rows
+// from the top.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels; // width * height * 4
+
+    Image() = default;
+    Image(int w, int h) { resize(w, h); }
+    void resize(int w, int h) {
+        width = w > 0 ? w : 0;
+        height = h > 0 ? h : 0;
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    }
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4]; }
+    const uint8_t* at(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    }
+};
+
+// Decodes any format SDL_image knows (PNG, JPEG, SVG, ...). False, with
+// `out` empty, when the file is missing or not a picture.
+bool loadImage(const std::string& path, Image& out);
+// Pixel size without decoding when the file is a PNG (reads its header);
+// other formats are decoded. False when it is not a readable picture.
+bool readImageSize(const std::string& path, int& width, int& height);
+bool savePng(const std::string& path, const Image& image);
+
+} // namespace engine
