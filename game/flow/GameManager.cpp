@@ -14,8 +14,12 @@ GameManager* GameManager::GetInstance() {
 
 void GameManager::reset() {
     std::function<void()> handler = std::move(livesChanged_);
+    auto builders = std::move(builders_);
+    ProgressReports reports = std::move(reports_);
     *this = GameManager();
     livesChanged_ = std::move(handler);
+    builders_ = std::move(builders);
+    reports_ = std::move(reports);
 }
 
 void GameManager::giveLife() {

@@ -4,13 +4,52 @@
 // pre-level booster choices. Also the three operations that change lives.
 // Created on first use, never destroyed; main thread only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace engine {
+class Node;
+class Scene;
+} // namespace engine
 
 enum SceneTypes : int {
     SceneLoading = 15,
     SceneWorldMap = 2,
     SceneGame = 3,
+};
+
+// What the end-of-level bookkeeping reads from the board: the mission
+// counters at the level's end and their totals at its start.
+struct MatchCounters {
+    int websTotal = 0, websLeft = 0;
+    int iceTotal = 0, iceLeft = 0;
+    std::array<int, 3> potionsTotal{};  // the level's three potion amounts
+    std::array<int, 3> potionsLeft{};
+};
+
+// The level screen's side of the bookkeeping. The level-play layer fills
+// these in when it registers (GameManager::setGameLayer); until then each
+// one does nothing (and the popups fall back to plain scene switches).
+struct LevelScreenHooks {
+    std::function<void()> showGameWin;         // the win presentation
+    std::function<void()> loserGiveUp;         // the loss presentation
+    std::function<void()> showGameLosePopUp;   // the lose popup at once (time bomb)
+    std::function<void(int)> updateScoreLabel;
+    std::function<void(int)> updateMovesLabel;
+    std::function<void(bool)> setBoardLocked;
+    std::function<MatchCounters()> matchCounters;
+    std::function<void()> callBackToWorldMap;  // the end popups' close buttons
+    std::function<void()> openLevelPopUp;      // Retry / Next Level over the level
+};
+
+// What a finished level tells the online services. Each does nothing until
+// the web service and the leaderboards install theirs.
+struct ProgressReports {
+    std::function<void(int level, int score)> updateHighscore;
+    std::function<void(int level, int score)> updatePlayerLevel;
+    std::function<void(int level)> deleteLeaderboardFromLevel;
 };
 
 class GameManager {
@@ -75,7 +114,84 @@ public:
     int getLevelHighScore(int level) const;
     int getLevelHighScore() const { return getLevelHighScore(currentLevel); }
 
+    // ================================================= scene flow
+    static constexpr double kSceneFadeSeconds = 0.8;
+    // A scene id's scene, built fresh for each switch; null when it cannot
+    // be built. The application installs them at start.
+    using SceneBuilder = std::function<std::shared_ptr<engine::Scene>()>;
+    void setSceneBuilder(SceneTypes id, SceneBuilder builder);
+    // Switches scenes with a 0.8 s fade through (0, 10, 30); an unknown id
+    // is logged and ignored; a scene that cannot be built leaves the ids
+    // as they were.
+    void runSceneWithID(SceneTypes id);
+    void loadWorldMap() { runSceneWithID(SceneWorldMap); }
+
+    // Each scene's layer registers itself when it initialises. The manager
+    // keeps weak handles and tests them before use.
+    void setLoadingLayer(const std::shared_ptr<engine::Node>& layer);
+    void setWorldMapLayer(const std::shared_ptr<engine::Node>& layer);
+    void setGameLayer(const std::shared_ptr<engine::Node>& layer, LevelScreenHooks hooks = {});
+    engine::Node* getLoadingLayer() const;
+    engine::Node* getWorldMapLayer() const;
+    engine::Node* getGameLayer() const;
+    // The live layer of the current scene, or null.
+    engine::Node* getCurrentScene() const;
+    const LevelScreenHooks& levelScreen() const { return hooks_; }
+
+    // Saves and flushes at the start of the next frame.
+    void callSaveWithDelay();
+    void saveWithDelay();
+
+    // The "Please Wait" notice over the current scene.
+    void showFacebookRequestsLoading();
+    void removeFacebookRequestsLoading();
+    void callShowFacebookRequestsLoading();
+
+    // ============================================= level bookkeeping
+    void setProgressReports(ProgressReports reports) { reports_ = std::move(reports); }
+
+    // A level starts: flags cleared, moves from the level, score 0.
+    void newGame();
+    void addScore(int points);
+    void reduceMoves();
+    // A won level: the life back, stars and best score, statistics,
+    // first-completion flags, unlocks, the win presentation, flush.
+    void gameWin();
+    // A lost level: the life clock, statistics, the loss presentation.
+    void gameLose();
+    // A time bomb went off: the level is lost at once.
+    void timeBombExplode();
+    // The player took a continue offer.
+    void continuePlaying();
+
+    // The steps of gameWin.
+    void saveStarsAndScore();
+    void checkBoosterAndAnimations();
+    void unlockLevel();
+    void sendFlurryMatchStatistics();
+
+    // ---- progress questions
+    int getTotalStars() const;
+    // A normal level: completed (the next entry is unlocked); a secret
+    // level n: secret level n + 1 is unlocked.
+    bool isLevelUnlocked(int level) const;
+    bool isLevelUnlocked() const { return isLevelUnlocked(currentLevel); }
+    int getLevelStars(int level) const;
+    int getLevelStars() const { return getLevelStars(currentLevel); }
+    // The number shown within the level's world.
+    static int getWorldLevel(int level);
+    int getWorldLevel() const { return getWorldLevel(currentLevel); }
+    bool isWorldUnlocked(int world) const;
+    // Whether `level` may be played now (its entry is unlocked).
+    bool isLevelOpen(int level) const;
+
 private:
     GameManager() = default;
     std::function<void()> livesChanged_;
+
+    std::array<SceneBuilder, 3> builders_{}; // loading, world map, game
+    std::weak_ptr<engine::Node> loadingLayer_, worldMapLayer_, gameLayer_;
+    std::weak_ptr<engine::Node> pleaseWait_;
+    LevelScreenHooks hooks_;
+    ProgressReports reports_;
 };

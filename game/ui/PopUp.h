@@ -35,6 +35,89 @@ class MenuItem;
 
 class GameScrollView;
 
+// Options of PopUp::addImage, chained: ImageStyle().scale(2, 1).flip().z(7)
+struct PopUpImageStyle {
+    PopUpImageStyle& z(int v) { z_ = v; return *this; }
+    PopUpImageStyle& tag(int v) { tag_ = v; return *this; }
+    PopUpImageStyle& scale(float s) { scaleX_ = scaleY_ = s; return *this; }
+    PopUpImageStyle& scale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; return *this; }
+    PopUpImageStyle& flip(bool on = true) { flipX_ = on; return *this; }
+    PopUpImageStyle& rotation(float degrees) { rotation_ = degrees; return *this; }
+    PopUpImageStyle& tint(engine::Color3B c) { tint_ = c; return *this; }
+
+    int z_ = 9;
+    int tag_ = engine::kNoTag;
+    float scaleX_ = 1, scaleY_ = 1;
+    bool flipX_ = false;
+    float rotation_ = 0;
+    std::optional<engine::Color3B> tint_;
+};
+
+// Options of PopUp::addLabel, chained: LabelStyle().color(c).anchor({0, 0.5f})
+struct PopUpLabelStyle {
+    PopUpLabelStyle& color(engine::Color3B c) { color_ = c; return *this; }
+    PopUpLabelStyle& font(std::string f) { font_ = std::move(f); return *this; }
+    PopUpLabelStyle& anchor(engine::Vec2 a) { anchor_ = a; return *this; }
+    PopUpLabelStyle& topLeft() { anchor_ = {0, 1}; return *this; }
+    // Wraps into `box` points (zero: 512 x 192 * sizeM).
+    PopUpLabelStyle& wrap(engine::Size box = {}) { wrap_ = true; box_ = box; return *this; }
+    PopUpLabelStyle& outline(engine::Color3B c) { outline_ = c; return *this; }
+    PopUpLabelStyle& rotation(float degrees) { rotation_ = degrees; return *this; }
+    PopUpLabelStyle& z(int v) { z_ = v; return *this; }
+    PopUpLabelStyle& tag(int v) { tag_ = v; return *this; }
+    PopUpLabelStyle& noShadow() { shadow_ = false; return *this; }
+
+    std::optional<engine::Color3B> color_; // default: the popup's colour
+    std::string font_;                     // default: the popup's font
+    engine::Vec2 anchor_{0.5f, 0.5f};
+    bool wrap_ = false;
+    engine::Size box_{};
+    std::optional<engine::Color3B> outline_;
+    std::optional<float> rotation_;        // default: the popup's rotation
+    int z_ = 10;
+    int tag_ = engine::kNoTag;
+    bool shadow_ = true;
+};
+
+// Options of PopUp::addButton, chained: ButtonStyle().caption("Retry", 45).scale(0.8f, 0.65f)
+struct PopUpButtonStyle {
+    PopUpButtonStyle& tint(engine::Color3B c) { tint_ = c; return *this; }
+    PopUpButtonStyle& tag(int v) { tag_ = v; return *this; }
+    PopUpButtonStyle& scale(float s) { scaleX_ = scaleY_ = s; return *this; }
+    PopUpButtonStyle& scale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; return *this; }
+    PopUpButtonStyle& caption(std::string text, float size, engine::Color3B c = engine::Color3B::white()) {
+        caption_ = std::move(text); captionSize_ = size; captionColor_ = c; return *this;
+    }
+    PopUpButtonStyle& captionFont(std::string f) { captionFont_ = std::move(f); return *this; }
+
+    std::optional<engine::Color3B> tint_;
+    int tag_ = engine::kNoTag;
+    float scaleX_ = 1, scaleY_ = 1;
+    std::string caption_;
+    float captionSize_ = 50;
+    engine::Color3B captionColor_ = engine::Color3B::white();
+    std::string captionFont_; // default: the popup's font
+};
+
+// Options of PopUp::addToggleButton.
+struct PopUpToggleStyle {
+    PopUpToggleStyle& tag(int v) { tag_ = v; return *this; }
+    PopUpToggleStyle& scale(float s) { scale_ = s; return *this; }
+    PopUpToggleStyle& state(int v) { state_ = v; return *this; }
+    PopUpToggleStyle& secondTint(engine::Color3B c) { secondTint_ = c; return *this; }
+    PopUpToggleStyle& caption(std::string text, float size, engine::Color3B c = engine::Color3B::white()) {
+        caption_ = std::move(text); captionSize_ = size; captionColor_ = c; return *this;
+    }
+
+    int tag_ = engine::kNoTag;
+    float scale_ = 1;
+    int state_ = 0;
+    std::optional<engine::Color3B> secondTint_;
+    std::string caption_;
+    float captionSize_ = 40;
+    engine::Color3B captionColor_ = engine::Color3B::white();
+};
+
 class PopUp : public engine::LayerColor {
 public:
     // ---- the second constructor argument
@@ -118,15 +201,9 @@ public:
     const std::string& getDefaultFont() const { return font_; }
 
     // ---- pictures: an atlas frame of that name, else a picture file; a
-    // name that is neither gives nullptr (logged) and the popup goes on.
-    struct ImageStyle {
-        int z = kImageZ;
-        int tag = engine::kNoTag;
-        float scaleX = 1, scaleY = 1;
-        bool flipX = false;
-        float rotation = 0;
-        std::optional<engine::Color3B> tint;
-    };
+    // name that is neither gives an empty picture (logged) and the popup
+    // goes on. The add* calls never answer null.
+    using ImageStyle = PopUpImageStyle;
     engine::Sprite* addImage(const std::string& name, engine::Vec2 pos);
     engine::Sprite* addImage(const std::string& name, engine::Vec2 pos, int z, int tag = engine::kNoTag);
     engine::Sprite* addImage(const std::string& name, engine::Vec2 pos, const ImageStyle& style);
@@ -135,18 +212,7 @@ public:
     // with a drop shadow of (size * 1.2 / 50 * sizeM, -same); optional
     // wrapping into `box` (default 512 x 192 * sizeM) and an outline of
     // width fontSize * 0.02. z 10.
-    struct LabelStyle {
-        std::optional<engine::Color3B> color; // default: the popup's colour
-        std::string font;                     // default: the popup's font
-        engine::Vec2 anchor{0.5f, 0.5f};
-        bool wrap = false;
-        engine::Size box{};                   // zero: 512 x 192 * sizeM
-        std::optional<engine::Color3B> outline;
-        std::optional<float> rotation;        // default: the popup's rotation
-        int z = kLabelZ;
-        int tag = engine::kNoTag;
-        bool shadow = true;
-    };
+    using LabelStyle = PopUpLabelStyle;
     engine::Label* addLabel(const std::string& text, engine::Vec2 pos, float size);
     engine::Label* addLabel(const std::string& text, engine::Vec2 pos, float size, engine::Color3B color,
                             int tag = engine::kNoTag);
@@ -154,32 +220,16 @@ public:
 
     // ---- buttons in the popup's menu (tag 98997, z 8). The pressed image
     // is `pressed` tinted grey (80, 80, 80). A caption gets tag + 1.
-    struct ButtonStyle {
-        std::optional<engine::Color3B> tint;
-        int tag = engine::kNoTag;
-        float scaleX = 1, scaleY = 1;
-        std::string caption;
-        float captionSize = 50;
-        engine::Color3B captionColor = engine::Color3B::white();
-        std::string captionFont; // default: the popup's font
-    };
+    using ButtonStyle = PopUpButtonStyle;
     engine::MenuItem* addButton(const std::string& normal, const std::string& pressed, engine::Vec2 pos,
-                                ButtonAction action, const ButtonStyle& style = {});
+                                ButtonAction action, const ButtonStyle& style = ButtonStyle());
 
     // ---- two-state buttons in their own menu (z 7). State 0 shows `first`,
     // state 1 `second` (tinted grey unless `secondTint` says otherwise).
     // The action gets the toggle; getToggleState(tag) reads it.
-    struct ToggleStyle {
-        int tag = engine::kNoTag;
-        float scale = 1;
-        int state = 0;
-        std::optional<engine::Color3B> secondTint;
-        std::string caption;
-        float captionSize = 40;
-        engine::Color3B captionColor = engine::Color3B::white();
-    };
+    using ToggleStyle = PopUpToggleStyle;
     engine::MenuItem* addToggleButton(const std::string& first, const std::string& second, engine::Vec2 pos,
-                                      ButtonAction action, const ToggleStyle& style = {});
+                                      ButtonAction action, const ToggleStyle& style = ToggleStyle());
     int getToggleState(int tag) const; // -1 when there is no such toggle
 
     // ---- close buttons

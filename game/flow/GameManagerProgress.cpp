@@ -1,0 +1,237 @@
+// GameManager's end-of-level bookkeeping and the progress questions.
+//
+// Stars and best scores only ever grow; unlocks are set, never cleared, so
+// replaying a level changes nothing but what it improves.
+
+#include "game/flow/GameManager.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "game/bridge/FacebookCaller.h"
+#include "game/bridge/GeneralCaller.h"
+#include "game/level/LevelDesign.h"
+#include "game/level/SessionRules.h"
+#include "game/level/Tutorial.h"
+#include "game/progress/SaveGame.h"
+
+namespace {
+
+constexpr int kSecretBase = SaveGame::kSecretLevelBase;
+constexpr int kLastLevel = 120;
+constexpr int kLastWorldOneLevel = 105;
+constexpr int kSecretLevels = SaveRecord::kSecretLevels;
+
+bool isSecret(int level) { return level > kSecretBase && level <= kSecretBase + kSecretLevels; }
+bool isNormal(int level) { return level >= 1 && level <= kLastLevel; }
+
+template <class F, class... A> void call(const F& f, A... a) {
+    if (f) f(a...);
+}
+
+} // namespace
+
+// ------------------------------------------------------------- the session
+
+void GameManager::newGame() {
+    levelOver = false;
+    levelLost = false;
+    bonusShown = false;
+    unlockAnimationPending = false;
+    movesLeft = LevelDesign::getMaxMoves(currentLevel);
+    score = 0;
+    call(hooks_.updateScoreLabel, score);
+    call(hooks_.updateMovesLabel, movesLeft);
+    Tutorial::resetStep();
+}
+
+void GameManager::addScore(int points) {
+    score += points;
+    call(hooks_.updateScoreLabel, score);
+}
+
+void GameManager::reduceMoves() {
+    movesLeft -= 1;
+    call(hooks_.updateMovesLabel, movesLeft);
+}
+
+void GameManager::gameWin() {
+    giveLife();
+    saveStarsAndScore();
+    sendFlurryMatchStatistics();
+    checkBoosterAndAnimations();
+    unlockLevel();
+    call(hooks_.showGameWin);
+    SaveGame::GetInstance()->flush();
+}
+
+void GameManager::gameLose() {
+    resetLastLifeTime();
+    sendFlurryMatchStatistics();
+    GeneralCaller::levelEvent("LevelTotal", "LevelFailedTotal", currentLevel);
+    call(hooks_.loserGiveUp);
+}
+
+void GameManager::timeBombExplode() {
+    levelOver = true;
+    call(hooks_.setBoardLocked, true);
+    resetLastLifeTime();
+    sendFlurryMatchStatistics();
+    GeneralCaller::levelEvent("LevelTotal", "LevelFailedTotal", currentLevel);
+    call(hooks_.showGameLosePopUp);
+}
+
+void GameManager::continuePlaying() {
+    call(hooks_.setBoardLocked, false);
+    levelOver = false;
+    bonusShown = false;
+    engine::AudioEngine::getInstance().resumeAllEffects();
+}
+
+// ------------------------------------------------------- the steps of a win
+
+void GameManager::saveStarsAndScore() {
+    SaveGame* save = SaveGame::GetInstance();
+    const int stars = SessionRules::starsFor(score, LevelDesign::getTargetScore(currentLevel));
+    lastWinStars = static_cast<float>(stars);
+    newHighScore = false;
+    if (isSecret(currentLevel)) {
+        const int n = currentLevel - kSecretBase - 1;
+        if (stars > save->getStarsSecret(n)) save->setStarsSecret(n, stars);
+        if (score > save->getHighScoresSecret(n)) {
+            save->setHighScoresSecret(n, score);
+            newHighScore = true;
+        }
+    } else if (isNormal(currentLevel)) {
+        const int i = currentLevel - 1;
+        if (stars > save->getStars(i)) save->setStars(i, stars);
+        if (score > save->getHighScore(i)) {
+            save->setHighScore(i, score);
+            newHighScore = true;
+        }
+    }
+}
+
+void GameManager::checkBoosterAndAnimations() {
+    SaveGame* save = SaveGame::GetInstance();
+    const int L = currentLevel;
+    firstWinPrize = false;
+    unlockAnimationPending = false;
+
+    if (isSecret(L)) {
+        const int n = L - kSecretBase;
+        if (!save->getSecretLevelCompleted(n - 1)) {
+            firstWinPrize = true;
+            unlockAnimationPending = true;
+            GeneralCaller::levelEvent("LevelUnique", "SpecialLevelCompletedUnique", n);
+            save->setSecretLevelCompleted(n - 1, true);
+            call(reports_.updateHighscore, L, score);
+        }
+        if (newHighScore) {
+            call(reports_.updateHighscore, L, score);
+            call(reports_.deleteLeaderboardFromLevel, L);
+        }
+        GeneralCaller::levelEvent("LevelTotal", "SpecialLevelCompletedTotal", n);
+        return;
+    }
+    if (!isNormal(L)) return;
+
+    GeneralCaller::levelEvent("LevelTotal", "LevelCompletedTotal", L);
+    if (save->getLevelUnlocked(L)) { // level L + 1 is open: a replay
+        if (newHighScore) {
+            call(reports_.updateHighscore, L, score);
+            call(reports_.deleteLeaderboardFromLevel, L);
+        }
+        return;
+    }
+    if (L == kLastWorldOneLevel) worldCompletedPending = true;
+    firstWinPrize = true;
+    unlockAnimationPending = true;
+    GeneralCaller::levelEvent("LevelUnique", "LevelCompletedUnique", L);
+    FacebookCaller::saveNewLevelOnFB(L + 1);
+    call(reports_.updatePlayerLevel, L + 1, score);
+    call(reports_.deleteLeaderboardFromLevel, L);
+}
+
+void GameManager::unlockLevel() {
+    SaveGame* save = SaveGame::GetInstance();
+    const int L = currentLevel;
+    if (isNormal(L)) save->setLevelUnlocked(L, true); // entry L + 1 (121: level 120 done)
+    if (isSecret(L) && LevelDesign::secretLevelHaveNextLevel(L)) save->setSecretLevelUnlocked(L - kSecretBase, true);
+    const int secret = LevelDesign::secretLevelUnlock(L);
+    if (secret >= 1 && secret <= kSecretLevels) save->setSecretLevelUnlocked(secret - 1, true);
+}
+
+void GameManager::sendFlurryMatchStatistics() {
+    const int L = currentLevel;
+    const int target = LevelDesign::getTargetScore(L);
+    if (score < 0.7 * target)
+        GeneralCaller::levelDesignEvent("LevelScoreHard", L);
+    else if (score > 2.0 * target)
+        GeneralCaller::levelDesignEvent("LevelScoreEasy", L);
+    else
+        GeneralCaller::levelDesignEvent("LevelScoreOk", L);
+
+    const MatchCounters c = hooks_.matchCounters ? hooks_.matchCounters() : MatchCounters{};
+    switch (LevelDesign::getLevelMission(L)) {
+    case 2: {
+        const int destroyed = c.websTotal - c.websLeft;
+        GeneralCaller::levelDesignEvent(0.7 * c.websTotal > destroyed ? "LevelWebHard" : "LevelWebsOk", L);
+        break;
+    }
+    case 5: {
+        const int destroyed = c.iceTotal - c.iceLeft;
+        GeneralCaller::levelDesignEvent(0.7 * c.iceTotal > destroyed ? "LevelIceHard" : "LevelIcesOk", L);
+        break;
+    }
+    case 3: {
+        const int total = c.potionsTotal[0] + c.potionsTotal[1] + c.potionsTotal[2];
+        const int brought = total - (c.potionsLeft[0] + c.potionsLeft[1] + c.potionsLeft[2]);
+        const bool hard = 0.7 * total > brought && total - brought > 1;
+        GeneralCaller::levelDesignEvent(hard ? "LevelPotionsHard" : "LevelPotionsOk", L);
+        break;
+    }
+    default: break;
+    }
+}
+
+// ------------------------------------------------------ progress questions
+
+int GameManager::getTotalStars() const {
+    const SaveGame* save = SaveGame::GetInstance();
+    int total = 0;
+    for (int i = 0; i < SaveRecord::kLevels; ++i) total += save->getStars(i);
+    for (int i = 0; i < kSecretLevels; ++i) total += save->getStarsSecret(i);
+    return total;
+}
+
+bool GameManager::isLevelUnlocked(int level) const {
+    const SaveGame* save = SaveGame::GetInstance();
+    if (isSecret(level)) return save->getSecretLevelUnlocked(level - kSecretBase);
+    if (isNormal(level)) return save->getLevelUnlocked(level);
+    return false;
+}
+
+bool GameManager::isLevelOpen(int level) const {
+    const SaveGame* save = SaveGame::GetInstance();
+    if (isSecret(level)) return save->getSecretLevelUnlocked(level - kSecretBase - 1);
+    if (isNormal(level)) return save->getLevelUnlocked(level - 1);
+    return false;
+}
+
+int GameManager::getLevelStars(int level) const {
+    const SaveGame* save = SaveGame::GetInstance();
+    if (isSecret(level)) return save->getStarsSecret(level - kSecretBase - 1);
+    return save->getStars(level - 1);
+}
+
+int GameManager::getWorldLevel(int level) {
+    if (level > 10018) return level - 10018;
+    if (level > kSecretBase) return level - kSecretBase;
+    if (level < 106) return level;
+    return level - kLastWorldOneLevel;
+}
+
+bool GameManager::isWorldUnlocked(int world) const {
+    if (world == 1) return true;
+    if (world == 2) return isLevelOpen(106);
+    return false;
+}
