@@ -289,6 +289,7 @@ protected:
 private:
     std::shared_ptr<engine::Sprite> makePicture(const std::string& name) const;
     void runOpenAnimation();
+    void runClose(int type);
 
     float heightFraction_;
     int style_;

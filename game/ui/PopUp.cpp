@@ -1,0 +1,361 @@
+#include "game/ui/PopUp.h"
+
+#include "engine/actions/Action.h"
+#include "engine/actions/Ease.h"
+#include "engine/core/Director.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
+#include "engine/graphics/Sprite.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Screen.h"
+#include "game/flow/SoundManager.h"
+#include "game/ui/GameScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr engine::Vec2 kClosePosition{0.94f, 0.9725f};
+constexpr float kShortStop = 0.08f; // OpenFromLeftShort stops this much of the width short
+
+const char* backgroundOf(int style) {
+    switch (style) {
+    case PopUp::StyleSmall: return "menu_popup_small.png";
+    case PopUp::StyleBig: return "menu_popup_big.png";
+    case PopUp::StylePremium: return "PopUpPremium.png";
+    case PopUp::StyleTutorial: return "ScrollTutorialFull.png";
+    case PopUp::StyleScroll: return "PopUpScroll.png";
+    }
+    return "menu_popup_big.png";
+}
+
+engine::Color4B opaque(engine::Color3B c) { return {c.r, c.g, c.b, 255}; }
+
+} // namespace
+
+std::shared_ptr<PopUp> PopUp::create(float heightFraction, int style, int openAnimation) {
+    return make<PopUp>(heightFraction, style, openAnimation);
+}
+
+PopUp::PopUp(float heightFraction, int style, int openAnimation)
+    : engine::LayerColor(engine::Color4B{0, 0, 0, 0}), heightFraction_(heightFraction),
+      style_(style >= StyleSmall && style <= StyleScroll ? style : StyleBig), openAnimation_(openAnimation) {
+    // The dim is this layer's own opacity; the contents keep theirs.
+    setCascadeOpacityEnabled(false);
+    setContentSize({static_cast<float>(screenW), static_cast<float>(screenH)});
+}
+
+PopUp::~PopUp() = default;
+
+void PopUp::build() {
+    menu_ = engine::Menu::create();
+    menu_->setPosition(0, 0);
+    if (GameManager::GetInstance()->inLoading()) {
+        // Nothing is shown during loading: an invisible, inert shell that
+        // still accepts the add* calls of its subclass.
+        background_ = engine::Sprite::create();
+        addChild(background_, kBackgroundZ);
+        addChild(menu_, kMenuZ, kMenuTag);
+        setVisible(false);
+        return;
+    }
+    built_ = true;
+
+    if (style_ == StyleTutorial) {
+        setOpacity(0);
+    } else {
+        setColor(engine::Color3B::black());
+        setOpacity(openAnimation_ == OpenNone ? kFixedDim : 0);
+        engine::TouchListener l;
+        l.swallow = true;
+        l.priority = kTouchPriority;
+        l.onBegan = [this](const engine::Touch& t) { return onTouchBegan(t); };
+        l.onMoved = [this](const engine::Touch& t) { onTouchMoved(t); };
+        l.onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
+        l.onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
+        touch_ = engine::Director::getInstance().getTouchDispatcher().addListener(this, std::move(l));
+    }
+
+    background_ = makePicture(backgroundOf(style_));
+    background_->setAnchorPoint({0.5f, 0.5f});
+    background_->setPosition(screenW * 0.5f, screenH * heightFraction_);
+    addChild(background_, kBackgroundZ);
+    addChild(menu_, kMenuZ, kMenuTag);
+    engine::Size s = background_->getContentSize();
+    bgSize_ = {s.width * background_->getScaleX(), s.height * background_->getScaleY()};
+    bgOrigin_ = {background_->getPositionX() - bgSize_.width / 2, background_->getPositionY() - bgSize_.height / 2};
+
+    runOpenAnimation();
+    playSound(kSoundIn);
+}
+
+void PopUp::runOpenAnimation() {
+    using namespace engine;
+    Vec2 home{0, 0};
+    Vec2 start;
+    switch (openAnimation_) {
+    case OpenFromTop: start = {0, static_cast<float>(screenH)}; break;
+    case OpenFromLeft: start = {-static_cast<float>(screenW), 0}; break;
+    case OpenFromLeftShort:
+        start = {-static_cast<float>(screenW), 0};
+        home = {-kShortStop * bgSize_.width, 0};
+        break;
+    case OpenFromRight: start = {static_cast<float>(screenW), 0}; break;
+    default: return; // OpenNone and unknown values: in place at once
+    }
+    setPosition(start);
+    auto slide = EaseBackOut::create(MoveTo::create(kOpenSeconds, home));
+    if (openAnimation_ == OpenFromTop)
+        runAction(Sequence::of(slide, FadeTo::create(kOpenSeconds, kOpenedDim)));
+    else
+        runAction(slide);
+}
+
+std::shared_ptr<engine::Sprite> PopUp::makePicture(const std::string& name) const {
+    return engine::Sprite::createWithSpriteFrameName(name);
+}
+
+// ------------------------------------------------------------------ pictures
+
+engine::Sprite* PopUp::addImage(const std::string& name, engine::Vec2 pos) {
+    return addImage(name, pos, ImageStyle());
+}
+
+engine::Sprite* PopUp::addImage(const std::string& name, engine::Vec2 pos, int z, int tag) {
+    return addImage(name, pos, ImageStyle().z(z).tag(tag));
+}
+
+engine::Sprite* PopUp::addImage(const std::string& name, engine::Vec2 pos, const ImageStyle& style) {
+    auto sprite = makePicture(name);
+    sprite->setPosition(getRelativePosition(pos));
+    sprite->setScaleX(style.scaleX_);
+    sprite->setScaleY(style.scaleY_);
+    sprite->setFlippedX(style.flipX_);
+    sprite->setRotation(style.rotation_);
+    if (style.tint_) sprite->setColor(*style.tint_);
+    addChild(sprite, style.z_, style.tag_);
+    return sprite.get();
+}
+
+// -------------------------------------------------------------------- labels
+
+engine::Label* PopUp::addLabel(const std::string& text, engine::Vec2 pos, float size) {
+    return addLabel(text, pos, size, LabelStyle());
+}
+
+engine::Label* PopUp::addLabel(const std::string& text, engine::Vec2 pos, float size, engine::Color3B color,
+                               int tag) {
+    return addLabel(text, pos, size, LabelStyle().color(color).tag(tag));
+}
+
+engine::Label* PopUp::addLabel(const std::string& text, engine::Vec2 pos, float size, const LabelStyle& style) {
+    const float fontSize = size * sizeM;
+    engine::Size box;
+    if (style.wrap_) {
+        box = style.box_.width > 0 ? style.box_ : engine::Size{512 * sizeM, 192 * sizeM};
+    }
+    auto label = engine::Label::createWithTTF(text, style.font_.empty() ? font_ : style.font_, fontSize, box,
+                                              engine::TextHAlign::Center, engine::TextVAlign::Center);
+    label->setTextColor(opaque(style.color_.value_or(labelColor_)));
+    if (style.shadow_) {
+        const float d = size * 1.2f / 50.0f * sizeM;
+        label->enableShadow({0, 0, 0, 128}, {d, -d});
+    }
+    if (style.outline_) {
+        label->enableOutline(opaque(*style.outline_), std::max(1, static_cast<int>(std::lround(fontSize * 0.02f))));
+    }
+    label->setAnchorPoint(style.anchor_);
+    label->setRotation(style.rotation_.value_or(labelRotation_));
+    label->setPosition(getRelativePosition(pos));
+    addChild(label, style.z_, style.tag_);
+    return label.get();
+}
+
+// ------------------------------------------------------------------- buttons
+
+engine::MenuItem* PopUp::addButton(const std::string& normal, const std::string& pressed, engine::Vec2 pos,
+                                   ButtonAction action, const ButtonStyle& style) {
+    auto up = makePicture(normal);
+    auto down = makePicture(pressed);
+    down->setColor(kPressedTint);
+    if (style.tint_) up->setColor(*style.tint_);
+    auto item = engine::MenuItemSprite::create(up, down, [action](engine::MenuItem* sender) {
+        if (action) action(sender);
+    });
+    item->setPosition(getRelativePosition(pos));
+    item->setScaleX(style.scaleX_);
+    item->setScaleY(style.scaleY_);
+    menu_->addItem(item, 0, style.tag_);
+    if (!style.caption_.empty()) {
+        LabelStyle caption = LabelStyle().color(style.captionColor_).font(style.captionFont_);
+        if (style.tag_ != engine::kNoTag) caption.tag(style.tag_ + 1);
+        addLabel(style.caption_, pos, style.captionSize_, caption);
+    }
+    return item.get();
+}
+
+engine::MenuItem* PopUp::addToggleButton(const std::string& first, const std::string& second, engine::Vec2 pos,
+                                         ButtonAction action, const ToggleStyle& style) {
+    if (!toggles_) {
+        toggles_ = engine::Menu::create();
+        toggles_->setPosition(0, 0);
+        addChild(toggles_, kToggleZ, kToggleMenuTag);
+    }
+    auto stateOne = makePicture(first);
+    auto stateOneDown = makePicture(first);
+    stateOneDown->setColor(kPressedTint);
+    auto stateTwo = makePicture(second);
+    auto stateTwoDown = makePicture(second);
+    stateTwo->setColor(style.secondTint_.value_or(kPressedTint));
+    stateTwoDown->setColor(kPressedTint);
+    std::vector<engine::MenuItemPtr> items{engine::MenuItemSprite::create(stateOne, stateOneDown),
+                                           engine::MenuItemSprite::create(stateTwo, stateTwoDown)};
+    auto toggle = engine::MenuItemToggle::create(
+        [action](engine::MenuItem* sender) {
+            if (action) action(sender);
+        },
+        std::move(items));
+    toggle->setSelectedIndex(style.state_ == 1 ? 1 : 0);
+    toggle->setPosition(getRelativePosition(pos));
+    toggle->setScale(style.scale_);
+    toggles_->addItem(toggle, 0, style.tag_);
+    if (!style.caption_.empty()) {
+        LabelStyle caption = LabelStyle().color(style.captionColor_);
+        if (style.tag_ != engine::kNoTag) caption.tag(style.tag_ + 1);
+        addLabel(style.caption_, pos, style.captionSize_, caption);
+    }
+    return toggle.get();
+}
+
+int PopUp::getToggleState(int tag) const {
+    if (!toggles_) return -1;
+    auto* t = toggles_->getChildByTagAs<engine::MenuItemToggle>(tag);
+    return t ? t->getSelectedIndex() : -1;
+}
+
+engine::MenuItem* PopUp::addCloseButton(int tag) {
+    return addButton("CloseButton.png", "CloseButton.png", kClosePosition,
+                     [this](engine::Node* sender) { closePopUpByButton(sender); }, ButtonStyle().tag(tag));
+}
+
+engine::MenuItem* PopUp::addGreenCloseButton(int tag, float y, const std::string& caption) {
+    return addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, y},
+                     [this](engine::Node* sender) { closePopUpByButton(sender); },
+                     ButtonStyle().tag(tag).caption(caption, 60));
+}
+
+// ---------------------------------------------------------------- any node
+
+void PopUp::addNode(engine::NodePtr node, engine::Vec2 pos, int z) {
+    if (!node) return;
+    node->setPosition(getRelativePosition(pos));
+    addChild(std::move(node), z);
+}
+
+void PopUp::addNode(engine::NodePtr node) {
+    if (node) addChild(std::move(node), kImageZ);
+}
+
+void PopUp::setBackgroundColor(engine::Color3B c) {
+    if (background_) background_->setColor(c);
+}
+
+engine::Node* PopUp::getImage(int tag) const { return getChildByTag(tag); }
+
+void PopUp::removeImage(int tag) { removeChildByTag(tag); }
+
+void PopUp::clearPopup() {
+    std::vector<engine::NodePtr> kids = getChildren();
+    for (auto& k : kids)
+        if (k.get() != background_.get() && k.get() != menu_.get()) removeChild(k.get());
+    menu_->removeAllChildren();
+    toggles_.reset();
+    scroll_.reset();
+}
+
+GameScrollView* PopUp::createScrollableArea(float widthFraction, float heightFraction, float contentHeight) {
+    const engine::Size view{bgSize_.width * widthFraction, bgSize_.height * heightFraction};
+    scroll_ = GameScrollView::create(view, contentHeight);
+    const float freeHalf = (bgSize_.width - view.width) / 2;
+    scroll_->setPosition(0.7f * freeHalf, bgSize_.height * 0.165f);
+    background_->addChild(scroll_, 1);
+    scroll_->scrollToTop();
+    return scroll_.get();
+}
+
+// ------------------------------------------------------------------- touches
+
+bool PopUp::onTouchBegan(const engine::Touch&) { return true; }
+void PopUp::onTouchMoved(const engine::Touch&) {}
+void PopUp::onTouchEnded(const engine::Touch&) {}
+void PopUp::onTouchCancelled(const engine::Touch&) {}
+
+// ------------------------------------------------------------------- closing
+
+void PopUp::closePopUp(int type) {
+    if (closing_) return;
+    closing_ = true;
+    runClose(type);
+}
+
+void PopUp::closePopUpByButton(engine::Node* sender) {
+    if (closing_) return;
+    closing_ = true;
+    playSound(kSoundButton);
+    const int tag = sender ? sender->getTag() : CloseAtOnce;
+    runClose(tag < 0 ? CloseAtOnce : tag);
+}
+
+void PopUp::closePopUp(engine::Node*) { closePopUp(CloseUp); }
+
+void PopUp::runClose(int type) {
+    using namespace engine;
+    const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
+    std::weak_ptr<Node> self = weak_from_this();
+    auto leave = CallFunc::create([self] {
+        if (auto p = std::static_pointer_cast<PopUp>(self.lock())) p->removingPopUp();
+    });
+    switch (type) {
+    case CloseDown:
+        playSound(kSoundOut);
+        runAction(Sequence::of(FadeTo::create(0.1, 0), EaseBackIn::create(MoveTo::create(0.3, {getPositionX(), -h})),
+                               leave));
+        break;
+    case CloseUp:
+        playSound(kSoundOut);
+        runAction(Sequence::of(FadeTo::create(0.1, 0), EaseBackIn::create(MoveTo::create(0.2, {getPositionX(), h})),
+                               leave));
+        break;
+    case CloseLeft:
+        playSound(kSoundOut);
+        runAction(Sequence::of(EaseBackIn::create(MoveTo::create(0.5, {-2 * w, getPositionY()})), leave));
+        break;
+    case CloseRight:
+        playSound(kSoundOut);
+        runAction(Sequence::of(EaseBackIn::create(MoveTo::create(0.5, {2 * w, getPositionY()})), leave));
+        break;
+    case CloseHideLeft:
+        runAction(EaseBackIn::create(MoveTo::create(0.1, {-1.1f * w, getPositionY()})));
+        break;
+    default: removingPopUp(); break;
+    }
+}
+
+void PopUp::removingPopUp() {
+    if (touch_) {
+        engine::Director::getInstance().getTouchDispatcher().removeListener(touch_);
+        touch_.reset();
+    }
+    removeFromParent(true);
+}
+
+// -------------------------------------------------------------------- rules
+
+bool PopUp::takeFirstPress() {
+    if (done_ || closing_) return false;
+    done_ = true;
+    return true;
+}
+
+void PopUp::playSound(const std::string& name) { SoundManager::playEffect(name); }
