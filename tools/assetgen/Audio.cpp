@@ -121,7 +121,7 @@ void bubbles(Buffer& b, double t, double dur, int count, double amp, unsigned se
 }
 
 const std::map<std::string, Effect>& effects() {
-  static const std::map<std::string, Effect> e = {
+  static const std::map<std::string, Effect> table = {
       {"click", [](Buffer& b) {
          chirp(b, 0, 1400, 700, 0.05, 0.6, 0.001);
          tick(b, 0, 2600, 0.25);
@@ -355,7 +355,7 @@ const std::map<std::string, Effect>& effects() {
        }},
       {"boardout", [](Buffer& b) { whoosh(b, 0, 2000, 250, 0.45, 0.7, 1.2, 261, 0.3); }},
   };
-  return e;
+  return table;
 }
 
 // -------------------------------------------------------------------- music

@@ -1,7 +1,373 @@
+// The enemies (frog, spider, penguin, and a ghost for anything else) with
+// their idle, hurt, eating and walking frames, and the people: the wizard
+// and the witch of the end-of-level popups.
+#include <cmath>
+
 #include "Art.h"
-#include "Svg.h"
 #include "Style.h"
+#include "Svg.h"
 
 namespace assetgen::art {
-void registerCharacters(Registry&) {}
+
+using namespace svg;
+
+namespace {
+
+enum class Eyes { Open, Closed, Hurt, Side };
+enum class Mouth { Smile, Open, Wide, Grin };
+
+struct Pose {
+  double sx = 1, sy = 1;   // squash and stretch about the feet
+  double lean = 0;         // degrees, positive leans right
+  double lift = 0;         // hop height (units up)
+  Eyes eyes = Eyes::Open;
+  Mouth mouth = Mouth::Smile;
+  int legPhase = 0;        // walk cycle step
+  bool puff = false;       // throat puff / chest out
+  bool motion = false;     // speed puffs behind
+  bool front = false;      // vertical step: the figure faces us hopping
+};
+
+Pose poseFor(const std::string& name) {
+  Pose p;
+  if (name == "blink") p.eyes = Eyes::Closed;
+  else if (name == "look") { p.eyes = Eyes::Side; p.puff = true; }
+  else if (name == "damaged") { p.eyes = Eyes::Hurt; p.mouth = Mouth::Open; p.sx = 1.08; p.sy = 0.88; }
+  else if (name == "eat") { p.mouth = Mouth::Wide; p.sy = 1.04; }
+  else if (name == "side1") { p.sx = 1.08; p.sy = 0.9; p.lean = 6; p.eyes = Eyes::Side; p.legPhase = 1; p.motion = true; }
+  else if (name == "side2") { p.sx = 0.94; p.sy = 1.08; p.lean = 12; p.lift = 8; p.eyes = Eyes::Side; p.legPhase = 2; p.motion = true; }
+  else if (name == "side3") { p.sx = 1.1; p.sy = 0.9; p.lean = 3; p.eyes = Eyes::Side; p.legPhase = 3; }
+  else if (name == "front1") { p.sx = 0.93; p.sy = 1.08; p.lift = 6; p.legPhase = 2; p.front = true; p.mouth = Mouth::Grin; }
+  else if (name == "front2") { p.sx = 1.1; p.sy = 0.9; p.legPhase = 1; p.front = true; }
+  return p;
+}
+
+void eye(Doc& d, double x, double y, double r, const Pose& p, Color lid) {
+  switch (p.eyes) {
+    case Eyes::Closed:
+      d.add(path(f("M%g,%g Q%g,%g %g,%g", x - r * 0.8, y, x, y + r * 0.7, x + r * 0.8, y),
+                 "fill='none' stroke='#1a0c2a' stroke-width='2.6' stroke-linecap='round'"));
+      return;
+    case Eyes::Hurt:
+      d.add(circle(x, y, r, "fill='#ffffff' stroke='#1a0c2a' stroke-width='1.6'"));
+      d.add(path(f("M%g,%g L%g,%g M%g,%g L%g,%g", x - r * 0.5, y - r * 0.5, x + r * 0.5, y + r * 0.5, x + r * 0.5, y - r * 0.5,
+                   x - r * 0.5, y + r * 0.5),
+                 "stroke='#1a0c2a' stroke-width='2.4' stroke-linecap='round'"));
+      return;
+    default: break;
+  }
+  double px = p.eyes == Eyes::Side ? r * 0.35 : 0;
+  d.add(circle(x, y, r, "fill='#ffffff' stroke='#1a0c2a' stroke-width='1.6'"));
+  d.add(circle(x + px, y + r * 0.1, r * 0.55, "fill='#1a0c2a'"));
+  d.add(circle(x + px - r * 0.2, y - r * 0.15, r * 0.2, "fill='#ffffff'"));
+  (void)lid;
+}
+
+void mouth(Doc& d, double x, double y, double w, const Pose& p) {
+  switch (p.mouth) {
+    case Mouth::Smile:
+      d.add(path(f("M%g,%g Q%g,%g %g,%g", x - w, y, x, y + w * 0.6, x + w, y), "fill='none' stroke='#1a0c2a' stroke-width='2.4' stroke-linecap='round'"));
+      break;
+    case Mouth::Grin:
+      d.add(path(f("M%g,%g Q%g,%g %g,%g Z", x - w, y, x, y + w * 0.9, x + w, y), "fill='#5a1030' stroke='#1a0c2a' stroke-width='2'"));
+      break;
+    case Mouth::Open:
+      d.add(ellipse(x, y + 2, w * 0.45, w * 0.55, "fill='#5a1030' stroke='#1a0c2a' stroke-width='2'"));
+      break;
+    case Mouth::Wide:
+      d.add(path(f("M%g,%g Q%g,%g %g,%g Q%g,%g %g,%g Z", x - w * 1.3, y - 2, x, y - w * 0.4, x + w * 1.3, y - 2, x, y + w * 1.6, x - w * 1.3, y - 2),
+                 "fill='#5a1030' stroke='#1a0c2a' stroke-width='2'"));
+      d.add(ellipse(x, y + w * 0.7, w * 0.6, w * 0.35, "fill='#ff6f9a'"));
+      break;
+  }
+}
+
+void motionPuffs(Doc& d) {
+  for (int i = 0; i < 3; ++i)
+    d.add(circle(10 - i * 2.0, 70 + i * 8.0, 5 - i, "fill='#ffffff' opacity='0.45'"));
+  d.add(path("M4,52 L18,52 M2,60 L14,60", "stroke='#ffffff' stroke-width='2' stroke-linecap='round' opacity='0.5'"));
+}
+
+void frog(Doc& d, const Pose& p) {
+  Color g = hex("#5fc43a");
+  // Feet.
+  double spread = p.legPhase == 2 ? 12 : 0;
+  for (int s : {-1, 1}) {
+    std::string foot = f("M%g,88 C%g,80 %g,80 %g,86 C%g,92 %g,94 %g,88 Z", 50 + s * (22 + spread), 50 + s * (14 + spread), 50 + s * (34 + spread),
+                         50 + s * (36 + spread), 50 + s * (38 + spread), 50 + s * (24 + spread), 50 + s * (22 + spread));
+    litShape(d, foot, darken(g, 0.15), Lit{0.8, 1, 0.3, 1.6, 2, 1.5});
+  }
+  std::string body = "M50,30 C78,30 90,48 90,66 C90,84 72,92 50,92 C28,92 10,84 10,66 C10,48 22,30 50,30 Z";
+  litShape(d, body, g);
+  std::string belly = "M50,58 C66,58 74,68 72,78 C70,88 60,90 50,90 C40,90 30,88 28,78 C26,68 34,58 50,58 Z";
+  d.add(path(belly, "fill='#d8f29a' opacity='0.9'"));
+  if (p.puff) d.add(ellipse(50, 70, 16, 10, "fill='#f0ffc0' stroke='#8ab84a' stroke-width='1.2'"));
+  // Eye bulbs on top of the head.
+  for (int s : {-1, 1}) {
+    std::string bulb = f("M%g,40 A16,16 0 1 1 %g,40 Z", 50 + s * 20 - 15.9, 50 + s * 20 + 15.9);
+    litShape(d, bulb, g, Lit{0.5, 1, 0.5, 1.8, 2, 1.5});
+    eye(d, 50 + s * 20, 32, 10, p, g);
+  }
+  mouth(d, 50, 54, 14, p);
+  d.add(ellipse(24, 56, 5, 3, "fill='#ff7a9a' opacity='0.55'"));
+  d.add(ellipse(76, 56, 5, 3, "fill='#ff7a9a' opacity='0.55'"));
+  // Witchy warts.
+  d.add(circle(70, 44, 2.2, "fill='#3f8a2a' opacity='0.7'"));
+  d.add(circle(30, 70, 1.8, "fill='#3f8a2a' opacity='0.6'"));
+  gloss(d, body, 0.35, 34, 40, 16, 8);
+}
+
+void spider(Doc& d, const Pose& p) {
+  Color c = hex("#3e2a66");
+  // Legs: four a side, swinging with the walk phase.
+  std::string legs;
+  for (int s : {-1, 1})
+    for (int i = 0; i < 4; ++i) {
+      double swing = (p.legPhase ? ((i + p.legPhase + (s > 0)) % 2 ? 6 : -6) : 0);
+      double y0 = 54 + i * 7, kx = 50 + s * (34 + i * 2), ky = 34 + i * 12 + swing * 0.5;
+      double fx = 50 + s * (44 + (i % 2) * 3), fy = 62 + i * 9 + swing;
+      legs += f("M%g,%g Q%g,%g %g,%g ", 50 + s * 16.0, y0, kx, ky - 8, fx, fy);
+    }
+  d.add(path(legs, "fill='none' stroke='#140a24' stroke-width='6' stroke-linecap='round' transform='translate(1.5 2)' opacity='0.4'"));
+  d.add(path(legs, f("fill='none' stroke='%s' stroke-width='5' stroke-linecap='round' stroke-linejoin='round'", css(darken(c, 0.2)).c_str())));
+  d.add(path(legs, f("fill='none' stroke='%s' stroke-width='1.5' stroke-linecap='round' opacity='0.7' transform='translate(-0.8 -0.8)'", css(lighten(c, 0.35)).c_str())));
+  std::string body = "M50,28 C72,28 82,44 82,60 C82,78 68,90 50,90 C32,90 18,78 18,60 C18,44 28,28 50,28 Z";
+  litShape(d, body, c);
+  // An orange pumpkin mark on the back.
+  d.add(path("M50,74 C44,74 40,78 42,82 C44,86 56,86 58,82 C60,78 56,74 50,74 Z", "fill='#ff8a1c' opacity='0.9'"));
+  eye(d, 38, 52, 10, p, c);
+  eye(d, 62, 52, 10, p, c);
+  for (int s : {-1, 1}) {
+    d.add(circle(50 + s * 10, 38, 3, "fill='#ffd0ff'"));
+    d.add(circle(50 + s * 20, 40, 2.2, "fill='#ffd0ff'"));
+  }
+  mouth(d, 50, 66, 8, p);
+  d.add(path("M45,70 L46,76 L48,70 M52,70 L54,76 L55,70", "fill='#ffffff' stroke='#1a0c2a' stroke-width='0.8'"));
+  gloss(d, body, 0.4, 36, 38, 16, 9);
+}
+
+void penguin(Doc& d, const Pose& p) {
+  Color c = hex("#26345c");
+  double step = p.legPhase == 2 ? 8 : p.legPhase == 1 ? -4 : 0;
+  for (int s : {-1, 1}) {
+    std::string foot = f("M%g,86 C%g,84 %g,86 %g,92 L%g,92 Z", 50 + s * 8.0, 50 + s * (16 + step * s), 50 + s * 24.0, 50 + s * 24.0, 50 + s * 6.0);
+    litShape(d, foot, hex("#ff9a2a"), Lit{0.6, 1, 0.3, 1.4, 1.5, 1.2});
+  }
+  std::string flipL = "M22,50 C10,58 8,70 12,78 C18,74 24,66 26,58 Z";
+  std::string flipR = "M78,50 C90,58 92,70 88,78 C82,74 76,66 74,58 Z";
+  litShape(d, flipL, darken(c, 0.1));
+  litShape(d, flipR, darken(c, 0.1));
+  std::string body = "M50,10 C70,10 80,28 80,48 C80,72 72,90 50,90 C28,90 20,72 20,48 C20,28 30,10 50,10 Z";
+  litShape(d, body, c);
+  std::string belly = "M50,30 C64,30 70,44 70,58 C70,76 62,86 50,86 C38,86 30,76 30,58 C30,44 36,30 50,30 Z";
+  std::string bg = d.radial(0.4, 0.35, 0.7, 0.35, 0.3, {{0, hex("#ffffff")}, {1, hex("#cfe0f0")}});
+  d.add(path(belly, "fill='" + bg + "'"));
+  eye(d, 40, 36, 7, p, c);
+  eye(d, 60, 36, 7, p, c);
+  std::string beak = "M43,46 C46,42 54,42 57,46 C55,52 45,52 43,46 Z";
+  litShape(d, beak, hex("#ffb02a"), Lit{0.3, 1, 0.6, 1.2, 1, 1});
+  if (p.mouth != Mouth::Smile) d.add(ellipse(50, 50, 4, 3, "fill='#5a1030'"));
+  d.add(ellipse(32, 46, 4, 2.5, "fill='#ff8aa8' opacity='0.6'"));
+  d.add(ellipse(68, 46, 4, 2.5, "fill='#ff8aa8' opacity='0.6'"));
+  // An icy scarf: this penguin freezes what it walks past.
+  d.add(path("M28,58 C40,64 60,64 72,58 L72,64 C60,70 40,70 28,64 Z", "fill='#5fd0ff' stroke='#1f6a9a' stroke-width='1.4'"));
+  d.add(path("M62,64 L66,78 L58,76 Z", "fill='#5fd0ff' stroke='#1f6a9a' stroke-width='1.2'"));
+  for (int i = 0; i < 4; ++i) d.add(path(sparklePath(34 + i * 11.0, 62.5, 2.4), "fill='#ffffff'"));
+  gloss(d, body, 0.4, 38, 22, 12, 8);
+}
+
+void ghost(Doc& d, const Pose& p) {
+  std::string body = "M50,10 C72,10 84,28 84,50 L84,84 C78,78 74,90 67,84 C61,78 56,90 50,84 C44,78 39,90 33,84 C26,78 22,90 16,84 L16,50 C16,28 28,10 50,10 Z";
+  litShape(d, body, hex("#e8e4ff"));
+  eye(d, 38, 44, 7, p, hex("#e8e4ff"));
+  eye(d, 62, 44, 7, p, hex("#e8e4ff"));
+  mouth(d, 50, 60, 7, p);
+}
+
+std::string enemy(const Picture& pic) {
+  Doc d(pic.width, pic.height);
+  d.box();
+  Pose p = poseFor(pic.arg("pose", "idle"));
+  std::string kind = pic.arg("kind", "frog");
+  // Ground shadow stays put while the figure hops.
+  d.add(ellipse(50, 94, 30 * p.sx, 4, "fill='#0b0418' opacity='0.35'"));
+  if (p.motion) motionPuffs(d);
+  d.open(f("transform='translate(50 92) rotate(%g) scale(%g %g) translate(-50 %g)'", p.lean, p.sx * 0.96, p.sy * 0.96,
+           -92 - p.lift / (p.sy * 0.96)));
+  if (kind == "frog") frog(d, p);
+  else if (kind == "spider") spider(d, p);
+  else if (kind == "penguin") penguin(d, p);
+  else ghost(d, p);
+  d.close();
+  if (p.eyes == Eyes::Hurt) {
+    d.add(path(starPath(18, 18, 7, 3, 5), "fill='#ffd23f' stroke='#8a5a08' stroke-width='1'"));
+    d.add(path(starPath(84, 22, 6, 2.5, 5), "fill='#ffd23f' stroke='#8a5a08' stroke-width='1'"));
+    d.add(path("M80,40 C84,46 84,50 80,50 C76,50 76,46 80,40 Z", "fill='#8ad8ff' stroke='#2a6a9a' stroke-width='1'"));
+  }
+  d.close();
+  return d.str();
+}
+
+// ------------------------------------------------------------------ people
+void wizardFigure(Doc& d, bool bust) {
+  // In a 100 x 135 box. Robe and hat midnight blue with stars, white beard.
+  Color robe = hex("#2f4fb0"), hat = hex("#28409a");
+  if (!bust) {
+    std::string r = "M30,60 C22,84 16,110 14,130 L86,130 C84,110 78,84 70,60 Z";
+    litShape(d, r, robe);
+    for (auto [x, y] : {std::pair{30.0, 100.0}, {60.0, 116.0}, {52.0, 86.0}, {74.0, 104.0}})
+      d.add(path(starPath(x, y, 4, 1.8, 5), "fill='#ffe38a'"));
+    d.add(path("M18,130 L82,130", "stroke='#ffc93c' stroke-width='4'"));
+  } else {
+    std::string r = "M14,135 C14,110 26,96 50,96 C74,96 86,110 86,135 Z";
+    litShape(d, r, robe);
+    d.add(path(starPath(28, 120, 4, 1.8, 5), "fill='#ffe38a'"));
+    d.add(path(starPath(72, 124, 4, 1.8, 5), "fill='#ffe38a'"));
+  }
+  double hy = bust ? 30 : 0;
+  // Face and beard.
+  std::string face = f("M50,%g C62,%g 66,%g 66,%g C66,%g 60,%g 50,%g C40,%g 34,%g 34,%g C34,%g 38,%g 50,%g Z", 36 + hy, 36 + hy, 44 + hy,
+                       52 + hy, 60 + hy, 66 + hy, 66 + hy, 66 + hy, 60 + hy, 52 + hy, 44 + hy, 36 + hy, 36 + hy);
+  litShape(d, face, hex("#ffd6b0"), Lit{0.4, 0.8, 0.4, 1.5, 2, 1.5});
+  std::string beard = f("M34,%g C32,%g 40,%g 50,%g C60,%g 68,%g 66,%g C62,%g 56,%g 50,%g C44,%g 38,%g 34,%g Z", 54 + hy, 70 + hy,
+                        bust ? 96 : 92.0, bust ? 100 : 96.0, bust ? 96 : 92.0, 70 + hy, 54 + hy, 60 + hy, 62 + hy, 60 + hy, 62 + hy,
+                        60 + hy, 54 + hy);
+  litShape(d, beard, hex("#f2f2fa"), Lit{0.6, 0.7, 0.6, 1.5, 2, 1.5});
+  d.add(path(f("M44,%g Q50,%g 56,%g", 60 + hy, 64 + hy, 60 + hy), "fill='none' stroke='#8a5a4a' stroke-width='2' stroke-linecap='round'"));
+  d.add(ellipse(43, 48 + hy, 2.6, 3.2, "fill='#2a1a3a'"));
+  d.add(ellipse(57, 48 + hy, 2.6, 3.2, "fill='#2a1a3a'"));
+  d.add(circle(42.3, 47 + hy, 0.9, "fill='#ffffff'"));
+  d.add(circle(56.3, 47 + hy, 0.9, "fill='#ffffff'"));
+  d.add(ellipse(50, 53 + hy, 3.5, 3, "fill='#f0a890'"));
+  d.add(ellipse(38, 54 + hy, 3, 2, "fill='#ff9a9a' opacity='0.6'"));
+  d.add(ellipse(62, 54 + hy, 3, 2, "fill='#ff9a9a' opacity='0.6'"));
+  // Hat with a bent tip.
+  std::string h = f("M24,%g C34,%g 38,%g 46,%g C50,%g 58,%g 64,%g C58,%g 58,%g 60,%g C64,%g 70,%g 76,%g Z", 40 + hy, 34 + hy, 18 + hy,
+                    6 + hy, 0 + hy, -2 + hy, 4 + hy, 6 + hy, 12 + hy, 20 + hy, 30 + hy, 36 + hy, 40 + hy);
+  litShape(d, h, hat);
+  std::string brim = f("M18,%g C18,%g 82,%g 82,%g C82,%g 18,%g 18,%g Z", 41 + hy, 35 + hy, 35 + hy, 41 + hy, 47 + hy, 47 + hy, 41 + hy);
+  litShape(d, brim, darken(hat, 0.1));
+  d.add(path(starPath(46, 24 + hy, 5, 2.2, 5), "fill='#ffe38a'"));
+  d.add(path(f("M28,%g C40,%g 60,%g 72,%g", 38 + hy, 35 + hy, 35 + hy, 38 + hy), "fill='none' stroke='#ffc93c' stroke-width='3'"));
+}
+
+std::string wizard(const Picture& pic) {
+  Doc d(pic.width, pic.height);
+  double s = std::min(pic.width / 100.0, pic.height / 135.0);
+  d.open(f("transform='translate(%g %g) scale(%g)'", (pic.width - 100 * s) / 2, (pic.height - 135 * s), s));
+  bool bust = pic.flag("bust");
+  if (!bust) {
+    // The staff, its star tip at the picture's upper right (the anchor).
+    d.add(path("M62,124 L86,14", "stroke='#6a4020' stroke-width='5' stroke-linecap='round'"));
+    d.add(path("M62,124 L86,14", "stroke='#b07840' stroke-width='2' stroke-linecap='round' transform='translate(-1 0)'"));
+    style::glowSpot(d, 86, 12, 18, hex("#ffe38a"), 0.95);
+    d.add(path(starPath(86, 12, 9, 4, 5), "fill='#ffffff' stroke='#ffc93c' stroke-width='1.5'"));
+  }
+  wizardFigure(d, bust);
+  if (!bust) {
+    // Hand on the staff.
+    d.add(circle(74, 70, 6, "fill='#ffd6b0' stroke='#a87050' stroke-width='1.2'"));
+    d.add(path("M66,62 C70,66 72,68 74,70", "fill='none' stroke='#2f4fb0' stroke-width='9' stroke-linecap='round'"));
+  } else {
+    // A friendly wave.
+    d.add(path("M80,110 C88,100 90,90 88,82", "fill='none' stroke='#2f4fb0' stroke-width='12' stroke-linecap='round'"));
+    d.add(circle(88, 78, 7, "fill='#ffd6b0' stroke='#a87050' stroke-width='1.2'"));
+    d.add(path(sparklePath(94, 64, 5), "fill='#ffe38a'"));
+  }
+  d.close();
+  return d.str();
+}
+
+void witchFigure(Doc& d, bool win) {
+  // 100 x 133 box: a young witch with a pumpkin-orange bow and purple dress.
+  Color dress = hex("#6a2fb0"), hat = hex("#2a1a48"), hair = hex("#ff7a2a"), skin = hex("#ffdcbc");
+  // Broom behind her.
+  d.add(path("M10,124 L86,70", "stroke='#6a4020' stroke-width='4.5' stroke-linecap='round'"));
+  std::string bristles = "M80,74 C88,62 98,60 100,64 C98,72 96,80 88,84 Z";
+  litShape(d, bristles, hex("#d8a850"), Lit{0.5, 1, 0.3, 1.2, 2, 1.5});
+  std::string skirt = "M30,74 C22,96 16,114 14,122 C30,128 70,128 86,122 C84,114 78,96 70,74 Z";
+  litShape(d, skirt, dress);
+  d.add(path("M14,122 C30,128 70,128 86,122 L84,126 C70,132 30,132 16,126 Z", "fill='#ff8a1c'"));
+  std::string torso = "M36,58 C36,52 64,52 64,58 L70,78 L30,78 Z";
+  litShape(d, torso, darken(dress, 0.1));
+  // Legs and boots.
+  for (int s : {-1, 1}) {
+    d.add(rect(50 + s * 10 - 4, 122, 8, 8, 2, "fill='#2a1040'"));
+    d.add(path(f("M%g,132 C%g,128 %g,128 %g,132 Z", 50 + s * 6.0, 50 + s * 10.0, 50 + s * 18.0, 50 + s * 20.0), "fill='#1a0c2a'"));
+  }
+  // Arms.
+  if (win) {
+    d.add(path("M36,60 C26,50 20,40 18,30", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
+    d.add(path("M64,60 C74,50 80,40 82,30", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
+    d.add(circle(18, 27, 5, f("fill='%s'", css(skin).c_str())));
+    d.add(circle(82, 27, 5, f("fill='%s'", css(skin).c_str())));
+  } else {
+    d.add(path("M36,60 C30,68 32,76 40,80", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
+    d.add(path("M64,60 C70,68 68,76 60,80", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
+    d.add(circle(44, 80, 4.5, f("fill='%s'", css(skin).c_str())));
+    d.add(circle(56, 80, 4.5, f("fill='%s'", css(skin).c_str())));
+  }
+  // Hair and face.
+  // Two braids with bows, behind the face.
+  for (int side : {-1, 1}) {
+    std::string braid = f("M%g,36 C%g,48 %g,60 %g,70 C%g,72 %g,72 %g,68 C%g,58 %g,48 %g,38 Z", 50 + side * 18.0, 50 + side * 26.0,
+                          50 + side * 26.0, 50 + side * 24.0, 50 + side * 27.0, 50 + side * 31.0, 50 + side * 30.0, 50 + side * 32.0,
+                          50 + side * 30.0, 50 + side * 22.0);
+    litShape(d, braid, hair, Lit{0.6, 1, 0.4, 1.4, 2, 1.5});
+    d.add(path(f("M%g,66 L%g,60 L%g,72 Z M%g,66 L%g,60 L%g,72 Z", 50 + side * 28.0, 50 + side * 20.0, 50 + side * 20.0, 50 + side * 28.0,
+                 50 + side * 36.0, 50 + side * 36.0),
+               "fill='#4fd06a' stroke='#1f6a2a' stroke-width='1'"));
+  }
+  d.add(rect(45, 58, 10, 6, 2, f("fill='%s'", css(darken(skin, 0.12)).c_str())));
+  std::string face = "M50,24 C64,24 70,34 70,44 C70,56 62,62 50,62 C38,62 30,56 30,44 C30,34 36,24 50,24 Z";
+  litShape(d, face, skin, Lit{0.4, 0.6, 0.5, 1.4, 2, 1.5});
+  d.add(path("M30,40 C36,30 46,30 50,36 C54,30 64,30 70,40 C68,28 60,22 50,22 C40,22 32,28 30,40 Z", f("fill='%s'", css(hair).c_str())));
+  if (win) {
+    d.add(path("M38,44 Q42,40 46,44 M54,44 Q58,40 62,44", "fill='none' stroke='#2a1a3a' stroke-width='2.4' stroke-linecap='round'"));
+    d.add(path("M42,51 Q50,58 58,51 Z", "fill='#c02a4a' stroke='#2a1a3a' stroke-width='1.5'"));
+  } else {
+    d.add(ellipse(42, 45, 3, 3.6, "fill='#2a1a3a'"));
+    d.add(ellipse(58, 45, 3, 3.6, "fill='#2a1a3a'"));
+    d.add(circle(41, 44, 1, "fill='#ffffff'"));
+    d.add(circle(57, 44, 1, "fill='#ffffff'"));
+    d.add(path("M37,39 L45,41 M63,39 L55,41", "stroke='#2a1a3a' stroke-width='1.8' stroke-linecap='round'"));
+    d.add(path("M44,55 Q50,51 56,55", "fill='none' stroke='#2a1a3a' stroke-width='2' stroke-linecap='round'"));
+    d.add(path("M60,49 C62,53 62,56 60,56 C58,56 58,53 60,49 Z", "fill='#8ad8ff'"));
+  }
+  d.add(ellipse(37, 50, 3.5, 2.2, "fill='#ff8aa0' opacity='0.6'"));
+  d.add(ellipse(63, 50, 3.5, 2.2, "fill='#ff8aa0' opacity='0.6'"));
+  for (int i = 0; i < 5; ++i) d.add(circle(44 + i * 3.0, 49 - (i % 2), 0.7, "fill='#d07a50' opacity='0.7'"));
+  // Hat: drooping when she lost.
+  std::string h = win ? "M22,30 C32,26 38,12 44,2 C50,-4 60,-2 66,6 C60,6 58,10 60,16 C62,22 70,26 78,30 Z"
+                      : "M22,30 C32,26 38,16 46,10 C56,4 70,8 78,18 C70,16 64,18 62,22 C66,26 72,28 78,30 Z";
+  litShape(d, h, hat);
+  std::string brim = "M12,31 C12,25 88,25 88,31 C88,37 12,37 12,31 Z";
+  litShape(d, brim, darken(hat, 0.1));
+  d.add(path("M24,28 C40,24 60,24 76,28 L76,31 C60,27 40,27 24,31 Z", "fill='#ff8a1c'"));
+  d.add(path(starPath(58, 16, 4, 1.8, 5), "fill='#ffe38a'"));
+  if (win)
+    for (auto [x, y, r] : {std::tuple{8.0, 14.0, 6.0}, {92.0, 10.0, 7.0}, {14.0, 60.0, 4.0}, {90.0, 52.0, 5.0}})
+      d.add(path(sparklePath(x, y, r), "fill='#fff3b0'"));
+}
+
+std::string witch(const Picture& pic) {
+  Doc d(pic.width, pic.height);
+  double s = std::min(pic.width / 100.0, pic.height / 133.0);
+  d.open(f("transform='translate(%g %g) scale(%g)'", (pic.width - 100 * s) / 2, (pic.height - 133 * s), s));
+  d.add(ellipse(50, 131, 36, 3, "fill='#0b0418' opacity='0.35'"));
+  witchFigure(d, pic.flag("win"));
+  d.close();
+  return d.str();
+}
+
+}  // namespace
+
+void registerCharacters(Registry& r) {
+  r["enemy"] = enemy;
+  r["wizard"] = wizard;
+  r["witch"] = witch;
+}
+
+void drawWizardHead(Doc& d) { wizardFigure(d, true); }
+
 }  // namespace assetgen::art

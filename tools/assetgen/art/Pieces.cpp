@@ -179,3 +179,8 @@ std::string piece(const Picture& p) {
 void registerPieces(Registry& r) { r["piece"] = piece; }
 
 }  // namespace assetgen::art
+
+namespace assetgen::art {
+// A plain piece in the 100-unit box, for help pages and icons.
+void drawPieceIcon(svg::Doc& d, const std::string& kind) { drawPieceBody(d, kind, pieceColor(kind)); }
+}  // namespace assetgen::art

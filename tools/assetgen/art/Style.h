@@ -46,3 +46,22 @@ void parchmentSheet(svg::Doc& d, const std::string& pathD, unsigned seed);
 void glowSpot(svg::Doc& d, double cx, double cy, double r, Color c, double opacity);
 
 }  // namespace assetgen::art::style
+
+namespace assetgen::art {
+// Figures shared between the board and the booster/interface pictures.
+void drawBat(svg::Doc& d, double wingY, svg::Color body);   // 100-unit box
+void drawBook(svg::Doc& d, double openness, bool glowing);  // 100-unit box
+std::string heartShape();                                   // 100-unit box path
+}  // namespace assetgen::art
+
+namespace assetgen::art {
+void drawBoosterIcon(svg::Doc& d, const std::string& kind);  // 100-unit box
+void drawWizardHead(svg::Doc& d);                            // 100 x 135 box
+// Bold sans text centred at (x, y baseline) with an outline under the fill.
+std::string svgText(double x, double y, double size, const std::string& text, const std::string& fill,
+                    const std::string& stroke, double strokeWidth);
+}  // namespace assetgen::art
+
+namespace assetgen::art {
+void drawPieceIcon(svg::Doc& d, const std::string& kind);  // 100-unit box
+}  // namespace assetgen::art
