@@ -18,7 +18,8 @@
 // by the content scale factor); `maxWidth` > 0 wraps like dimensions do.
 //
 // A font file that cannot be found falls back to a standard system face
-// (one log line per name); without any face the label is empty.
+// (one log line per name); without any face the label is empty. A missing
+// bitmap font gives an empty label. Shadow and outline are TrueType only.
 // The anchor starts at the centre.
 
 #include "engine/core/Node.h"
@@ -71,7 +72,7 @@ public:
     void setFontSize(float points);
     float getFontSize() const { return fontSize_; }
     const std::string& getFontFile() const { return fontFile_; }
-    bool isBitmapFont() const { return bitmap_ != nullptr; }
+    bool isBitmapFont() const { return bitmapWanted_; }
     // Lines after wrapping.
     int getLineCount() const { return static_cast<int>(lines_.size()); }
     const std::vector<std::string>& getLines() const { return lines_; }
@@ -117,7 +118,10 @@ private:
     uint64_t textureGeneration_ = 0;
     int renders_ = 0;
 
+    std::string fontPathOpen_;  // font file font_ was opened for
+
     // Bitmap font state
+    bool bitmapWanted_ = false;
     std::shared_ptr<BitmapFont> bitmap_;
     struct Glyph {
         int page;

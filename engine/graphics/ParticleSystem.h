@@ -76,8 +76,8 @@ public:
     float getEmissionRate() const { return emissionRate_; }
     void setDuration(float seconds); // kDurationInfinity for endless
     float getDuration() const { return duration_; }
-    void setLife(float s) { life_ = s < 0 ? 0 : s; }
-    void setLifeVar(float s) { lifeVar_ = s < 0 ? 0 : s; }
+    void setLife(float s);
+    void setLifeVar(float s);
     float getLife() const { return life_; }
     float getLifeVar() const { return lifeVar_; }
     void setSpeed(float v) { speed_ = v; }
@@ -158,7 +158,8 @@ private:
     void addParticle();
     float rand01();
     float randM11() { return rand01() * 2 - 1; }
-    void scheduleFinish();
+    void scheduleFinish(double delay);
+    void lifetimeChanged();
     void finish();
     void ensureTexture();
 
@@ -183,11 +184,14 @@ private:
     bool emitting_ = true;
     bool finished_ = false;
     bool finishScheduled_ = false;
-    double lastTime_ = -1; // clock time of the last simulation step
+    double lastTime_ = -1;  // clock time of the last simulation step
+    double startTime_ = -1; // clock time the system (re)started
     uint64_t rng_ = 0;
     TexturePtr texture_;
     Rect texRect_;
-    bool customTexture_ = false;
+    std::string textureName_; // picture or frame, for reloading on a new device
+    bool textureFromFrame_ = false;
+    uint64_t textureGeneration_ = 0;
 };
 
 } // namespace engine

@@ -12,6 +12,7 @@
 // to a stop and springs back inside its bounds. Touches outside the window do
 // not reach the buttons inside (Menu checks the clip).
 
+#include "engine/actions/Action.h"
 #include "engine/core/Node.h"
 #include "engine/input/TouchDispatcher.h"
 
@@ -82,6 +83,8 @@ private:
     int priority_ = kDefaultPriority;
     Vec2 velocity_;
     Vec2 lastMove_;
+    double lastMoveTime_ = 0;
+    static constexpr int kGlideTag = 0x5c011;
 };
 
 } // namespace engine

@@ -57,15 +57,18 @@ public:
     void drawPart(Renderer& r, const DrawState& st, float fromX, float toX);
 
 private:
-    void showNothing(const std::string& name);
+    bool useFrame(const std::string& name);
+    bool useFile(const std::string& file);
+    void show(TexturePtr texture, Rect rect);
     void refreshIfStale();
+    void quad(float fromX, float toX, Vec2 out[4], const DrawState& st) const;
 
     TexturePtr texture_;
     Rect rect_;
     std::string frameName_;
-    std::string textureKey_; // what the texture was loaded as, for reloading
     bool fromFrame_ = false;
     bool additive_ = false;
+    uint64_t generation_ = 0; // render generation of texture_
 };
 
 // Groups sprites that share one texture. Drawing is the same as a plain

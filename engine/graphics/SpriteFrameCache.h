@@ -21,6 +21,7 @@ struct SpriteFrame {
     TexturePtr texture;      // null only if the picture could not be loaded
     Rect rect;               // pixels in the texture, origin top-left
     std::string atlas;       // the .plist it came from
+    uint64_t generation = 0; // render generation of `texture`
 };
 
 class SpriteFrameCache {
@@ -33,7 +34,8 @@ public:
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeAll();
     bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
-    // Null when no loaded atlas has the frame.
+    // Null when no loaded atlas has the frame. The pointer stays valid until
+    // the frame's atlas is removed.
     const SpriteFrame* getFrame(const std::string& name);
     bool isAtlasLoaded(const std::string& plist) const;
     size_t frameCount() const { return frames_.size(); }

@@ -17,7 +17,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace engine {
 
@@ -50,11 +49,6 @@ private:
         uint64_t generation;
     };
     std::unordered_map<std::string, Entry> textures_;
-    std::unordered_set<std::string> reportedMissing_;
 };
-
-// Counts render devices: it changes whenever a drawing backend is made or
-// destroyed, so holders of native textures can tell theirs went away.
-uint64_t renderGeneration();
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // reads it from the file too); `native` is the backend's own handle
 // (an SDL_Texture* for the SDL backend, null when headless).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,12 @@ public:
     const std::string& name() const { return name_; }
     // Set by the backend that made the native handle, to free it.
     void (*release)(void*) = nullptr;
+    // The backend is going away and frees the handle itself: from now on the
+    // texture keeps its size but draws nothing.
+    void dropNative() {
+        native_ = nullptr;
+        release = nullptr;
+    }
 
 private:
     int w_, h_;
@@ -27,5 +34,10 @@ private:
     std::string name_;
 };
 using TexturePtr = std::shared_ptr<Texture>;
+
+// Changes whenever a drawing backend is made or destroyed, so code that holds
+// textures can tell when theirs belong to a device that is gone.
+uint64_t renderGeneration();
+void bumpRenderGeneration();
 
 } // namespace engine

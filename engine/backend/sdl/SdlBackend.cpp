@@ -16,11 +16,49 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 namespace {
+
+// Every SDL texture we made, with its renderer and the object that owns it,
+// so a renderer that goes away first can free them and tell their owners.
+struct LiveTexture {
+    SDL_Renderer* renderer;
+    Texture* owner;
+};
+std::unordered_map<SDL_Texture*, LiveTexture>& liveTextures() {
+    static auto* m = new std::unordered_map<SDL_Texture*, LiveTexture>(); // outlives static textures
+    return *m;
+}
+void releaseTexture(void* native) {
+    auto* t = static_cast<SDL_Texture*>(native);
+    if (liveTextures().erase(t)) SDL_DestroyTexture(t);
+}
+void releaseAllOf(SDL_Renderer* r) {
+    auto& m = liveTextures();
+    for (auto it = m.begin(); it != m.end();) {
+        if (it->second.renderer == r) {
+            it->second.owner->dropNative();
+            SDL_DestroyTexture(it->first);
+            it = m.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+TexturePtr wrap(SDL_Renderer* r, SDL_Texture* t, const std::string& name) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto tex = std::make_shared<Texture>(w, h, t, name);
+    tex->release = &releaseTexture;
+    liveTextures()[t] = {r, tex.get()};
+    return tex;
+}
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -117,6 +155,7 @@ public:
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         size_ = {static_cast<float>(w), static_cast<float>(h)};
         drawer_ = std::make_unique<SdlRenderer>(renderer_);
+        bumpRenderGeneration();
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
         engine::log("SDL: video driver %s, renderer %s, %dx%d", SDL_GetCurrentVideoDriver(), info.name, w, h);
@@ -125,7 +164,11 @@ public:
     ~SdlBackend() override {
         if (last_) SDL_FreeSurface(last_);
         drawer_.reset();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (renderer_) {
+            releaseAllOf(renderer_);
+            bumpRenderGeneration();
+            SDL_DestroyRenderer(renderer_);
+        }
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
@@ -236,6 +279,23 @@ std::unique_ptr<Backend> createSdlBackend(const BackendConfig& config, std::stri
 SDL_Renderer* sdlRendererOf(Backend* backend) {
     auto* b = dynamic_cast<SdlBackend*>(backend);
     return b ? b->sdl() : nullptr;
+}
+
+TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name) {
+    SDL_Renderer* r = sdlRendererOf(backend);
+    if (!r) return nullptr;
+    SDL_Texture* t = IMG_LoadTexture(r, path.c_str());
+    if (!t) return nullptr;
+    return wrap(r, t, name);
+}
+
+TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::string& name) {
+    SDL_Renderer* r = sdlRendererOf(backend);
+    if (!r || img.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
+    return wrap(r, t, name);
 }
 
 } // namespace engine

@@ -1,6 +1,13 @@
 #pragma once
-// The SDL backend's extras that drawing code needs: the SDL renderer, for
-// turning decoded images into textures.
+// The SDL backend's extras that drawing code needs: the SDL renderer, and
+// turning files or pixels into textures of that renderer. Textures made here
+// are freed with their texture object, or by the backend when it goes away
+// first (the texture object then keeps its size and draws nothing).
+
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
+
+#include <string>
 
 struct SDL_Renderer;
 
@@ -8,4 +15,9 @@ namespace engine {
 class Backend;
 // The SDL renderer of `backend`, or null when it is not the SDL backend.
 SDL_Renderer* sdlRendererOf(Backend* backend);
+// A texture of `backend`'s renderer from a picture file; null when the
+// backend is not SDL's or the file cannot be decoded.
+TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name);
+// The same from RGBA pixels.
+TexturePtr sdlCreateTexture(Backend* backend, const Image& pixels, const std::string& name);
 } // namespace engine
