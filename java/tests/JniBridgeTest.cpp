@@ -425,11 +425,14 @@ TEST_F(JniTest, EveryNativeMethodOfCppCallerIsExportedUnderItsJavaName) {
     jclass methodClass = e->FindClass("java/lang/reflect/Method");
     auto methods = static_cast<jobjectArray>(e->CallObjectMethod(
         caller, e->GetMethodID(classClass, "getDeclaredMethods", "()[Ljava/lang/reflect/Method;")));
+    ASSERT_FALSE(e->ExceptionCheck());
     jmethodID modifiers = e->GetMethodID(methodClass, "getModifiers", "()I");
     size_t natives = 0;
     for (jsize i = 0; i < e->GetArrayLength(methods); ++i) {
         jobject m = e->GetObjectArrayElement(methods, i);
-        if (e->CallIntMethod(m, modifiers) & 0x100) ++natives; // Modifier.NATIVE
+        const jint flags = e->CallIntMethod(m, modifiers);
+        ASSERT_FALSE(e->ExceptionCheck());
+        if (flags & 0x100) ++natives; // Modifier.NATIVE
         e->DeleteLocalRef(m);
     }
     e->DeleteLocalRef(methods);
