@@ -17,6 +17,7 @@
 // presentation and prizes).
 
 #include "engine/core/Layer.h"
+#include "game/board/BoardHost.h"
 #include "game/level/SessionRules.h"
 
 #include <array>
@@ -39,7 +40,20 @@ class Board;
 class Orb;
 class PopUp;
 
-class GameLayer : public engine::Layer {
+// What the displays and the mission statistic read from the board: the
+// counters now and their totals at the level's start.
+struct MissionView {
+    MissionCounters now;
+    int websTotal = 0, iceTotal = 0, enemiesTotal = 0;
+    std::array<int, 3> enemyKindLeft{};   // frogs, spiders, penguins
+    std::array<int, 3> enemyKindTotal{};
+    std::array<int, 3> potionsTotal{};    // the level's potion amounts
+    std::array<int, 3> orderInitial{{-1, -1, -1}};
+    std::array<int, 3> orderType{};
+    std::array<int, 3> orderColor{};
+};
+
+class GameLayer : public engine::Layer, public BoardHost {
 public:
     // Tags other code relies on.
     static constexpr int kTagWinPopUp = 38889;
@@ -71,6 +85,33 @@ public:
     void onExit() override;
 
     Board* getBoard() const { return board_.get(); }
+    // The board's mission counters now, and their totals.
+    MissionCounters counters() const;
+    MissionView missionView() const;
+
+    // ------------------------------------------------------- BoardHost
+    engine::Node* levelScreen() override { return this; }
+    float sizeM() const override;
+    void addScore(int points) override;
+    void reduceMoves() override;
+    float secondsLeft() const override { return secondsLeft_; }
+    bool timeOver() const override { return timeOver_; }
+    void addHourglassSeconds(int seconds) override;
+    void pauseLevel() override;
+    void resumeLevel() override;
+    void playSound(const std::string& name) override;
+    void showMessage(const std::string& text, int size) override;
+    void updateWebsLabel() override;
+    void updateIceLabel() override;
+    void updateEnemiesLabel() override;
+    void updatePotionsLabel(int kind, int left) override;
+    void updateOrdersLabel(int order, int left) override;
+    bool orderIconPosition(int order, engine::Vec2& at) const override;
+    bool wizardTutorialSeen() const override;
+    bool freeMoveActive() const override { return freeMoveMode_; }
+    void endFreeMove() override { updateUpFreeMoveState(); }
+    void checkGameSituation(Board& board) override;
+    void bonusStep(Board& board) override;
 
     // ----------------------------------------------------- session (2.2)
     void timerUpdate(float dt);
@@ -78,41 +119,31 @@ public:
     void updateMovesLabel(int moves);
     void updateTimeLabel(float seconds);
     void updateMissionLabel();
-    void updateWebsLabel();
-    void updateIceLabel();
-    void updateEnemiesLabel();
-    void updatePotionsLabel(int kind, int left);
-    void updateOrdersLabel(int order, int left);
-    // An hourglass piece was destroyed: +5 s while the clock runs.
-    void addTimeFromHourglass();
     void showPlusTimeAnimate();
 
     // The end check at the end of a move (or when the time runs out).
     void checkGameSituation();
     // Enters the end phase and runs the first bonus step.
     void missionComplete();
-    // One bonus step (the board calls it at every settling in the end phase).
-    void continueEndOfLevelBonus();
     // The win test; won -> GameManager::gameWin, else the continue offer.
     void gameEnd();
     void openExtraLimiterPopUp();
     void useExtraMoves();
     void useExtraSeconds();
+    // "Yes" on the continue offer: one pack for 5 moves or 15 seconds.
     void consumeExtraMovesPack();
     void consumeExtraSecondsPack();
     void consumeStoredItem();
+    // "End Game" on the continue offer.
     void closeStorageItemsPopUp();
-    // Leaves the end phase after a continue.
-    void continuePlaying();
     // A time bomb reached zero: the level is lost at once.
     void timeBombExplode();
     void loserGiveUp();
 
-    float getSecondsLeft() const { return secondsLeft_; }
     void setSecondsLeft(float s) { secondsLeft_ = s; }
-    bool isTimeOver() const { return timeOver_; }
     bool isTimeLevel() const;
     bool isLifeTaken() const { return lifeTaken_; }
+    bool isTimerRunning() const { return timerRunning_; }
 
     // --------------------------------------------- input and displays (2.4)
     bool onTouchBegan(engine::Vec2 point);
@@ -122,6 +153,10 @@ public:
     Orb* getTouchedOrb(engine::Vec2 point) const;
     void setInitialOrb(engine::Vec2 point, Orb* orb);
     void swipeOrb(engine::Vec2 direction);
+    // Touching a bat sets it free (no swap needed).
+    void releaseBat(int x, int y);
+    // No move yet: moves (or seconds) left are still the level's own.
+    bool noMoveMadeYet() const;
     // The swap direction of a drag, (0, 0) while it is shorter than 30 points.
     static engine::Vec2 swipeDirection(engine::Vec2 start, engine::Vec2 now);
 
@@ -134,7 +169,6 @@ public:
     void showMissionBanner();
     void removeMissionBanner();
     void playPopUpOut();
-    void showMessage(const std::string& text, float size);
     void boardMovementToEnter();
     void playAudio();
     void showSettings();
@@ -217,7 +251,6 @@ private:
 
     void startSession();
     void takeLife();
-    MissionCounters counters() const;
     void pulseLabel(engine::Node* label, float scale);
     void refreshTargetPanel();
     void missionPanelDone(int mission);
@@ -235,6 +268,9 @@ private:
     void unselectAll();
     void leaveWithoutPenalty();
     void addBoosterPrize(int level);
+    void openLosePopUpNow();
+    std::shared_ptr<PopUp> makeWinPopUp();
+    std::shared_ptr<PopUp> makeLosePopUp();
 
     std::shared_ptr<Board> board_;
     std::shared_ptr<engine::TouchListener> touchListener_;
@@ -271,6 +307,7 @@ private:
     bool unlockPopUpDone_ = false;
     bool leavingToMap_ = false;
     bool winPopUpOpened_ = false;
+    bool clearedUI_ = false;
 
     // Display nodes (owned by the scene graph).
     engine::Node* topHud_ = nullptr;

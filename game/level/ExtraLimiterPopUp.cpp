@@ -1,0 +1,65 @@
+#include "game/level/ExtraLimiterPopUp.h"
+
+#include "game/flow/GameManager.h"
+#include "game/level/GameLayer.h"
+#include "game/level/LevelDesign.h"
+#include "game/level/LevelUi.h"
+#include "game/progress/SaveGame.h"
+
+#include <cstdio>
+
+using namespace engine;
+
+ExtraLimiterPopUp::ExtraLimiterPopUp(GameLayer& layer, bool seconds)
+    : PopUp(0.5f, StyleBig, OpenFromTop), layer_(layer.ptr()), seconds_(seconds) {}
+
+std::shared_ptr<ExtraLimiterPopUp> ExtraLimiterPopUp::create(GameLayer& layer, bool seconds) {
+    auto popup = PopUp::make<ExtraLimiterPopUp>(layer, seconds);
+    if (popup->isBuilt()) popup->initPopUp();
+    return popup;
+}
+
+void ExtraLimiterPopUp::initPopUp() {
+    auto* layer = static_cast<GameLayer*>(layer_.lock().get());
+    if (!layer) return;
+    const GameManager* gm = GameManager::GetInstance();
+    const SaveRecord& rec = SaveGame::GetInstance()->record();
+    const int stock = seconds_ ? rec.extraSecondsPack : rec.extraMovesPack;
+
+    addImage("PopUpStrips.png", {0.2f, 0.89f}, ImageStyle().scale(0.6f, 1));
+    addImage("PopUpStrips.png", {0.8f, 0.89f}, ImageStyle().scale(0.8f, 1));
+    addImage("TargetNumberBack.png", {0.491f, 0.89f}, ImageStyle().scale(2.0f, 1.8f));
+    addLabel(seconds_ ? "Out of Time!" : "Out of Moves!", {0.49f, 0.9f}, 50);
+
+    addImage("SellBackgroundBooster.png", {0.3f, 0.73f});
+    addImage(seconds_ ? "SellHourGlass.png" : "Sell5Moves.png", {0.3f, 0.73f});
+    addImage(seconds_ ? "SellPlus15Seconds.png" : "SellPlus5Moves.png", {0.38f, 0.66f});
+    const LabelStyle brown = LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont);
+    addLabel("You have:", {0.68f, 0.78f}, 30, brown);
+    addImage("RedBoosterNotifier1.png", {0.68f, 0.7f}, ImageStyle().scale(1.2f));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%i", stock);
+    addLabel(buf, {0.68f, 0.7f}, 30, LabelStyle().font(levelui::kArialBold));
+
+    layer->getLevelStatistic(this, {0.14f, 0.56f}, 30, stock > 0);
+    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
+    addLabel(buf, {0.14f, 0.49f}, 30, LabelStyle(brown).anchor({0, 0.5f}));
+    addLabel(seconds_ ? "Use 1 extra 15 seconds to continue?" : "Use 1 extra 5 Moves to continue?",
+             {0.5f, 0.4f}, 28, LabelStyle(brown).wrap());
+
+    std::weak_ptr<Node> weak = layer_;
+    addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.26f},
+              [this, weak](Node*) {
+                  if (!takeFirstPress()) return;
+                  playSound(kSoundButton);
+                  if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->consumeStoredItem();
+              },
+              ButtonStyle().caption("Yes", 55));
+    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.12f},
+              [this, weak](Node*) {
+                  if (!takeFirstPress()) return;
+                  playSound(kSoundButton);
+                  if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->closeStorageItemsPopUp();
+              },
+              ButtonStyle().caption("End Game", 55));
+}

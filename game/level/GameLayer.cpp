@@ -1,0 +1,475 @@
+// The level session: its start, the limiter, the end check, the bonus and
+// the win test, the continue offer, and the hand-over to GameManager.
+
+#include "game/level/GameLayer.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/SpriteFrameCache.h"
+#include "game/board/Board.h"
+#include "game/board/BoardHelper.h"
+#include "game/bridge/CorvelLog.h"
+#include "game/bridge/GeneralCaller.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/SoundManager.h"
+#include "game/level/ExtraLimiterPopUp.h"
+#include "game/level/LevelDesign.h"
+#include "game/level/LevelUi.h"
+#include "game/level/Splash.h"
+#include "game/level/Tutorial.h"
+#include "game/progress/SaveGame.h"
+#include "game/progress/TypeOfBuy.h"
+
+#include <algorithm>
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kTimerKey = "levelTimer";
+constexpr const char* kLifeKey = "takeLife";
+
+// The atlases the play screen draws from. The loading scene loads them at
+// start; a level opened directly (tools, tests) loads what is missing.
+constexpr const char* kAtlases[] = {"BoardOrbs.plist",    "BoardHud.plist",     "BoardRollingSphere.plist",
+                                    "PopUps1.plist",      "HalloweenSale.plist", "BigBoosters1.plist",
+                                    "BigBoosters2.plist", "Characters1.plist",  "Characters2.plist",
+                                    "MapHud.plist"};
+
+void loadAtlases() {
+    auto& frames = SpriteFrameCache::getInstance();
+    for (const char* atlas : kAtlases) {
+        if (!frames.isAtlasLoaded(atlas)) frames.addSpriteFramesWithFile(atlas);
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------ construction
+
+GameLayer::GameLayer() = default;
+
+GameLayer::~GameLayer() {
+    if (warningPlaying_) AudioEngine::getInstance().stopEffect(int(warningSound_));
+    if (board_) {
+        board_->cleanup();
+        if (BoardHelper::currentBoard() == board_.get()) BoardHelper::setCurrentBoard(nullptr);
+    }
+}
+
+std::shared_ptr<GameLayer> GameLayer::create() {
+    auto layer = std::make_shared<GameLayer>();
+    layer->startSession();
+    if (!layer->board_) return nullptr;
+    return layer;
+}
+
+std::shared_ptr<Scene> createSceneGame() {
+    auto scene = Scene::create();
+    auto layer = GameLayer::create();
+    if (!layer) return nullptr;
+    scene->addChild(layer);
+    return scene;
+}
+
+void GameLayer::onEnter() { Layer::onEnter(); }
+
+void GameLayer::onExit() {
+    stopWarningLoop();
+    Layer::onExit();
+}
+
+bool GameLayer::isTimeLevel() const { return LevelDesign::getTime() > 0; }
+
+float GameLayer::sizeM() const { return ::sizeM; }
+
+// The session starts in a fixed order: back key and registration, session
+// state, the analytics of the level start, background, board and displays,
+// the mission banner, the board's entrance and music; a life is taken one
+// second in.
+void GameLayer::startSession() {
+    GameManager* gm = GameManager::GetInstance();
+    const int level = gm->currentLevel;
+    LevelDesign::setCurrentLevel(level);
+    setContentSize({float(screenW), float(screenH)});
+    loadAtlases();
+
+    // 1. The back key, and the layer registers itself with the game manager.
+    std::weak_ptr<Node> weak = ptr();
+    auto alive = [weak]() -> GameLayer* {
+        auto p = weak.lock();
+        return p ? static_cast<GameLayer*>(p.get()) : nullptr;
+    };
+    Director::getInstance().getTouchDispatcher().addBackKeyHandler(this, [alive] {
+        GameLayer* self = alive();
+        return self ? self->onBackKey() : false;
+    });
+    LevelScreenHooks hooks;
+    hooks.showGameWin = [alive] { if (GameLayer* s = alive()) s->showGameWin(); };
+    hooks.loserGiveUp = [alive] { if (GameLayer* s = alive()) s->loserGiveUp(); };
+    hooks.showGameLosePopUp = [alive] {
+        if (GameLayer* s = alive()) {
+            s->takeLife();
+            s->showGameLosePopUp();
+        }
+    };
+    hooks.updateScoreLabel = [alive](int v) { if (GameLayer* s = alive()) s->updateScoreLabel(v); };
+    hooks.updateMovesLabel = [alive](int v) { if (GameLayer* s = alive()) s->updateMovesLabel(v); };
+    hooks.setBoardLocked = [alive](bool on) {
+        GameLayer* s = alive();
+        if (s && s->board_) s->board_->locked = on;
+    };
+    hooks.matchCounters = [alive] {
+        MatchCounters m;
+        GameLayer* s = alive();
+        if (!s) return m;
+        const MissionView v = s->missionView();
+        m.websTotal = v.websTotal;
+        m.websLeft = v.now.websLeft;
+        m.iceTotal = v.iceTotal;
+        m.iceLeft = v.now.iceLeft;
+        m.potionsTotal = v.potionsTotal;
+        m.potionsLeft = v.now.potionsLeft;
+        return m;
+    };
+    hooks.callBackToWorldMap = [alive] { if (GameLayer* s = alive()) s->callBackToWorldMap(); };
+    hooks.openLevelPopUp = [alive] { if (GameLayer* s = alive()) s->openLevelPopUp(); };
+    gm->setGameLayer(ptr(), std::move(hooks));
+
+    // 2. Session state.
+    secondsLeft_ = float(LevelDesign::getTime());
+    timeOver_ = timerRunning_ = warningPlaying_ = false;
+    starReached_ = {};
+    scoreLabelAnimating_ = false;
+    lifeTaken_ = sessionEnded_ = false;
+    tutorialShown_ = Tutorial::haveTutorial();
+    Tutorial::setShowTutorial(tutorialShown_);
+    building_ = true;
+
+    // 3. The level start, for the analytics service.
+    SaveGame* save = SaveGame::GetInstance();
+    if (level > SaveGame::kSecretLevelBase) {
+        const int n = level - SaveGame::kSecretLevelBase;
+        if (!save->getSpecialUniqueLevelStarted(n - 1)) {
+            GeneralCaller::levelEvent("LevelUnique", "SpecialLevelStartedUnique", n);
+            save->setSpecialUniqueLevelStarted(n - 1, true);
+        }
+        GeneralCaller::levelEvent("LevelTotal", "SpecialLevelStartedTotal", n);
+    } else {
+        if (!save->getUniqueLevelStarted(level - 1)) {
+            GeneralCaller::levelEvent("LevelUnique", "LevelStartedUnique", level);
+            save->setUniqueLevelStarted(level - 1, true);
+        }
+        GeneralCaller::levelEvent("LevelTotal", "LevelStartedTotal", level);
+    }
+    save->flush();
+
+    // 4. Background, the session values, the board and the displays.
+    createBackground();
+    gm->newGame();
+    board_ = Board::create(*this);
+    if (!board_) {
+        CorvelLog::uLog("[GameLayer] the board of level %i could not be built", level);
+        return;
+    }
+    BoardHelper::setCurrentBoard(board_.get());
+    createHudOnTop();
+    createHudOnBottom();
+
+    // 5. Mission display, then the tutorial or the settings and the banner.
+    updateMissionLabel();
+    if (!tutorialShown_) {
+        showMissionBanner();
+        showSettings();
+    }
+
+    // 6. Entrance, touches, music.
+    boardMovementToEnter();
+    TouchListener touch;
+    touch.priority = -256;
+    touch.swallow = false;
+    touch.onBegan = [alive](const Touch& t) {
+        GameLayer* s = alive();
+        return s ? s->onTouchBegan(t.location) : false;
+    };
+    touch.onMoved = [alive](const Touch& t) { if (GameLayer* s = alive()) s->onTouchMoved(t.location); };
+    touch.onEnded = [alive](const Touch& t) { if (GameLayer* s = alive()) s->onTouchEnded(t.location); };
+    touch.onCancelled = [alive](const Touch& t) { if (GameLayer* s = alive()) s->onTouchEnded(t.location); };
+    touchListener_ = Director::getInstance().getTouchDispatcher().addListener(this, std::move(touch));
+    playAudio();
+    building_ = false;
+
+    // 7. One second in, the level costs a life (a win gives it back).
+    scheduleOnce([this](float) { takeLife(); }, 1.0, kLifeKey);
+}
+
+void GameLayer::takeLife() {
+    if (lifeTaken_) return;
+    lifeTaken_ = true;
+    unschedule(kLifeKey);
+    GameManager::GetInstance()->reduceLifes();
+}
+
+// ------------------------------------------------------------ board access
+
+MissionCounters GameLayer::counters() const { return missionView().now; }
+
+MissionView GameLayer::missionView() const {
+    MissionView v;
+    const GameManager* gm = GameManager::GetInstance();
+    const int level = gm->currentLevel;
+    v.now.mission = LevelDesign::getLevelMission(level);
+    v.now.timeLevel = isTimeLevel();
+    v.now.score = gm->score;
+    v.now.target = LevelDesign::getTargetScore(level);
+    v.now.movesLeft = gm->movesLeft;
+    v.now.timeOver = timeOver_;
+    v.potionsTotal = LevelDesign::getLevelQuantityPotions();
+    if (!board_) return v;
+    const Board& b = *board_;
+    v.now.websLeft = b.websLeft;
+    v.now.iceLeft = b.iceLeft;
+    v.now.enemiesLeft = b.enemiesLeft;
+    v.now.potionsLeft = b.potionsLeft;
+    v.now.orderQuantity = b.orderQuantity;
+    v.websTotal = b.websTotal;
+    v.iceTotal = b.iceTotal;
+    v.enemiesTotal = b.enemiesTotal;
+    v.enemyKindLeft = {b.frogsLeft, b.spidersLeft, b.penguinsLeft};
+    v.enemyKindTotal = {b.frogsTotal, b.spidersTotal, b.penguinsTotal};
+    v.potionsTotal = b.potionQuantities;
+    v.orderInitial = b.orderQuantityInitial;
+    v.orderType = b.orderType;
+    v.orderColor = b.orderColor;
+    return v;
+}
+
+void GameLayer::lockBoard() {
+    if (board_) board_->locked = true;
+}
+
+void GameLayer::unlockBoard() {
+    if (board_) board_->unlockBoard();
+}
+
+// ------------------------------------------------------------ BoardHost
+
+void GameLayer::addScore(int points) { GameManager::GetInstance()->addScore(points); }
+
+void GameLayer::reduceMoves() { GameManager::GetInstance()->reduceMoves(); }
+
+void GameLayer::playSound(const std::string& name) { SoundManager::playEffect(name); }
+
+bool GameLayer::wizardTutorialSeen() const { return SaveGame::GetInstance()->getShowWizardTutorial(); }
+
+void GameLayer::pauseLevel() {
+    if (isTimeLevel()) pause();
+}
+
+void GameLayer::resumeLevel() {
+    if (isTimeLevel() && !popUpOpen_) resume();
+}
+
+// ------------------------------------------------------------- the limiter
+
+void GameLayer::startTimer() {
+    if (LevelDesign::getTime() <= 0) return;
+    timerRunning_ = true;
+    schedule([this](float dt) { timerUpdate(dt); }, 1.0, kTimerKey);
+}
+
+void GameLayer::stopTimer() {
+    timerRunning_ = false;
+    unschedule(kTimerKey);
+}
+
+void GameLayer::stopWarningLoop() {
+    if (!warningPlaying_) return;
+    warningPlaying_ = false;
+    AudioEngine::getInstance().stopEffect(int(warningSound_));
+    warningSound_ = 0;
+}
+
+// One tick of the clock: a 60-second level shows 59 down to 00 and ends on
+// the tick after 00.
+void GameLayer::timerUpdate(float) {
+    GameManager* gm = GameManager::GetInstance();
+    secondsLeft_ -= 1;
+    if (secondsLeft_ >= 0 && !gm->levelOver) {
+        updateTimeLabel(secondsLeft_);
+        if (secondsLeft_ > 9) {
+            stopWarningLoop();
+        } else if (!warningPlaying_ && secondsLeft_ > 0) {
+            warningSound_ = unsigned(AudioEngine::getInstance().playEffect("TimeWarning.mp3", true));
+            warningPlaying_ = warningSound_ != 0;
+        }
+        if (secondsLeft_ == 0) {
+            SoundManager::playEffect("TimeWarning2.mp3");
+            stopWarningLoop();
+        }
+        return;
+    }
+    if (timeOver_ || gm->levelLost) return;
+    timeOver_ = true;
+    stopWarningLoop();
+    stopTimer();
+    // A move in play runs the check when it ends.
+    if (board_ && !board_->locked) checkGameSituation();
+}
+
+void GameLayer::addHourglassSeconds(int seconds) {
+    if (GameManager::GetInstance()->levelOver || timeOver_) return;
+    secondsLeft_ += float(seconds);
+    updateTimeLabel(secondsLeft_);
+    showPlusTimeAnimate();
+}
+
+// ---------------------------------------------------------- the level's end
+
+void GameLayer::checkGameSituation(Board&) { checkGameSituation(); }
+
+void GameLayer::checkGameSituation() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->inGameLayer() || gm->levelLost || !board_) return;
+    if (SessionRules::endCheck(counters()) == EndCheck::MissionComplete) missionComplete();
+    else board_->unlockBoard();
+}
+
+void GameLayer::missionComplete() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->inGameLayer() || gm->levelLost || !board_) return;
+    removePowerUpDescription();
+    setBoosterMode(kMagicWand, false);
+    setBoosterMode(kFreeMove, false);
+    setBoosterMode(kBroom, false);
+    gm->levelOver = true;
+    stopTimer();
+    stopWarningLoop();
+    Splash::splashLoop(*this, *board_);
+}
+
+void GameLayer::bonusStep(Board& board) {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver) return;
+    Splash::splashLoop(*this, board);
+}
+
+void GameLayer::gameEnd() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->inGameLayer() || gm->levelLost || sessionEnded_) return;
+    gm->levelOver = true;
+    lockBoard();
+    stopTimer();
+    stopWarningLoop();
+    AudioEngine::getInstance().pauseAllEffects();
+    GeneralCaller::levelScore(gm->currentLevel, gm->score);
+    if (SessionRules::isWon(counters())) {
+        sessionEnded_ = true;
+        // The win gives back the life of this level: take it first if the
+        // level was won within its first second.
+        takeLife();
+        gm->gameWin();
+    } else {
+        openExtraLimiterPopUp();
+    }
+}
+
+void GameLayer::openExtraLimiterPopUp() {
+    if (isTimeLevel()) useExtraSeconds();
+    else useExtraMoves();
+}
+
+void GameLayer::useExtraMoves() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->levelOver || gm->levelLost || sessionEnded_) return;
+    if (SaveGame::GetInstance()->record().extraMovesPack < 1) {
+        closeStorageItemsPopUp();
+        return;
+    }
+    auto popup = ExtraLimiterPopUp::create(*this, false);
+    addChild(popup, 20, kTagExtraLimiterPopUp);
+    extraLimiterPopUp_ = popup;
+}
+
+void GameLayer::useExtraSeconds() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->levelOver || gm->levelLost || sessionEnded_) return;
+    if (SaveGame::GetInstance()->record().extraSecondsPack < 1) {
+        closeStorageItemsPopUp();
+        return;
+    }
+    auto popup = ExtraLimiterPopUp::create(*this, true);
+    addChild(popup, 20, kTagExtraLimiterPopUp);
+    extraLimiterPopUp_ = popup;
+}
+
+void GameLayer::consumeStoredItem() {
+    if (isTimeLevel()) consumeExtraSecondsPack();
+    else consumeExtraMovesPack();
+}
+
+void GameLayer::consumeExtraMovesPack() {
+    GameManager* gm = GameManager::GetInstance();
+    SaveGame* save = SaveGame::GetInstance();
+    if (!gm->levelOver || gm->levelLost || sessionEnded_ || save->record().extraMovesPack < 1) return;
+    save->setUpExtraMovesPack(-1);
+    save->flush();
+    gm->movesLeft = 5;
+    updateMovesLabel(gm->movesLeft);
+    if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
+    extraLimiterPopUp_.reset();
+    gm->continuePlaying();
+    unlockBoard();
+}
+
+void GameLayer::consumeExtraSecondsPack() {
+    GameManager* gm = GameManager::GetInstance();
+    SaveGame* save = SaveGame::GetInstance();
+    if (!gm->levelOver || gm->levelLost || sessionEnded_ || save->record().extraSecondsPack < 1) return;
+    save->setUpExtraSecondsPack(-1);
+    save->flush();
+    secondsLeft_ = 15;
+    timeOver_ = false;
+    updateTimeLabel(secondsLeft_);
+    if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
+    extraLimiterPopUp_.reset();
+    gm->continuePlaying();
+    unlockBoard();
+    startTimer();
+}
+
+void GameLayer::closeStorageItemsPopUp() {
+    GameManager* gm = GameManager::GetInstance();
+    if (gm->levelLost || sessionEnded_) return;
+    sessionEnded_ = true;
+    if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
+    extraLimiterPopUp_.reset();
+    takeLife();
+    gm->gameLose();
+}
+
+void GameLayer::timeBombExplode() {
+    GameManager* gm = GameManager::GetInstance();
+    if (gm->levelLost || sessionEnded_) return;
+    sessionEnded_ = true;
+    stopTimer();
+    takeLife();
+    gm->timeBombExplode();
+}
+
+void GameLayer::loserGiveUp() {
+    sessionEnded_ = true;
+    stopTimer();
+    stopWarningLoop();
+    SoundManager::GetInstance()->playWithDelay("LevelFailed.mp3", 0.5f);
+    clearGameLayerUI();
+    callWithDelay(0.5, [this] { showGameLosePopUp(); });
+}
+
+void GameLayer::callWithDelay(double seconds, std::function<void()> fn) {
+    auto node = Node::create();
+    addChild(node, 0, kTagDelayedCall);
+    node->runAction(Sequence::of(DelayTime::create(seconds), CallFunc::create([fn = std::move(fn)] { fn(); }),
+                                 RemoveSelf::create()));
+}

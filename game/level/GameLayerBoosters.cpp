@@ -1,0 +1,374 @@
+// The booster bar of the top display: the wizard spell (acts at once), and
+// the magic wand, the free move and the broom, which switch the screen into
+// a mode that changes what the next touch or swap does.
+
+#include "game/level/GameLayer.h"
+
+#include "engine/core/Layer.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
+#include "engine/graphics/Sprite.h"
+#include "game/board/Board.h"
+#include "game/bridge/CorvelLog.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/SoundManager.h"
+#include "game/level/BoosterPlay.h"
+#include "game/level/LevelUi.h"
+#include "game/level/Tutorial.h"
+#include "game/progress/SaveGame.h"
+#include "game/progress/TypeOfBuy.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace engine;
+using namespace levelui;
+
+namespace {
+
+struct BoosterInfo {
+    const char* button;
+    const char* sellPicture;
+    const char* line1;
+    const char* line2;
+    int itemType;
+};
+
+constexpr BoosterInfo kBoosters[4] = {
+    {"BoosterWizardSpell.png", "SellWizardSpell.png", "", "", ItemWizardSpell},
+    {"BoosterMagicWand.png", "SellMagicWand.png", "Slide over 8 connecting", "items to remove them", ItemMagicWand},
+    {"BoosterFreeMove.png", "SellFreeMove.png", "Move any item freely", "even without a match", ItemFreeMove},
+    {"BoosterBroom.png", "SellBroom.png", "Tap any item", "to remove it", ItemBroom},
+};
+
+constexpr size_t kWandPieces = 8;
+
+} // namespace
+
+// ----------------------------------------------------------------- buttons
+
+void GameLayer::createBoosterIcon(int index, const std::string& pictureName, int count) {
+    if (!boosterMenu_ || index < 0 || index > 3) return;
+    auto normal = MenuItemSprite::create(picture(pictureName), picture(pictureName));
+    auto pressedPic = picture(pictureName);
+    pressedPic->setColor(kPressedGrey);
+    auto pressedSel = picture(pictureName);
+    pressedSel->setColor(kPressedGrey);
+    auto pressed = MenuItemSprite::create(pressedPic, pressedSel);
+    if (auto* sel = normal->getSelectedImageNode()) sel->setColor(kPressedGrey);
+    std::weak_ptr<Node> weak = ptr();
+    auto toggle = MenuItemToggle::create(
+        [weak, index](MenuItem*) {
+            auto p = weak.lock();
+            if (!p) return;
+            auto* self = static_cast<GameLayer*>(p.get());
+            switch (index) {
+            case kWizardSpell: self->useWizardSpell(); break;
+            case kMagicWand: self->useMagicWand(); break;
+            case kFreeMove: self->useFreeMove(); break;
+            default: self->useBroom(); break;
+            }
+        },
+        {normal, pressed});
+    toggle->setSelectedIndex(0);
+    const Size s = sizeOr(normal.get(), {sz(98), sz(98)});
+    const float h = topHud_ ? topHud_->getContentSize().height : s.height;
+    const Vec2 at{s.width * (0.72f + float(index)), h * 0.5f};
+    toggle->setPosition(at);
+    boosterMenu_->addItem(toggle, 1, 100 + index);
+    boosterButtons_[size_t(index)] = toggle.get();
+
+    const Vec2 badgeAt{at.x + 0.34f * s.width, 0.48f * at.y};
+    auto badge = picture("QuantityNotifier.png");
+    badge->setPosition(badgeAt);
+    topHud_->addChild(badge, 3);
+    boosterBadges_[size_t(index)] = badge.get();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%i", count);
+    auto label = Label::createWithTTF(buf, kArialBold, sz(22));
+    label->setPosition(badgeAt);
+    topHud_->addChild(label, 4, kTagBoosterCountBase + index);
+    boosterCounts_[size_t(index)] = label.get();
+    badge->setVisible(count > 0);
+    label->setVisible(count > 0);
+}
+
+int GameLayer::boosterCount(int index) const {
+    const SaveRecord& r = SaveGame::GetInstance()->record();
+    switch (index) {
+    case kWizardSpell: return r.wizardSpellPack;
+    case kMagicWand: return r.magicWandPack;
+    case kFreeMove: return r.freeMovePack;
+    case kBroom: return r.broomPack;
+    default: return 0;
+    }
+}
+
+void GameLayer::boosterButtonNormal(int index) {
+    if (index < 0 || index > 3 || !boosterButtons_[size_t(index)]) return;
+    if (index == kFreeMove && Tutorial::showTutorial()) return;
+    boosterButtons_[size_t(index)]->setSelectedIndex(0);
+}
+
+// Spends one of a booster: the stored count, the saved game and the button.
+void GameLayer::spendBooster(int index) {
+    SaveGame* save = SaveGame::GetInstance();
+    switch (index) {
+    case kWizardSpell: save->setUpWizardSpellPack(-1); break;
+    case kMagicWand: save->setUpMagicWandPack(-1); break;
+    case kFreeMove: save->setUpFreeMovePack(-1); break;
+    case kBroom: save->setUpBroomPack(-1); break;
+    default: return;
+    }
+    save->flush();
+    refreshBooster(index);
+}
+
+void GameLayer::refreshBooster(int index) {
+    if (index < 0 || index > 3) return;
+    const int count = boosterCount(index);
+    Label* label = boosterCounts_[size_t(index)];
+    Sprite* badge = boosterBadges_[size_t(index)];
+    if (label) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%i", count);
+        label->setString(buf);
+        label->setVisible(count >= 1);
+    }
+    if (badge) badge->setVisible(count >= 1);
+    // The button shows its mode while the mode is on.
+    const bool modeOn = (index == kMagicWand && magicWandMode_) || (index == kFreeMove && freeMoveMode_) ||
+                        (index == kBroom && broomMode_);
+    if (!modeOn) boosterButtonNormal(index);
+}
+
+void GameLayer::updateUpWizardSpellLabel() { refreshBooster(kWizardSpell); }
+void GameLayer::updateUpMagicWandLabel() { refreshBooster(kMagicWand); }
+void GameLayer::updateUpFreeMoveLabel() { refreshBooster(kFreeMove); }
+void GameLayer::updateUpBroomLabel() { refreshBooster(kBroom); }
+void GameLayer::updateUpBoosterLabels() {
+    for (int i = 0; i < 4; ++i) refreshBooster(i);
+}
+
+// A button acts between moves only, with no other mode on.
+bool GameLayer::boosterGuard(int index) const {
+    const GameManager* gm = GameManager::GetInstance();
+    if (gm->levelOver || sessionEnded_ || popUpOpen_ || !board_ || board_->locked) return false;
+    switch (index) {
+    case kWizardSpell: return !magicWandMode_ && !freeMoveMode_ && !broomMode_;
+    case kMagicWand: return !freeMoveMode_ && !broomMode_;
+    case kFreeMove: return !broomMode_ && !magicWandMode_;
+    case kBroom: return !freeMoveMode_ && !magicWandMode_;
+    default: return false;
+    }
+}
+
+// ------------------------------------------------------------------ modes
+
+void GameLayer::setBoosterMode(int index, bool on) {
+    bool* mode = index == kMagicWand ? &magicWandMode_ : index == kFreeMove ? &freeMoveMode_
+                                                      : index == kBroom     ? &broomMode_
+                                                                            : nullptr;
+    if (!mode) return;
+    if (*mode == on) {
+        if (!on) boosterButtonNormal(index);
+        return;
+    }
+    *mode = on;
+    if (on) {
+        if (boosterButtons_[size_t(index)]) boosterButtons_[size_t(index)]->setSelectedIndex(1);
+        if (!Tutorial::showTutorial()) {
+            settingsBlocked_ = true;
+            showPowerUpDescription(index);
+        }
+    } else {
+        boosterButtonNormal(index);
+        removePowerUpDescription();
+        if (index == kMagicWand) magicWandSelection_.clear();
+    }
+}
+
+void GameLayer::showPowerUpDescription(int index) {
+    removePowerUpDescription();
+    const BoosterInfo& info = kBoosters[index];
+    const Size bottom = sizeOr(picture("HudBottom.png").get(), {W(), sz(125)});
+    auto panel = LayerColor::create({0, 0, 0, 220}, W(), bottom.height * 0.9f);
+    panel->setPosition(0, 0);
+    const Size ps = panel->getContentSize();
+    auto pic = picture(info.sellPicture);
+    pic->setPosition(ps.width * 0.1f, ps.height * 0.5f);
+    panel->addChild(pic, 1);
+    std::weak_ptr<Node> weak = ptr();
+    auto closeNormal = picture("CloseButton.png");
+    auto closePressed = picture("CloseButton.png");
+    closePressed->setColor(kPressedGrey);
+    auto close = MenuItemSprite::create(closeNormal, closePressed, [weak, index](MenuItem*) {
+        auto p = weak.lock();
+        if (!p) return;
+        auto* self = static_cast<GameLayer*>(p.get());
+        // The close button presses the booster's own button again.
+        if (index == kMagicWand) self->useMagicWand();
+        else if (index == kFreeMove) self->useFreeMove();
+        else self->useBroom();
+    });
+    close->setPosition(ps.width * 0.9f, ps.height * 0.5f);
+    auto menu = Menu::create({close});
+    menu->setPosition(0, 0);
+    menu->setContentSize(ps);
+    panel->addChild(menu, 2);
+    auto line1 = text(info.line1, kScriptFont, 30);
+    line1->setPosition(ps.width * 0.5f, ps.height * 0.7f);
+    panel->addChild(line1, 2);
+    auto line2 = text(info.line2, kScriptFont, 30);
+    line2->setPosition(ps.width * 0.5f, ps.height * 0.3f);
+    panel->addChild(line2, 2);
+    addChild(panel, 20, kTagBoosterDescription);
+    description_ = panel;
+}
+
+void GameLayer::removePowerUpDescription() {
+    if (auto d = description_.lock()) d->removeFromParent();
+    description_.reset();
+    settingsBlocked_ = false;
+}
+
+void GameLayer::useMagicWand() {
+    if (!boosterGuard(kMagicWand)) {
+        boosterButtonNormal(kMagicWand);
+        if (magicWandMode_ && boosterButtons_[kMagicWand]) boosterButtons_[kMagicWand]->setSelectedIndex(1);
+        return;
+    }
+    SoundManager::playEffect("ButtonPressed.mp3");
+    if (!magicWandMode_ && boosterCount(kMagicWand) < 1) {
+        boosterButtonNormal(kMagicWand);
+        return;
+    }
+    setBoosterMode(kMagicWand, !magicWandMode_);
+}
+
+void GameLayer::useFreeMove() {
+    if (!boosterGuard(kFreeMove)) {
+        boosterButtonNormal(kFreeMove);
+        if (freeMoveMode_ && boosterButtons_[kFreeMove]) boosterButtons_[kFreeMove]->setSelectedIndex(1);
+        return;
+    }
+    SoundManager::playEffect("ButtonPressed.mp3");
+    if (!freeMoveMode_ && boosterCount(kFreeMove) < 1) {
+        boosterButtonNormal(kFreeMove);
+        return;
+    }
+    setBoosterMode(kFreeMove, !freeMoveMode_);
+}
+
+void GameLayer::useBroom() {
+    if (!boosterGuard(kBroom)) {
+        boosterButtonNormal(kBroom);
+        if (broomMode_ && boosterButtons_[kBroom]) boosterButtons_[kBroom]->setSelectedIndex(1);
+        return;
+    }
+    SoundManager::playEffect("ButtonPressed.mp3");
+    if (!broomMode_ && boosterCount(kBroom) < 1) {
+        boosterButtonNormal(kBroom);
+        return;
+    }
+    setBoosterMode(kBroom, !broomMode_);
+}
+
+// ------------------------------------------------------------ the boosters
+
+void GameLayer::useWizardSpell() {
+    boosterButtonNormal(kWizardSpell);
+    if (!boosterGuard(kWizardSpell)) return;
+    SoundManager::playEffect("ButtonPressed.mp3");
+    if (boosterCount(kWizardSpell) < 1) return;
+    // On a time level the clock waits while the spell plays.
+    if (isTimeLevel()) pause();
+    if (!BoosterPlay::wizardSpell(*this, *board_)) {
+        if (isTimeLevel()) resume();
+        return;
+    }
+    spendBooster(kWizardSpell);
+}
+
+void GameLayer::consumeBroom(int x, int y) {
+    if (!broomMode_ || !board_) return;
+    if (!BoosterPlay::broom(*this, *board_, x, y)) return; // the mode stays on
+    broomMode_ = false;
+    boosterButtonNormal(kBroom);
+    removePowerUpDescription();
+    spendBooster(kBroom);
+}
+
+void GameLayer::startMagicWandSelection(int x, int y) {
+    if (!magicWandMode_ || !board_ || !Board::onBoard(x, y)) return;
+    Orb& orb = board_->orbAt(x, y);
+    if (!orb.targetOfMagicWand() || orb.markedToDelete) return;
+    magicWandSelection_.clear();
+    magicWandSelection_.push_back(&orb);
+    orb.select(true);
+    orbPicked_ = true;
+    pickedX_ = x;
+    pickedY_ = y;
+}
+
+void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
+    if (!magicWandMode_ || !orb || magicWandSelection_.empty() || !board_) return;
+    if (!orb->targetOfMagicWand() || orb->markedToDelete) return;
+    const Orb* last = magicWandSelection_.back();
+    if (std::abs(orb->x() - last->x()) > 1 || std::abs(orb->y() - last->y()) > 1) return;
+    magicWandSelection_.push_back(orb);
+    orb->select(true);
+    if (magicWandSelection_.size() < kWandPieces) return;
+
+    std::vector<Orb*> pieces = magicWandSelection_;
+    magicWandSelection_.clear();
+    orbPicked_ = false;
+    magicWandMode_ = false;
+    boosterButtonNormal(kMagicWand);
+    removePowerUpDescription();
+    BoosterPlay::magicWand(*this, *board_, pieces);
+    spendBooster(kMagicWand);
+}
+
+void GameLayer::updateUpFreeMoveState() {
+    if (!freeMoveMode_) return;
+    freeMoveMode_ = false;
+    boosterButtonNormal(kFreeMove);
+    removePowerUpDescription();
+    spendBooster(kFreeMove);
+}
+
+void GameLayer::releaseBat(int x, int y) {
+    if (!board_) return;
+    BoosterPlay::bats(*this, *board_, x, y);
+}
+
+// ------------------------------------------------------ tutorial control
+
+void GameLayer::disablePowerUpButtons() {
+    if (!Tutorial::showTutorial()) return;
+    static const int taught[4] = {2, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        MenuItemToggle* b = boosterButtons_[size_t(i)];
+        if (!b || Tutorial::getPowerUpTutorial() == taught[i]) continue;
+        b->setEnabled(false);
+        b->setSelectedIndex(1);
+    }
+}
+
+void GameLayer::enablePowerUpButtons() {
+    for (int i = 0; i < 4; ++i) {
+        if (MenuItemToggle* b = boosterButtons_[size_t(i)]) {
+            b->setEnabled(true);
+            b->setSelectedIndex(0);
+        }
+    }
+    if (boosterCount(kBroom) > 0) broomMode_ = false;
+    if (boosterCount(kFreeMove) > 0) freeMoveMode_ = false;
+    if (boosterCount(kMagicWand) > 0) magicWandMode_ = false;
+}
+
+bool GameLayer::isWizardBooster() const {
+    const SaveGame* save = SaveGame::GetInstance();
+    return !save->getTutorialWizardGift() && save->record().wizardSpellPack < 1;
+}

@@ -1,0 +1,587 @@
+// The result on the play screen: the "Level Completed" banner, the clearing
+// of board and displays, first-win prizes, the wizard-spell gift after
+// repeated losses, the mission statistic of the popups, and leaving.
+
+#include "game/level/GameLayer.h"
+
+#include "engine/actions/Action.h"
+#include "engine/actions/Ease.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Layer.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
+#include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/Sprite.h"
+#include "game/board/Board.h"
+#include "game/bridge/FacebookCaller.h"
+#include "game/bridge/GeneralCaller.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/SoundManager.h"
+#include "game/level/LevelDesign.h"
+#include "game/level/LevelUi.h"
+#include "game/level/Tutorial.h"
+#include "game/progress/ItemsManager.h"
+#include "game/progress/SaveGame.h"
+#include "game/progress/TypeOfBuy.h"
+#include "game/ui/PopUp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace engine;
+using namespace levelui;
+
+namespace {
+
+constexpr int kTagShareButton = 4781;
+constexpr int kTagPrizeShare = 4782;
+
+struct Prize {
+    int level;
+    const char* title;
+    float titleSize;
+    const char* picture;
+    int grant;
+    const char* name; // secret levels
+    int itemType;
+    int wonCode;
+};
+
+constexpr Prize kPrizes[] = {
+    {6, "Broom!", 70, "BigSellBroom.png", 2, "", ItemBroom, 7},
+    {7, "Free Move!", 70, "BigSellFreeMove.png", 2, "", ItemFreeMove, 13},
+    {8, "Magic Wand!", 70, "BigSellMagicWand.png", 2, "", ItemMagicWand, 22},
+    {9, "Bat!", 80, "BigBoosterBat.png", 2, "", ItemBat, 10},
+    {10001, "Special Prize!", 65, "BigBoosterMagicBook.png", 1, "a Magic Book", ItemMagicBook, 1},
+    {10003, "Special Prize!", 65, "BigBoosterFireAndCrystal.png", 1, "a Magic Combo", ItemFireCrystalBall, 4},
+    {10004, "Special Prize!", 65, "BigSellHourGlass.png", 1, "an Extra Seconds", ItemExtraSeconds, 19},
+    {10005, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, 16},
+    {10006, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, 22},
+    {10009, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, 25},
+    {10011, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, 16},
+    {10012, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, 13},
+    {10014, "Special Prize!", 65, "BigBoosterBat.png", 1, "a Bat", ItemBat, 10},
+    {10015, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, 22},
+    {10018, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, 25},
+    {10019, "Special Prize!", 65, "BigSellBroom.png", 1, "a Broom", ItemBroom, 7},
+    {10020, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, 13},
+};
+
+const Prize* prizeOf(int level) {
+    for (const Prize& p : kPrizes)
+        if (p.level == level) return &p;
+    return nullptr;
+}
+
+// Where the end popups stand: higher up while the web service shows its
+// leaderboard under them.
+float popUpHeight() { return 0.5f; }
+
+} // namespace
+
+// ------------------------------------------------------------------ a win
+
+void GameLayer::showGameWin() {
+    sessionEnded_ = true;
+    stopTimer();
+    stopWarningLoop();
+    if (settingsButton_) settingsButton_->setVisible(false);
+    SoundManager::playEffect("LevelWin.mp3");
+    showLevelCompletedBanner();
+    callWithDelay(3.0, [this] { clearGameLayerUI(); });
+}
+
+void GameLayer::showLevelCompletedBanner() {
+    auto banner = Layer::create();
+    auto scroll = picture("ScrollTutorialFull.png");
+    const Size s = sizeOr(scroll.get(), {W() * 0.75f, H() * 0.25f});
+    banner->setContentSize(s);
+    banner->setAnchorPoint({0.5f, 0.5f});
+    scroll->setPosition(s.width / 2, s.height / 2);
+    banner->addChild(scroll, 0);
+    auto label = Label::createWithTTF("    Spooktacular!\n    Level Completed!", kScriptFont, sz(35),
+                                      {s.width * 0.7f, s.height * 0.7f}, TextHAlign::Center);
+    label->setTextColor({0, 0, 0, 255});
+    label->enableShadow({0, 0, 0, 90}, {sz(1.2f), -sz(1.2f)});
+    label->setAnchorPoint({0.5f, 1.0f});
+    label->setPosition(s.width / 2, s.height / 2 + s.height * 0.35f);
+    banner->addChild(label, 1);
+    banner->setPosition(-W(), H() / 2);
+    addChild(banner, 10, kTagLevelCompletedBanner);
+    std::weak_ptr<Node> self = ptr();
+    banner->runAction(Sequence::of(EaseBackOut::create(MoveTo::create(0.5, {W() * 0.43f, H() / 2})),
+                                   DelayTime::create(2.5),
+                                   EaseBackIn::create(MoveTo::create(0.5, {-2 * W(), H() / 2})),
+                                   CallFunc::create([this, self] {
+                                       if (!self.expired()) showUnlockedBooster();
+                                   }),
+                                   RemoveSelf::create()));
+}
+
+void GameLayer::addBoosterPrize(int level) {
+    const Prize* p = prizeOf(level);
+    if (!p) return;
+    ItemsManager::incrementPlayerBoosters(p->itemType, p->grant);
+    SaveGame::GetInstance()->flush();
+    wonBoosterCode_ = p->wonCode;
+}
+
+void GameLayer::showUnlockedBooster() {
+    GameManager* gm = GameManager::GetInstance();
+    SaveGame* save = SaveGame::GetInstance();
+    const int level = gm->currentLevel;
+    save->setShowWizardTutorial(false);
+    save->flush();
+    const Prize* prize = prizeOf(level);
+    if (gm->firstWinPrize && level >= 6 && level <= 9 && prize) {
+        addBoosterPrize(level);
+        instantiatePopUpUnlockBooster(prize->title, prize->titleSize, prize->picture,
+                                      "Congratulations!\nYou've won a new Booster!", 30);
+        return;
+    }
+    if (!save->getTutorialWizardGift() && level == gm->lastLostLevel && gm->consecutiveLosses > 1 &&
+        level != 10001) {
+        // The gift for a player who kept failing this level.
+        save->setShowWizardTutorial(true);
+        ItemsManager::incrementPlayerBoosters(ItemWizardSpell, 2);
+        save->setTutorialWizardGift(true);
+        save->flush();
+        wonBoosterCode_ = 25;
+        instantiatePopUpUnlockBooster("Wizard Spell!", 70, "BigSellWizardSpell.png",
+                                      "Need some help?\nYou've won a new Booster!", 30);
+        return;
+    }
+    if (gm->firstWinPrize && level > SaveGame::kSecretLevelBase && prize) {
+        addBoosterPrize(level);
+        char msg[128];
+        std::snprintf(msg, sizeof msg, "Congratulations!\nYou've won %s!", prize->name);
+        instantiatePopUpUnlockBooster(prize->title, prize->titleSize, prize->picture, msg, 28);
+        return;
+    }
+    showGameWinPopUp();
+}
+
+void GameLayer::instantiatePopUpUnlockBooster(const std::string& title, float titleSize, const std::string& pic,
+                                              const std::string& message, float messageSize) {
+    unlockPopUpDone_ = false;
+    auto popup = PopUp::create(0.5f, PopUp::StylePremium, PopUp::OpenFromTop);
+    if (!popup->isBuilt()) return;
+    popup->addImage("PopUpStrips.png", {0.146f, 0.925f}, PopUp::ImageStyle().scale(0.6f, 1));
+    popup->addImage("PopUpStrips.png", {0.834f, 0.925f}, PopUp::ImageStyle().scale(0.6f, 1));
+    popup->addImage("TargetNumberBack.png", {0.491f, 0.925f}, PopUp::ImageStyle().scale(2, 2));
+    popup->addLabel(title, {0.5f, 0.928f}, titleSize);
+    popup->addImage("BigSellBackgroundBooster.png", {0.5f, 0.65f});
+    popup->addImage(pic, {0.5f, 0.65f}, PopUp::ImageStyle().z(11));
+    popup->addImage("PopDetailLong.png", {0.5f, 0.4f});
+    popup->addLabel(message, {0.5f, 0.4f}, messageSize,
+                    PopUp::LabelStyle().font(kScriptFont).color(kBrown).z(12));
+    popup->addImage("PopDetailLong.png", {0.5f, 0.24f});
+    std::weak_ptr<Node> weak = ptr();
+    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.29f, 0.15f},
+                     [weak](Node*) {
+                         if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->closePopUpUnlockBooster();
+                     },
+                     PopUp::ButtonStyle().caption("OK, Thanks!", 47));
+    popup->addButton("ButtonBlue.png", "ButtonBlue.png", {0.69f, 0.15f},
+                     [weak](Node*) {
+                         if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->postBoosterToFacebook();
+                     },
+                     PopUp::ButtonStyle().caption("Share", 45).tag(kTagPrizeShare));
+    popup->addImage("FacebookIcon.png", {0.82f, 0.15f}, PopUp::ImageStyle().scale(0.65f).z(12));
+    addChild(popup, 20, kTagUnlockBoosterPopUp);
+    unlockBoosterPopUp_ = popup;
+    SoundManager::GetInstance()->playWithDelay("Highscore.mp3", 1.0f);
+    particlesUnlockedBooster();
+}
+
+void GameLayer::particlesUnlockedBooster() {
+    auto popup = unlockBoosterPopUp_.lock();
+    if (!popup) return;
+    auto p = ParticleSystem::create(ParticlePreset::Flower, 120);
+    p->setTexture("ParticleStar.png");
+    p->setStartSize(sz(2) * 8);
+    const Size bg = popup->getBackgroundSize();
+    popup->addNode(p, {0.5f, 0.65f}, 10);
+    (void)bg;
+}
+
+void GameLayer::closePopUpUnlockBooster() {
+    if (unlockPopUpDone_) return;
+    unlockPopUpDone_ = true;
+    if (auto p = unlockBoosterPopUp_.lock()) {
+        SoundManager::playEffect("ButtonPressed.mp3");
+        p->closePopUp(PopUp::CloseUp);
+    }
+    unlockBoosterPopUp_.reset();
+    const bool gift = SaveGame::GetInstance()->getShowWizardTutorial();
+    callWithDelay(0.6, [this, gift] {
+        if (gift && GameManager::GetInstance()->levelLost) openLosePopUpNow();
+        else showGameWinPopUp();
+    });
+}
+
+void GameLayer::postBoosterToFacebook() {
+    if (shareInFlight_) return;
+    setUnlockedBoosterShareButtonPressed(true);
+    SoundManager::playEffect("ButtonPressed.mp3");
+    FacebookCaller::postOpenGraphWinBooster(wonBoosterCode_);
+}
+
+void GameLayer::postCompletedLevelToFacebook() {
+    if (shareInFlight_) return;
+    setGameWinShareButtonPressed(true);
+    const GameManager* gm = GameManager::GetInstance();
+    FacebookCaller::postOpenGraphCompletedLevel(gm->currentLevel, gm->score);
+}
+
+namespace {
+void enableButton(PopUp* popup, int tag, bool on) {
+    if (!popup || !popup->getMenu()) return;
+    if (auto* item = dynamic_cast<MenuItem*>(popup->getMenu()->getChildByTag(tag))) item->setEnabled(on);
+}
+} // namespace
+
+void GameLayer::setGameWinShareButtonPressed(bool pressed) {
+    shareInFlight_ = pressed;
+    enableButton(winPopUp_.lock().get(), kTagShareButton, !pressed);
+}
+
+void GameLayer::setUnlockedBoosterShareButtonPressed(bool pressed) {
+    shareInFlight_ = pressed;
+    enableButton(unlockBoosterPopUp_.lock().get(), kTagPrizeShare, !pressed);
+}
+
+// ------------------------------------------------------------ the popups
+
+void GameLayer::showGameWinPopUp() {
+    if (isGameWinPopUpOpen() || winPopUpOpened_) return;
+    winPopUpOpened_ = true;
+    auto popup = makeWinPopUp();
+    if (!popup) return;
+    addChild(popup, 20, kTagWinPopUp);
+    winPopUp_ = popup;
+    callWithDelay(0.5, [this] { showRatingPopUp(); });
+}
+
+// A loss: the play screen is down (or goes now), the ended flag is set,
+// and the wizard-spell gift may come first.
+void GameLayer::showGameLosePopUp() {
+    GameManager* gm = GameManager::GetInstance();
+    SaveGame* save = SaveGame::GetInstance();
+    gm->levelLost = true;
+    gm->levelOver = true;
+    sessionEnded_ = true;
+    stopTimer();
+    stopWarningLoop();
+    if (!clearedUI_) justClearGameLayerUI();
+    const int level = gm->currentLevel;
+    if (!save->getTutorialWizardGift() && level > 10 && level != 10001) {
+        if (level == gm->lastLostLevel) {
+            gm->consecutiveLosses += 1;
+            if (Tutorial::haveTutorial()) {
+                gm->consecutiveLosses = 0;
+            } else if (gm->consecutiveLosses > 1) {
+                if (save->record().wizardSpellPack < 1) {
+                    save->setShowWizardTutorial(true);
+                    ItemsManager::incrementPlayerBoosters(ItemWizardSpell, 2);
+                    save->setTutorialWizardGift(true);
+                    save->flush();
+                    wonBoosterCode_ = 25;
+                    instantiatePopUpUnlockBooster("Wizard Spell!", 70, "BigSellWizardSpell.png",
+                                                  "Need some help?\nYou've won a new Booster!", 30);
+                    return;
+                }
+                save->setTutorialWizardGift(true);
+                save->flush();
+            }
+        } else {
+            gm->lastLostLevel = level;
+            gm->consecutiveLosses = 1;
+        }
+    }
+    openLosePopUpNow();
+}
+
+void GameLayer::openLosePopUpNow() {
+    if (isGameLosePopUpOpen()) return;
+    auto popup = makeLosePopUp();
+    if (!popup) return;
+    addChild(popup, 20, kTagLosePopUp);
+    losePopUp_ = popup;
+}
+
+std::shared_ptr<PopUp> GameLayer::makeWinPopUp() {
+    const GameManager* gm = GameManager::GetInstance();
+    auto popup = PopUp::create(popUpHeight(), PopUp::StyleBig, PopUp::OpenFromTop);
+    if (!popup->isBuilt()) return nullptr;
+    char buf[96];
+    const int shown = GameManager::getWorldLevel(gm->currentLevel);
+    if (gm->currentLevel > SaveGame::kSecretLevelBase) std::snprintf(buf, sizeof buf, "Special %i Cleared!", shown);
+    else std::snprintf(buf, sizeof buf, "Level %i Cleared!", shown);
+    popup->addImage("PopUpStrips.png", {0.25f, 0.9f}, PopUp::ImageStyle().flip());
+    popup->addImage("PopUpStrips.png", {0.75f, 0.9f});
+    popup->addImage("TargetPlaceHolder.png", {0.5f, 0.9f});
+    popup->addLabel(buf, {0.5f, 0.905f}, 50);
+    static const char* starPics[3] = {"Star1.png", "Star2.png", "Star3.png"};
+    static const Vec2 starAt[3] = {{0.25f, 0.725f}, {0.5f, 0.75f}, {0.75f, 0.725f}};
+    static const float starTurn[3] = {-20, 0, 20};
+    const int stars = int(gm->lastWinStars);
+    for (int i = 0; i < 3; ++i) {
+        auto style = PopUp::ImageStyle().rotation(starTurn[i]);
+        if (i >= stars) style.tint(kPressedGrey);
+        popup->addImage(starPics[i], starAt[i], style);
+    }
+    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown).anchor({0, 0.5f});
+    std::snprintf(buf, sizeof buf, "Score: %d/%d", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
+    popup->addLabel(buf, {0.1f, 0.57f}, 30, brown);
+    std::snprintf(buf, sizeof buf, "Highscore: %d", gm->getLevelHighScore(gm->currentLevel));
+    popup->addLabel(buf, {0.1f, 0.52f}, 30, PopUp::LabelStyle(brown).tag(278));
+    std::weak_ptr<Node> weak = ptr();
+    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.275f, 0.37f},
+                     [weak, p = std::weak_ptr<PopUp>(popup)](Node*) {
+                         auto l = weak.lock();
+                         auto pp = p.lock();
+                         if (!l || !pp || !pp->takeFirstPress()) return;
+                         static_cast<GameLayer*>(l.get())->callBackToWorldMap();
+                     },
+                     PopUp::ButtonStyle().caption("Next Level", 70));
+    popup->addButton("ButtonBlue.png", "ButtonBlue.png", {0.275f, 0.1f},
+                     [weak](Node*) {
+                         if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->postCompletedLevelToFacebook();
+                     },
+                     PopUp::ButtonStyle().caption("Share", 45).scale(0.8f, 0.65f).tag(kTagShareButton));
+    return popup;
+}
+
+std::shared_ptr<PopUp> GameLayer::makeLosePopUp() {
+    const GameManager* gm = GameManager::GetInstance();
+    auto popup = PopUp::create(popUpHeight(), PopUp::StyleBig, PopUp::OpenFromTop);
+    if (!popup->isBuilt()) return nullptr;
+    char buf[96];
+    const int shown = GameManager::getWorldLevel(gm->currentLevel);
+    const bool secret = gm->currentLevel > SaveGame::kSecretLevelBase;
+    std::snprintf(buf, sizeof buf, secret ? "Special %i Failed" : "Level %i Failed", shown);
+    popup->addImage("PopUpStrips.png", {0.2f, 0.89f}, PopUp::ImageStyle().scale(0.5f, 1));
+    popup->addImage("PopUpStrips.png", {0.8f, 0.89f}, PopUp::ImageStyle().scale(0.7f, 1));
+    popup->addImage("TargetNumberBack.png", {0.491f, 0.89f}, PopUp::ImageStyle().scale(2, 1.8f));
+    popup->addLabel(buf, {0.49f, 0.89f}, secret ? 50 : 55);
+    popup->addImage("PopDetailLong.png", {0.5f, 0.65f});
+    popup->addImage("HeartDefeat.png", {0.32f, 0.4f});
+    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown);
+    popup->addLabel("You've lost a life!", {0.36f, 0.6f}, 30, brown);
+    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
+    popup->addLabel(buf, {0.14f, 0.8f}, 35, PopUp::LabelStyle(brown).anchor({0, 0.5f}));
+    const int mission = LevelDesign::getLevelMission(gm->currentLevel);
+    const MissionView v = missionView();
+    if (mission == 2 || mission == 5) {
+        if (mission == 2) std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
+        else std::snprintf(buf, sizeof buf, "Ice: %i/%i", v.iceTotal - v.now.iceLeft, v.iceTotal);
+        popup->addLabel(buf, {0.14f, 0.72f}, 35, PopUp::LabelStyle(brown).anchor({0, 0.5f}));
+    } else if (mission == 6) {
+        getLevelStatistic(popup.get(), mission, {0.15f, 0.36f, 0.57f}, {0.25f, 0.46f, 0.67f}, 0.72f, 25);
+    } else {
+        getLevelStatistic(popup.get(), mission, {0.17f, 0.38f, 0.59f}, {0.25f, 0.46f, 0.67f}, 0.72f, 30);
+    }
+    std::weak_ptr<Node> weak = ptr();
+    auto p = std::weak_ptr<PopUp>(popup);
+    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.35f, 0.15f},
+                     [weak, p](Node*) {
+                         auto l = weak.lock();
+                         auto pp = p.lock();
+                         if (!l || !pp || !pp->takeFirstPress()) return;
+                         static_cast<GameLayer*>(l.get())->callBackToWorldMap();
+                     },
+                     PopUp::ButtonStyle().caption("Retry", 65).tint({210, 210, 210}));
+    return popup;
+}
+
+void GameLayer::showRatingPopUp() {
+    const GameManager* gm = GameManager::GetInstance();
+    // The platform's own rating flow, from the third level on, when the
+    // Android side allows it.
+    if (gm->currentLevel < 3) return;
+    if (!GeneralCaller::canShowRating()) return;
+    GeneralCaller::showRatingApp();
+    SaveGame* save = SaveGame::GetInstance();
+    if (!save->getUserSawRatingPopUp()) {
+        save->setUserSawRatingPopUp(true);
+        save->flush();
+    }
+}
+
+bool GameLayer::isGameWinPopUpOpen() const { return getChildByTag(kTagWinPopUp) && !winPopUp_.expired(); }
+bool GameLayer::isGameLosePopUpOpen() const { return getChildByTag(kTagLosePopUp) && !losePopUp_.expired(); }
+bool GameLayer::isLevelPopUpOpen() const { return getChildByTag(kTagLevelPopUp) && !levelPopUp_.expired(); }
+
+// -------------------------------------------------------------- clearing
+
+void GameLayer::stopBoardGameOver() {
+    if (!board_) return;
+    board_->cleanup();
+    for (Layer* l : {board_->boardLayer(), board_->orbLayer(), board_->overLayer()}) {
+        if (l) l->cleanup();
+    }
+    for (const NodePtr& child : std::vector<NodePtr>(getChildren())) {
+        if (child->getTag() == kTagDelayedCall) child->cleanup();
+    }
+}
+
+void GameLayer::clearGameLayerUI() {
+    if (clearedUI_) return;
+    stopBoardGameOver();
+    justClearGameLayerUI();
+}
+
+// The board's layers leave to the right, the displays up and down.
+void GameLayer::justClearGameLayerUI() {
+    if (clearedUI_) return;
+    clearedUI_ = true;
+    if (board_) {
+        for (Layer* l : {board_->boardLayer(), board_->orbLayer(), board_->overLayer()}) {
+            if (!l) continue;
+            l->stopAllActions();
+            l->runAction(EaseBackIn::create(MoveTo::create(0.5, {2 * W(), l->getPositionY()})));
+        }
+    }
+    if (topHud_) {
+        topHud_->stopAllActions();
+        topHud_->runAction(EaseBackIn::create(MoveTo::create(0.5, {topHud_->getPositionX(), 2 * topHud_->getPositionY()})));
+    }
+    if (bottomHud_) {
+        bottomHud_->stopAllActions();
+        bottomHud_->runAction(EaseBackIn::create(MoveTo::create(0.5, {bottomHud_->getPositionX(), -H() / 2})));
+    }
+    if (settingsButton_) {
+        settingsButton_->removeFromParent();
+        settingsButton_ = nullptr;
+    }
+    removePowerUpDescription();
+    SoundManager::playEffect("BoardOut.mp3");
+}
+
+// ---------------------------------------------------------------- leaving
+
+void GameLayer::openLevelPopUp() {
+    // The level start popup over the play screen belongs to the map's
+    // screens; until it can open here, the player picks the level again on
+    // the world map.
+    callBackToWorldMap();
+}
+
+void GameLayer::callBackToWorldMap() {
+    if (leavingToMap_) return;
+    leavingToMap_ = true;
+    callWithDelay(0.6, [this] { backToWorldMap(); });
+}
+
+void GameLayer::backToWorldMap() {
+    AudioEngine::getInstance().stopAllEffects();
+    GameManager::GetInstance()->runSceneWithID(SceneWorldMap);
+}
+
+void GameLayer::loadWorldMap() { GameManager::GetInstance()->loadWorldMap(); }
+
+// ------------------------------------------------------ mission statistic
+
+std::string GameLayer::getImageByColor(int kind, int color) {
+    static const char* byColour[6] = {"OrbeAmarelo.png", "OrbeAzul.png",  "OrbeCyan.png",
+                                      "OrbeLaranja.png", "OrbeRosa.png", "OrbeRoxo.png"};
+    switch (kind) {
+    case OrbType::Normal: return color >= 1 && color <= 6 ? byColour[color - 1] : "OrbeAzul.png";
+    case OrbType::MagicFire: return "MagicFireOrder.png";
+    case OrbType::CrystalBall: return "CrystalBallOrder.png";
+    case OrbType::MagicBook: return "BookClosed.png";
+    default: return "OrbAzul.png";
+    }
+}
+
+// First form (the continue offer).
+void GameLayer::getLevelStatistic(PopUp* popup, Vec2 position, float fontSize, bool holdsPack) {
+    if (!popup) return;
+    const MissionView v = missionView();
+    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown).anchor({0, 0.5f});
+    char buf[64];
+    const float y = holdsPack ? 0.725f : 0.64f;
+    switch (v.now.mission) {
+    case 2:
+        std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
+        popup->addLabel(buf, position, fontSize, brown);
+        break;
+    case 4:
+        std::snprintf(buf, sizeof buf, "Enemies: %i/%i", v.enemiesTotal - v.now.enemiesLeft, v.enemiesTotal);
+        popup->addLabel(buf, position, fontSize, brown);
+        break;
+    case 5:
+        std::snprintf(buf, sizeof buf, "Ice: %i/%i", v.iceTotal - v.now.iceLeft, v.iceTotal);
+        popup->addLabel(buf, position, fontSize, brown);
+        break;
+    case 3: {
+        static const char* pics[3] = {"Potion1.png", "Potion2.png", "Potion3.png"};
+        static const float px[3] = {0.2f, 0.45f, 0.7f}, lx[3] = {0.3f, 0.55f, 0.8f};
+        int slot = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (v.potionsTotal[k] <= 0) continue;
+            popup->addImage(pics[k], {px[slot], y}, PopUp::ImageStyle().scale(0.7f));
+            std::snprintf(buf, sizeof buf, "%i/%i", v.potionsTotal[k] - v.now.potionsLeft[k], v.potionsTotal[k]);
+            popup->addLabel(buf, {lx[slot], y}, 30, PopUp::LabelStyle(brown).anchor({0.5f, 0.5f}));
+            ++slot;
+        }
+        break;
+    }
+    case 6: {
+        static const float px[3] = {0.155f, 0.407f, 0.665f}, lx[3] = {0.28f, 0.532f, 0.79f};
+        int slot = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (v.orderInitial[k] <= 0) continue;
+            popup->addImage(getImageByColor(v.orderType[k], v.orderColor[k]), {px[slot], y},
+                            PopUp::ImageStyle().scale(0.61f));
+            const int left = std::max(0, v.now.orderQuantity[k]);
+            std::snprintf(buf, sizeof buf, "%i/%i", v.orderInitial[k] - left, v.orderInitial[k]);
+            popup->addLabel(buf, {lx[slot], y}, 23, PopUp::LabelStyle(brown).anchor({0.5f, 0.5f}));
+            ++slot;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+// Second form (the quit and lose popups).
+void GameLayer::getLevelStatistic(PopUp* popup, int missionKind, const std::array<float, 3>& pictureX,
+                                  const std::array<float, 3>& labelX, float y, float fontSize) {
+    if (!popup) return;
+    const MissionView v = missionView();
+    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown);
+    char buf[64];
+    int slot = 0;
+    if (missionKind == 3) {
+        static const char* pics[3] = {"Potion1.png", "Potion2.png", "Potion3.png"};
+        for (int k = 0; k < 3; ++k) {
+            if (v.potionsTotal[k] <= 0) continue;
+            popup->addImage(pics[k], {pictureX[size_t(slot)], y}, PopUp::ImageStyle().scale(0.7f));
+            std::snprintf(buf, sizeof buf, "%i/%i", v.potionsTotal[k] - v.now.potionsLeft[k], v.potionsTotal[k]);
+            popup->addLabel(buf, {labelX[size_t(slot)], y}, 30, brown);
+            ++slot;
+        }
+    } else if (missionKind == 4) {
+        static const char* pics[3] = {"Frog.png", "Spider.png", "Penguin.png"};
+        for (int k = 0; k < 3; ++k) {
+            if (v.enemyKindTotal[k] <= 0) continue;
+            popup->addImage(pics[k], {pictureX[size_t(slot)], y}, PopUp::ImageStyle().scale(0.7f));
+            std::snprintf(buf, sizeof buf, "%i/%i", v.enemyKindTotal[k] - v.enemyKindLeft[k], v.enemyKindTotal[k]);
+            popup->addLabel(buf, {labelX[size_t(slot)], y}, 30, brown);
+            ++slot;
+        }
+    } else if (missionKind == 6) {
+        for (int k = 0; k < 3; ++k) {
+            if (v.orderInitial[k] <= 0) continue;
+            popup->addImage(getImageByColor(v.orderType[k], v.orderColor[k]), {pictureX[size_t(slot)], y},
+                            PopUp::ImageStyle().scale(0.61f));
+            const int left = std::max(0, v.now.orderQuantity[k]);
+            std::snprintf(buf, sizeof buf, "%3.1f%%", double(v.orderInitial[k] - left) * 100.0 / v.orderInitial[k]);
+            popup->addLabel(buf, {labelX[size_t(slot)], y}, fontSize, brown);
+            ++slot;
+        }
+    }
+}

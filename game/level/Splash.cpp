@@ -1,0 +1,110 @@
+#include "game/level/Splash.h"
+
+#include "game/board/Board.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/SoundManager.h"
+#include "game/level/GameLayer.h"
+
+#include <algorithm>
+
+void Splash::showAbracadabra(GameLayer& layer) {
+    GameManager* gm = GameManager::GetInstance();
+    if (gm->bonusShown) return;
+    gm->bonusShown = true;
+    layer.showMessage("Abracadabra!", 55);
+    SoundManager::playEffect("Abracadabra.mp3");
+}
+
+// Sets off the first special piece, column by column. A piece that cannot
+// be set off is passed over, so a step never stalls on it.
+bool Splash::detonateFirstSpecial(GameLayer& layer, Board& board) {
+    for (int x = 0; x < Board::kSize; ++x) {
+        for (int y = 0; y < Board::kSize; ++y) {
+            Orb& orb = board.orbAt(x, y);
+            if (orb.markedToDelete) continue;
+            bool acted = false;
+            switch (orb.type) {
+            case OrbType::MagicFire:
+            case OrbType::CrystalBall:
+                acted = board.markToDelete(x, y);
+                break;
+            case OrbType::MagicBook: {
+                // The book is set off as if swapped with a piece of a
+                // random colour; the combination ends in its own refill.
+                board.comboFirst = {float(x), float(y)};
+                board.comboSecond = {float(x), float(y)};
+                board.comboColor = Board::randomBelow(std::max(1, board.colorCount())) + 1;
+                orb.inCombo = true;
+                showAbracadabra(layer);
+                board.effects().playCombination(board, Combination::MagicBook);
+                return true;
+            }
+            case OrbType::Bat:
+                // The bat flies off and its cell clears.
+                orb.type = OrbType::Normal;
+                board.comboMultiplier = 1.0f;
+                acted = board.markToDelete(x, y);
+                break;
+            case OrbType::CrystalBallSecond:
+                // Its second explosion comes with the next pass.
+                acted = true;
+                break;
+            default: break;
+            }
+            if (!acted) continue;
+            showAbracadabra(layer);
+            board.dropAndCreateNewCandies();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Turns up to `count` plain pieces picked at random into `kind`; returns
+// how many were turned.
+int Splash::convertPlainPieces(Board& board, int count, int kind) {
+    int turned = 0;
+    int failed = 0;
+    while (turned < count && failed < kMaxFailedPicks) {
+        const int x = Board::randomBelow(Board::kSize);
+        const int y = Board::randomBelow(Board::kSize);
+        Orb& orb = board.orbAt(x, y);
+        if (orb.type != OrbType::Normal || orb.markedToDelete || orb.color == OrbColor::None) {
+            ++failed;
+            continue;
+        }
+        failed = 0;
+        orb.type = kind;
+        orb.reloadSprite();
+        ++turned;
+    }
+    return turned;
+}
+
+void Splash::splashLoop(GameLayer& layer, Board& board) {
+    GameManager* gm = GameManager::GetInstance();
+    if (!gm->inGameLayer() || gm->levelLost) return;
+    if (detonateFirstSpecial(layer, board)) return;
+
+    if (layer.isTimeLevel() && layer.secondsLeft() > 0) {
+        showAbracadabra(layer);
+        const int seconds = static_cast<int>(layer.secondsLeft());
+        // Seconds that find no plain piece are dropped with the rest.
+        convertPlainPieces(board, seconds, OrbType::CrystalBall);
+        layer.setSecondsLeft(0);
+        layer.updateTimeLabel(0);
+        board.dropAndCreateNewCandies();
+        return;
+    }
+    if (!layer.isTimeLevel() && gm->movesLeft > 0) {
+        showAbracadabra(layer);
+        convertPlainPieces(board, gm->movesLeft, OrbType::MagicFire);
+        // Moves that found no plain piece are dropped too, so the bonus
+        // always comes to an end.
+        gm->movesLeft = 0;
+        layer.updateMovesLabel(gm->movesLeft);
+        board.dropAndCreateNewCandies();
+        return;
+    }
+    layer.gameEnd();
+}
