@@ -148,7 +148,6 @@ void ScrollView::onMoved(const Touch& t) {
         if (t.location.distance(t.startLocation) < kDragThreshold) return;
         dragging_ = true;
         cancelMenusInside(container_.get());
-        lastMove_ = t.location;
     }
     // Finger movement in our own space (we may be scaled).
     const Affine inv = nodeToWorldTransform().inverse();
