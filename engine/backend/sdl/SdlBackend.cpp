@@ -299,3 +299,19 @@ TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::strin
 }
 
 } // namespace engine
+
+namespace engine {
+
+bool sdlUsableDisplaySize(int& width, int& height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Rect r{};
+    const bool ok = SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;
+    if (ok) {
+        width = r.w;
+        height = r.h;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
+}
+
+} // namespace engine

@@ -15,6 +15,9 @@ namespace engine {
 class Backend;
 // The SDL renderer of `backend`, or null when it is not the SDL backend.
 SDL_Renderer* sdlRendererOf(Backend* backend);
+// The usable size of the main display in pixels; false when SDL's video
+// cannot start.
+bool sdlUsableDisplaySize(int& width, int& height);
 // A texture of `backend`'s renderer from a picture file; null when the
 // backend is not SDL's or the file cannot be decoded.
 TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name);
