@@ -486,7 +486,7 @@ std::string socialButton(const Picture& p) {
   std::string g = d.linear(0, 0, 0, 1, {{0, hex("#7aa6ff")}, {0.5, hex("#3a6ae0")}, {1, hex("#23459e")}});
   d.add(path(shape, "fill='" + g + "' stroke='#ffffff' stroke-width='3'"));
   friendsGlyph(d, h * 0.55, h * 0.52, h * 0.5, "#ffffff");
-  d.add(f("<text x='%g' y='%g' font-family='Le Murmure' font-size='%g' text-anchor='middle' fill='#ffffff' stroke='#1a2a6a' "
+  d.add(f("<text x='%g' y='%g' font-family='Yanone Kaffeesatz' font-weight='bold' font-size='%g' text-anchor='middle' fill='#ffffff' stroke='#1a2a6a' "
           "stroke-width='%g' paint-order='stroke'>Connect</text>",
           w * 0.6, h * 0.68, h * 0.52, h * 0.05));
   return d.str();
