@@ -1,0 +1,418 @@
+// Building the board: the grid of random pieces, the layout of the level
+// record, the construction loop that leaves no ready-made match and at
+// least one move, the mission counters, and redrawing every cell.
+
+#include "game/board/Board.h"
+
+#include "engine/actions/Action.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/platform/Platform.h"
+#include "game/board/BoardHelper.h"
+#include "game/board/BoardHost.h"
+#include "game/board/BoardSnapshot.h"
+#include "game/board/OrbPictures.h"
+
+#include <algorithm>
+
+namespace {
+// Cell size when the piece picture cannot be measured (no resources).
+constexpr int kDefaultCellSize = 76;
+} // namespace
+
+Board::Board(BoardHost& host) : host_(host) {}
+
+Board::~Board() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (auto& copy : newOrbCopies) copy.reset();
+    newOrbCopies.clear();
+    landSoundSteps.clear();
+    for (auto& orb : grid_) orb.releasePictures();
+    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()}) {
+        if (!layer) continue;
+        layer->removeAllChildren();
+        layer->removeFromParent();
+    }
+    if (BoardHelper::currentBoard() == this) BoardHelper::setCurrentBoard(nullptr);
+}
+
+int Board::randomBelow(int n) { return n > 0 ? static_cast<int>(engine::Random::next() % static_cast<uint32_t>(n)) : 0; }
+
+void Board::after(double seconds, std::function<void()> fn) {
+    runAction(engine::Sequence::of(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
+}
+
+// ---------------------------------------------------------------- building
+
+std::shared_ptr<Board> Board::create(BoardHost& host) { return create(host, Options{}); }
+
+std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options) {
+    auto board = std::make_shared<Board>(host);
+    board->buildCommon(options);
+    Board& b = *board;
+
+    // The level record, its potions and, on order levels, its orders.
+    b.level = LevelDesign::currentLevel();
+    b.levelDesign = LevelDesign::getLevelDesign();
+    b.maxMoves = LevelDesign::getMaxMoves(b.level);
+    b.potionQuantities = {b.levelDesign[8], b.levelDesign[9], b.levelDesign[10]};
+    if (b.mission() == 6) {
+        for (int i = 0; i < 3; ++i) {
+            b.orderQuantityInitial[i] = b.orderQuantity[i] = b.levelDesign[15 + i];
+            b.orderType[i] = b.levelDesign[18 + i];
+            b.orderColor[i] = b.levelDesign[21 + i];
+        }
+    }
+
+    b.setupMode = true;
+    b.buildGrid(true);
+    b.placeLayers();
+    b.constructionLoop();
+    b.effects_->reduceUsedBoosters(b);
+    b.cleanBoard();
+    b.applyTutorialHighLight();
+    b.destroyedSincePotion = b.createdSincePotion = b.orbsCount = 0;
+    b.setupMode = false;
+    return board;
+}
+
+void Board::buildCommon(const Options& options) {
+    effects_ = options.effects ? options.effects : &BoardEffects::current();
+    pictures_ = options.pictures;
+    boardLayer_ = engine::Layer::create();
+    orbLayer_ = engine::Layer::create();
+    overLayer_ = engine::Layer::create();
+    boardLayer_->setTag(kBoardLayerTag);
+    orbLayer_->setTag(kOrbLayerTag);
+    overLayer_->setTag(kOverLayerTag);
+    if (engine::Node* screen = host_.levelScreen()) {
+        screen->addChild(boardLayer_, -3, kBoardLayerTag);
+        screen->addChild(orbLayer_, -2, kOrbLayerTag);
+        screen->addChild(overLayer_, -1, kOverLayerTag);
+    }
+    // The board keeps its own timers running although it is not on screen;
+    // its layers too when no level screen holds them.
+    markRunning(true);
+    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
+        if (!layer->isRunning()) layer->markRunning(true);
+
+    effects_->resetVariables(*this);
+    swapX = swapY = -1;
+    swapDirection = {0, 0};
+    locked = false;
+    specialsAnimating = false;
+    enemiesPlayed = true;
+    bombsDecreased = true;
+    timeBoosterCounter = 0;
+    spiderCounter = 0;
+    BoardHelper::setCurrentBoard(this);
+}
+
+void Board::buildGrid(bool randomColours) {
+    int n = std::clamp(colorCount(), 1, 6);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            int color = randomColours ? randomBelow(n) + 1 : OrbColor::None;
+            Orb& orb = orbAt(x, y);
+            orb.init(this, color, {static_cast<float>(x), static_cast<float>(y)}, pictures_);
+            if (orb.getSprite()) orbLayer_->addChild(orb.pictures()->main, 0);
+        }
+    }
+    addTileAndWebPictures();
+}
+
+void Board::addTileAndWebPictures() {
+    for (auto& orb : grid_) {
+        OrbPictures* p = orb.pictures();
+        if (!p) continue;
+        if (p->tile && !p->tile->getParent()) boardLayer_->addChild(p->tile, -200);
+        if (p->webBack && !p->webBack->getParent()) boardLayer_->addChild(p->webBack, 0);
+        if (p->web1 && !p->web1->getParent()) overLayer_->addChild(p->web1, 0);
+        if (p->web2 && !p->web2->getParent()) overLayer_->addChild(p->web2, 0);
+    }
+}
+
+void Board::placeLayers() {
+    cellSize = kDefaultCellSize;
+    if (pictures_) {
+        auto probe = engine::Sprite::createWithSpriteFrameName("OrbeAzul.png");
+        int h = static_cast<int>(probe->getContentSize().height);
+        if (h > 0) cellSize = h;
+    }
+    engine::Size screen = host_.screenSize();
+    int w = static_cast<int>(screen.width), hgt = static_cast<int>(screen.height);
+    int bx = (w - 9 * cellSize) / 2 + cellSize / 2;
+    int by = hgt - cellSize / 2 - (hgt - 9 * cellSize) / 2;
+    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
+        layer->setPosition(static_cast<float>(bx), static_cast<float>(by));
+    for (auto& orb : grid_) orb.adjustPosition();
+}
+
+engine::Vec2 Board::cellScreenPosition(int x, int y) const {
+    return orbLayer_->getPosition() + cellPosition(x, y);
+}
+
+void Board::constructionLoop() {
+    for (int pass = 1;; ++pass) {
+        applyLevelDesign();
+        effects_->applyBoosters(*this);
+        bool matched = destroyAllMatchedCandies();
+        if (!matched && checkPossibleMoves()) return;
+        if (pass >= kMaxConstructionPasses) {
+            // A layout that keeps making matches or never has a move: take
+            // the board as it is, with every cell filled and the layout's
+            // kinds in place.
+            engine::log("Board: level %d: no acceptable start after %d passes; playing the last one", level,
+                        pass);
+            if (matched) {
+                destroyAllSpecialOrbs();
+                dropAndCreateNewCandies();
+                applyLevelDesign();
+            }
+            return;
+        }
+        destroyAllSpecialOrbs();
+        dropAndCreateNewCandies();
+    }
+}
+
+std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSnapshot& snapshot) {
+    return createFromSnapshot(host, snapshot, Options{});
+}
+
+std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSnapshot& s, const Options& options) {
+    auto board = std::make_shared<Board>(host);
+    board->buildCommon(options);
+    Board& b = *board;
+    b.level = s.level;
+    b.levelDesign = LevelDesign::recordOf(s.level);
+    b.maxMoves = LevelDesign::getMaxMoves(s.level);
+    b.potionQuantities = {b.levelDesign[8], b.levelDesign[9], b.levelDesign[10]};
+    if (b.mission() == 6) {
+        for (int i = 0; i < 3; ++i) {
+            b.orderQuantityInitial[i] = b.levelDesign[15 + i];
+            b.orderQuantity[i] = s.session.orderQuantity ? (*s.session.orderQuantity)[i] : b.levelDesign[15 + i];
+            b.orderType[i] = b.levelDesign[18 + i];
+            b.orderColor[i] = b.levelDesign[21 + i];
+        }
+    } else if (s.session.orderQuantity) {
+        b.orderQuantity = *s.session.orderQuantity;
+    }
+
+    b.setupMode = true;
+    std::array<int, 3> potionsOnBoard{};
+    for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kSize; ++y) {
+            const SnapshotCell& c = s.cell(x, y);
+            Orb& orb = b.orbAt(x, y);
+            orb.init(&b, c.color, {static_cast<float>(x), static_cast<float>(y)}, b.pictures_);
+            orb.type = c.type;
+            orb.previousType = OrbType::Normal;
+            orb.webState = c.webState;
+            orb.frozen = c.frozen;
+            orb.life = c.life;
+            orb.bombCountdown = c.bombCountdown;
+            orb.bombArmed = c.bombArmed;
+            orb.potionKind = c.potionKind;
+            orb.isTimeBooster = c.isTimeBooster;
+            if (orb.getSprite()) b.orbLayer_->addChild(orb.pictures()->main, 0);
+            // The counters as the layout would have set them.
+            if (orb.tileHaveSpiderWeb()) ++b.websLeft;
+            else if (orb.frozen) ++b.iceLeft;
+            if (orb.isEnemy()) {
+                ++b.enemiesLeft;
+                if (orb.type == OrbType::Frog) ++b.frogsLeft;
+                if (orb.type == OrbType::Spider) ++b.spidersLeft;
+                if (orb.type == OrbType::Penguin) ++b.penguinsLeft;
+            }
+            if (orb.type == OrbType::Potion) ++potionsOnBoard[static_cast<size_t>(orb.potionKind)];
+        }
+    }
+    b.addTileAndWebPictures();
+    for (int k = 0; k < 3; ++k) {
+        int q = b.potionQuantities[k];
+        b.potionsLeft[k] = q;
+        b.potionsToCreate[k] = q > 0 ? std::max(0, q - potionsOnBoard[k]) : q;
+    }
+    if (s.session.potionsLeft) b.potionsLeft = *s.session.potionsLeft;
+    if (s.session.potionsToCreate) b.potionsToCreate = *s.session.potionsToCreate;
+    b.setTotalsFromCounters();
+    b.spiderCounter = s.session.spiderCounter.value_or(0);
+    b.timeBoosterCounter = s.session.timeBoosterCounter.value_or(0);
+    b.destroyedSincePotion = s.session.destroyedSincePotion.value_or(0);
+    b.createdSincePotion = s.session.createdSincePotion.value_or(0);
+    host.setSessionValues(s.session.score.value_or(0), s.session.movesLeft.value_or(b.maxMoves),
+                          s.session.secondsLeft.value_or(static_cast<float>(LevelDesign::getTime(s.level))));
+
+    b.placeLayers();
+    for (auto& orb : b.grid_) orb.reloadTileSprite();
+    b.cleanBoard();
+    b.setupMode = false;
+    return board;
+}
+
+void Board::setTotalsFromCounters() {
+    websTotal = websLeft;
+    iceTotal = iceLeft;
+    enemiesTotal = enemiesLeft;
+    frogsTotal = frogsLeft;
+    spidersTotal = spidersLeft;
+    penguinsTotal = penguinsLeft;
+}
+
+// ------------------------------------------------------------------ layout
+
+void Board::applyLevelDesign() {
+    potionsLeft = potionQuantities;
+    potionsToCreate = potionQuantities;
+    websLeft = iceLeft = enemiesLeft = enemiesTotal = 0;
+    frogsLeft = spidersLeft = penguinsLeft = 0;
+
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            int code = levelDesign[static_cast<size_t>(LevelDesign::getBoardStart() + 9 * y + x)];
+            Orb& orb = orbAt(x, y);
+            switch (code) {
+            case 0:
+                orb.type = OrbType::Hole;
+                orb.color = OrbColor::None;
+                break;
+            case 2:
+            case 3:
+                orb.webState = code;
+                ++websLeft;
+                break;
+            case 4:
+                orb.type = OrbType::Blocked;
+                orb.webState = WebState::Cocoon;
+                orb.color = OrbColor::None;
+                ++websLeft;
+                break;
+            case 5:
+                applyPotionsToLevel(orb);
+                break;
+            case 6: orb.type = OrbType::MagicFire; break;
+            case 7: orb.type = OrbType::CrystalBall; break;
+            case 8:
+                orb.type = OrbType::Bat;
+                orb.color = OrbColor::None;
+                break;
+            case 9:
+                orb.setFrozen(true);
+                ++iceLeft;
+                break;
+            case 10:
+            case 11:
+                orb.setFrozen(true);
+                orb.webState = code - 8;
+                ++websLeft;
+                break;
+            case 12:
+            case 13:
+            case 14:
+                orb.type = OrbType::Frog + (code - 12);
+                orb.color = OrbColor::None;
+                orb.life = levelDesign[static_cast<size_t>(5 + code - 12)];
+                ++enemiesLeft;
+                ++enemiesTotal;
+                if (code == 12) ++frogsLeft;
+                if (code == 13) ++spidersLeft;
+                if (code == 14) ++penguinsLeft;
+                break;
+            case 15:
+            case 16:
+            case 17:
+            case 18:
+            case 19:
+                orb.type = OrbType::Wall1 + (code - 15);
+                orb.color = OrbColor::None;
+                break;
+            case 20:
+                orb.type = OrbType::TimeBomb;
+                orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign);
+                orb.bombArmed = true;
+                break;
+            default: break; // 1 and unknown codes: the random plain piece
+            }
+        }
+    }
+    setTotalsFromCounters();
+
+    for (auto& orb : grid_) orb.reloadTileSprite();
+    addTileAndWebPictures();
+
+    if (host_.tutorialShowing() && (!host_.wizardTutorialSeen() || level <= 10)) applyLevelColors(host_.tutorialColors());
+}
+
+// A layout potion takes a kind that still has potions to create. A layout
+// with more potion cells than potions leaves the extra cells as the plain
+// pieces they are (the level table reports such records when it loads).
+void Board::applyPotionsToLevel(Orb& orb) {
+    int kinds[3];
+    int count = 0;
+    for (int k = 0; k < 3; ++k)
+        if (potionQuantities[k] > 0 && potionsToCreate[k] > 0) kinds[count++] = k;
+    if (count == 0) return;
+    int kind = kinds[randomBelow(count)];
+    orb.type = OrbType::Potion;
+    orb.color = OrbColor::None;
+    orb.potionKind = kind;
+    --potionsToCreate[kind];
+}
+
+void Board::applyLevelColors(const std::vector<int>& colors) {
+    if (colors.size() != kCells) return;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Orb& orb = orbAt(x, y);
+            int c = colors[static_cast<size_t>(9 * y + x)];
+            if (!orb.isColorless() && c >= 1 && c <= 6) orb.color = c;
+        }
+}
+
+void Board::darkenBoard() {
+    for (auto& orb : grid_) {
+        OrbPictures* p = orb.pictures();
+        if (!p) continue;
+        p->main->setColor({80, 80, 80});
+        if (p->tile) p->tile->setColor(engine::Color3B::black());
+    }
+}
+
+void Board::applyTutorialHighLight() {
+    if (!host_.tutorialShowing()) return;
+    darkenBoard();
+    for (engine::Vec2 cell : host_.tutorialHighlight()) {
+        int x = static_cast<int>(cell.x), y = static_cast<int>(cell.y);
+        if (!onBoard(x, y)) continue;
+        OrbPictures* p = orbAt(x, y).pictures();
+        if (!p) continue;
+        p->main->setColor(engine::Color3B::white());
+        if (p->tile) p->tile->setColor(engine::Color3B::white());
+    }
+}
+
+void Board::destroyAllSpecialOrbs() {
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            Orb& orb = orbAt(x, y);
+            if (orb.type == OrbType::Hole || orb.type == OrbType::Normal || orb.type == OrbType::Blocked) continue;
+            orb.color = OrbColor::None;
+            orb.type = OrbType::Normal;
+            orb.life = 0;
+            orb.bombCountdown = 0;
+            orb.potionKind = 0;
+            orb.previousType = OrbType::Normal;
+            orb.webState = WebState::NoWeb;
+            orb.markedToDelete = true;
+        }
+}
+
+void Board::cleanBoard() {
+    if (!pictures_) return;
+    for (auto& orb : grid_) {
+        orb.adjustPosition();
+        orb.reloadSprite();
+    }
+}

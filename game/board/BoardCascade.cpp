@@ -1,0 +1,504 @@
+// The cascade after a move's first pass: destroying pieces with all their
+// consequences (points, webs, ice, neighbours, orders, hourglasses), the
+// fall through holes, the new pieces with their potions, hourglasses and
+// bombs, the diagonal slides, the passes that follow and the end of the
+// move. Time in the fall is counted in steps of 0.18 s.
+
+#include "game/board/Board.h"
+
+#include "engine/actions/Action.h"
+#include "engine/actions/Ease.h"
+#include "engine/core/Log.h"
+#include "engine/graphics/Sprite.h"
+#include "game/board/BoardHost.h"
+#include "game/board/OrbPictures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr double kRefillDelay = 0.15;
+constexpr int kDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}; // left, right, up, down
+// Passes run at once (a crystal ball waiting for its second explosion)
+// before the cascade is taken as over: effects that never clear such a
+// cell must not hang the board.
+constexpr int kMaxImmediateLoops = 16;
+} // namespace
+
+// ------------------------------------------------------- destroying a piece
+
+bool Board::markToDelete(int x, int y) {
+    if (!onBoard(x, y)) return false;
+    Orb& p = orbAt(x, y);
+    // 1.
+    if (!host_.isLevelScreenCurrent()) return false;
+    // 2. A wall only loses a layer.
+    if (p.isWall()) {
+        p.removeWallLayer();
+        return true;
+    }
+    // 3. While the board is built only marks change.
+    if (setupMode) {
+        if (!p.markedToDelete && p.transformable && p.type != OrbType::Hole && p.type != OrbType::Potion &&
+            p.type != OrbType::CrystalBallSecond) {
+            p.markedToDelete = true;
+            p.beingEaten = false;
+            return true;
+        }
+        return false;
+    }
+    // 4. The floor: ice, or one web layer.
+    if (p.frozen) {
+        --iceLeft;
+        host_.updateIceLabel();
+    } else if (p.type != OrbType::Hole && !p.webHit && p.webState > WebState::NoWeb) {
+        if (p.webState == WebState::OneLayer) {
+            p.webState = WebState::NoWeb;
+            --websLeft;
+            if (mission() == 2) host_.updateWebsLabel();
+        } else if (p.webState == WebState::TwoLayers) {
+            p.webState = WebState::OneLayer;
+        } else {
+            p.webState = WebState::TwoLayers;
+            p.type = OrbType::Normal;
+            p.markedToDelete = true;
+            p.hideSprite();
+        }
+        p.webHit = true;
+        p.showMatchScore(20);
+        p.reloadTileSprite();
+        p.createSpiderWebParticles();
+    }
+    // 5. Neighbours: cocoons break, enemies and walls take a hit.
+    if (!p.markedToDelete && p.type != OrbType::Hole && p.type != OrbType::Potion && !p.beingEaten) {
+        for (const auto& d : kDirections) {
+            int nx = x + d[0], ny = y + d[1];
+            if (!onBoard(nx, ny)) continue;
+            Orb& n = orbAt(nx, ny);
+            if (n.webState == WebState::Cocoon && n.type == OrbType::Blocked && !n.frozen) {
+                n.type = OrbType::Normal;
+                markToDelete(nx, ny);
+            }
+        }
+        for (const auto& d : kDirections) {
+            int nx = x + d[0], ny = y + d[1];
+            if (onBoard(nx, ny) && orbAt(nx, ny).isEnemy()) orbAt(nx, ny).applyDamageToEnemy();
+        }
+        for (const auto& d : kDirections) {
+            int nx = x + d[0], ny = y + d[1];
+            if (onBoard(nx, ny) && orbAt(nx, ny).isWall()) orbAt(nx, ny).removeWallLayer();
+        }
+    }
+    // 6. An enemy with life left only takes damage.
+    if (p.isEnemy() && p.life > 0) {
+        p.applyDamageToEnemy();
+        return true;
+    }
+    // 7-8.
+    if (p.isInvunerable()) return false;
+    if (p.markedToDelete || !p.transformable || p.type == OrbType::Hole || p.type == OrbType::Potion ||
+        p.type == OrbType::CrystalBallSecond)
+        return false;
+    // 9.
+    p.markedToDelete = true;
+    ++destroyedSincePotion;
+    ++orbsCount;
+    p.hideSprite();
+    // 10. Orders and points.
+    if (!p.beingEaten) {
+        if (mission() == 6) {
+            for (int i = 0; i < 3; ++i) {
+                if (orderQuantity[i] <= 0) continue;
+                if (orderType[i] == 1) {
+                    if (p.color != orderColor[i]) continue;
+                    --orderQuantity[i];
+                    p.OrderOrbCollected(i, true);
+                } else if (orderType[i] == p.type) {
+                    --orderQuantity[i];
+                    p.OrderOrbCollected(i, false);
+                }
+            }
+        }
+        int points = 0;
+        switch (p.type) {
+        case OrbType::Normal: points = static_cast<int>(comboMultiplier * 5); break;
+        case OrbType::MagicFire:
+        case OrbType::CrystalBall: points = 200; break;
+        case OrbType::MagicBook: points = 500; break;
+        case OrbType::TimeBomb: points = 50; break;
+        default: break;
+        }
+        if (points > 0) p.showMatchScore(points);
+    }
+    // 11.
+    p.explosionStars();
+    p.explosionRing();
+    if (p.isTimeBooster) explodeTimeOrb(p);
+    // 12. What the piece does as it goes.
+    if (!p.inCombo) {
+        if (p.frozen) {
+            p.createIceParticles();
+            p.setFrozen(false);
+            p.showMatchScore(12);
+        } else if (p.type == OrbType::MagicFire) {
+            effects_->matchMagicFire(*this, x, y);
+        } else if (p.type == OrbType::CrystalBall) {
+            effects_->matchCrystalBall(*this, x, y);
+        } else if (p.isEnemy() && !p.enemyHit) {
+            // An enemy destroyed with no life left (its record gave it 0):
+            // it still counts as defeated.
+            p.enemyHit = true;
+            enemyDefeated(p);
+        }
+    }
+    // 13.
+    p.beingEaten = false;
+    p.inCombo = false;
+    return true;
+}
+
+void Board::enemyDefeated(Orb& orb) {
+    orb.showMatchScore(1000);
+    if (orb.type == OrbType::Frog) --frogsLeft;
+    if (orb.type == OrbType::Spider) --spidersLeft;
+    if (orb.type == OrbType::Penguin) --penguinsLeft;
+    --enemiesLeft;
+    host_.updateEnemiesLabel();
+}
+
+void Board::explodeTimeOrb(Orb& orb) {
+    if (!host_.levelOver() && !host_.timeOver()) host_.addHourglassSeconds(5);
+    orb.setIsTimeBooster(false);
+}
+
+void Board::playComboSound() {
+    if (setupMode || !comboSoundPending) return;
+    comboSoundPending = false;
+    int n = comboMultiplier > 7 ? 8 : static_cast<int>(comboMultiplier);
+    if (n < 1) n = 1;
+    char name[24];
+    std::snprintf(name, sizeof name, "Combo%i.mp3", n);
+    host_.playSound(name);
+}
+
+// ------------------------------------------------------------------ refill
+
+void Board::dropAndCreateNewCandies() {
+    // 1. A special effect still running does the refill when it ends.
+    if (specialsAnimating) return;
+    if (stopBeforeRefill && !setupMode) {
+        stoppedBeforeRefill = true;
+        return;
+    }
+    // 2-3.
+    cleanBoard();
+    landSoundSteps.clear();
+    dropStep = 0;
+    dropDuration = 0;
+    firstSlide = true;
+    for (auto& orb : grid_) {
+        orb.animationOrb = &orb;
+        orb.enemyHit = orb.webHit = orb.wallHit = false;
+    }
+    // 4-5.
+    dropOrbs();
+    runOrbsDropAnimations();
+    // 6.
+    dropDuration = std::max(dropDuration, dropStep);
+    callLoopWithDelay(dropDuration * kStep);
+}
+
+void Board::dropOrbs() {
+    // Fall, create, slide; every slide starts the three again.
+    do {
+        topMovedRow.fill(8);
+        while (dropDown()) {
+        }
+        createNewOrbs();
+    } while (slideDown());
+}
+
+bool Board::dropDown() {
+    if (!host_.isLevelScreenCurrent()) return false;
+    bool moved = false;
+    for (int x = 0; x < kSize; ++x) {
+        for (int y = 7; y >= 0; --y) {
+            Orb& piece = orbAt(x, y);
+            if (!piece.isValid()) continue;
+            int b = 0, passed = 0;
+            for (int yy = y + 1; yy < kSize; ++yy) {
+                const Orb& below = orbAt(x, yy);
+                if (below.isBlocked()) break;
+                if (below.type == OrbType::Hole) {
+                    ++passed;
+                    continue;
+                }
+                if (!below.markedToDelete) break;
+                b += passed + 1;
+                passed = 0;
+            }
+            if (b == 0) continue;
+            if (Orb* a = piece.animationOrb)
+                a->addDropAnimation({0, -static_cast<float>(b * cellSize)}, dropStep, b * kStep);
+            if (!setupMode) {
+                int step = b + dropStep;
+                if (std::find(landSoundSteps.begin(), landSoundSteps.end(), step) == landSoundSteps.end())
+                    landSoundSteps.push_back(step);
+            }
+            topMovedRow[static_cast<size_t>(x)] = std::min(topMovedRow[static_cast<size_t>(x)], y);
+            dropDuration = std::max(dropDuration, b + dropStep);
+            swapOrbsValues(orbAt(x, y + b), piece);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool Board::canCreate(int x, int y) const {
+    for (int yy = y; yy >= 0; --yy)
+        if (orbAt(x, yy).isBlocked()) return false;
+    return true;
+}
+
+void Board::createNewOrbs() {
+    newOrbsInColumn.fill(0);
+    const int n = std::clamp(colorCount(), 1, 6);
+    const int spacing = levelDesign[11];
+    const int bombChance = std::max(0, levelDesign[12]);
+    for (int y = kSize - 1; y >= 0; --y) {
+        for (int x = 0; x < kSize; ++x) {
+            Orb& orb = orbAt(x, y);
+            if (!orb.markedToDelete || orb.type == OrbType::Hole) continue;
+            if (!setupMode && !canCreate(x, y)) continue;
+            bool potion = false;
+            // 1. A potion, when enough pieces went since the last one.
+            if (!setupMode && mission() == 3 && destroyedSincePotion >= spacing && createdSincePotion > spacing &&
+                std::any_of(potionsToCreate.begin(), potionsToCreate.end(), [](int q) { return q > 0; })) {
+                destroyedSincePotion -= spacing;
+                int kinds[3];
+                int count = 0;
+                for (int k = 0; k < 3; ++k)
+                    if (potionQuantities[k] >= 1) kinds[count++] = k;
+                while (count > 0) {
+                    int pick = randomBelow(count);
+                    int k = kinds[pick];
+                    if (potionsToCreate[k] >= 1) {
+                        orb.type = OrbType::Potion;
+                        orb.color = OrbColor::None;
+                        orb.potionKind = k;
+                        orb.markedToDelete = false;
+                        --potionsToCreate[k];
+                        createdSincePotion = 0;
+                        potion = true;
+                        break;
+                    }
+                    kinds[pick] = kinds[--count];
+                }
+            }
+            // Nothing of the destroyed piece stays with the new one.
+            orb.life = 0;
+            orb.bombCountdown = 0;
+            orb.bombArmed = true;
+            orb.isTimeBooster = false;
+            if (!potion) {
+                orb.potionKind = 0;
+                // 2. A plain piece.
+                orb.color = randomBelow(n) + 1;
+                orb.type = OrbType::Normal;
+                orb.markedToDelete = false;
+                // 3. An hourglass on time levels; the odds drop with each.
+                bool hourglass = false;
+                if (!setupMode && isTimeLevel() && randomBelow(timeBoosterCounter + 10) == 1) {
+                    timeBoosterCounter += 2;
+                    orb.isTimeBooster = true;
+                    hourglass = true;
+                }
+                // 4. A time bomb, unarmed until the end of this move.
+                if (!setupMode && !hourglass && bombChance > 0 && bombChance >= randomBelow(100) + 1) {
+                    orb.type = OrbType::TimeBomb;
+                    orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign);
+                    orb.bombArmed = false;
+                }
+                // 5.
+                ++createdSincePotion;
+            }
+            // 6.
+            if (!setupMode) dropNewOrb(x, y);
+        }
+    }
+}
+
+void Board::dropNewOrb(int x, int y) {
+    int n = ++newOrbsInColumn[static_cast<size_t>(x)];
+    Orb& cell = orbAt(x, y);
+    // The new piece falls from above the board: the pieces of one column
+    // stack up in the order they are made, the lowest first.
+    int d = n + y;
+    if (pictures_) {
+        std::unique_ptr<Orb> copy = cell.copyOrb();
+        Orb* c = copy.get();
+        engine::Sprite* sprite = c->getSprite();
+        engine::Vec2 top = cellPosition(x, 0);
+        sprite->setPosition(top.x, top.y + static_cast<float>(n * cellSize));
+        sprite->setVisible(false);
+        orbLayer_->addChild(c->pictures()->main, 1, kNewOrbTag);
+        sprite->runAction(engine::Sequence::of(engine::DelayTime::create(dropStep * kStep), engine::Show::create()));
+        c->addDropAnimation({0, -static_cast<float>(d * cellSize)}, dropStep, d * kStep);
+        cell.animationOrb = c;
+        newOrbCopies.push_back(std::move(copy));
+    } else {
+        cell.animationOrb = &cell;
+    }
+    int step = dropStep + d;
+    if (std::find(landSoundSteps.begin(), landSoundSteps.end(), step) == landSoundSteps.end())
+        landSoundSteps.push_back(step);
+    dropDuration = std::max({dropDuration, dropStep + d, n});
+}
+
+bool Board::slideDown() {
+    for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < kSize - 1; ++y) {
+            Orb& piece = orbAt(x, y);
+            if (!piece.isValid()) continue;
+            int tx = -1;
+            if (x > 0 && orbAt(x - 1, y + 1).isEmptyCell()) tx = x - 1;
+            else if (x < 8 && orbAt(x + 1, y + 1).isEmptyCell()) tx = x + 1;
+            if (tx < 0) continue;
+            if (firstSlide) {
+                int t = topMovedRow[static_cast<size_t>(tx)];
+                if (y - t >= 0) dropStep += y - t + 1;
+                firstSlide = false;
+            }
+            if (Orb* a = piece.animationOrb)
+                a->addDropAnimation({static_cast<float>((tx - x) * cellSize), -static_cast<float>(cellSize)}, dropStep);
+            ++dropStep;
+            swapOrbsValues(orbAt(tx, y + 1), piece);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Board::swapOrbsValues(Orb& to, Orb& from) {
+    to.color = from.color;
+    to.type = from.type;
+    to.markedToDelete = from.markedToDelete;
+    to.life = from.life;
+    to.bombCountdown = from.bombCountdown;
+    to.potionKind = from.potionKind;
+    to.bombArmed = from.bombArmed;
+    to.animationOrb = from.animationOrb;
+    to.transformable = from.transformable;
+    to.isTimeBooster = from.isTimeBooster;
+    from.markedToDelete = true;
+    from.color = OrbColor::None;
+    from.type = OrbType::Normal;
+    from.transformable = true;
+    from.isTimeBooster = false;
+    from.life = 0;
+    from.bombCountdown = 0;
+    from.bombArmed = true;
+}
+
+void Board::runOrbsDropAnimations() {
+    for (auto& copy : newOrbCopies) {
+        copy->runDropAnimations();
+        copy->clearDropAnimations();
+    }
+    if (!setupMode) {
+        for (auto& orb : grid_) orb.runDropAnimations();
+        for (int step : landSoundSteps) after(step * kStep, [this] { host_.playSound("OrbLand.mp3"); });
+    }
+    for (auto& orb : grid_) orb.clearDropAnimations();
+}
+
+// -------------------------------------------------------------- passes
+
+void Board::callLoopWithDelay(double seconds) {
+    if (setupMode) return;
+    after(seconds, [this] { matchLoop(); });
+}
+
+void Board::matchLoop() {
+    if (!host_.isLevelScreenCurrent() || host_.levelLost()) return;
+    // 1. The falling copies have landed.
+    for (auto& copy : newOrbCopies) copy->releasePictures();
+    newOrbCopies.clear();
+    // 2-3.
+    comboMultiplier += 1.0f;
+    cleanBoard();
+    unhintAllOrbs();
+    // 4.
+    bool destroyed = destroyAllMatchedCandies();
+    bool potions = destroyIngredients();
+    if (destroyed || potions) {
+        immediateLoops_ = 0;
+        after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+        return;
+    }
+    // 5. A crystal ball still has its second explosion to come.
+    if (immediateLoops_ < kMaxImmediateLoops && crystalBall2ndExplosions()) return;
+    immediateLoops_ = 0;
+    // 6. The cascade is over.
+    showComboMessages();
+    if (enemiesLeft > 0 && !enemiesPlayed) enemiesTurn();
+    else endMove();
+}
+
+bool Board::crystalBall2ndExplosions() {
+    for (const auto& orb : grid_) {
+        if (orb.type != OrbType::CrystalBallSecond) continue;
+        ++immediateLoops_;
+        matchLoop();
+        return true;
+    }
+    return false;
+}
+
+void Board::showComboMessages() {
+    if (!host_.bonusShown()) {
+        const int k = orbsCount;
+        const char* text = k >= 31 ? "Glorious!" : k >= 25 ? "Splendid!" : k >= 19 ? "Superb!" : k >= 13 ? "Magical!" : nullptr;
+        if (text) host_.showMessage(text, 50);
+    }
+    orbsCount = 0;
+}
+
+void Board::endMove() {
+    // 1-2.
+    host_.tutorialCheckStep();
+    if (!bombsDecreased) decreaseBombsCountdown();
+    // 3. The end phase: its next bonus step.
+    if (host_.levelOver()) {
+        if (!host_.levelLost()) host_.bonusStep(*this);
+        return;
+    }
+    // 4. No move left: the recolouring's own cascade ends the move again.
+    if (!checkPossibleMoves() && !recolourGaveUp) return;
+    // 5.
+    if (maxMoves >= 1 || host_.timeOver()) checkGameSituation();
+    else unlockBoard();
+}
+
+void Board::unlockBoard() {
+    if (host_.tutorialShowing() || host_.levelOver()) return;
+    locked = false;
+}
+
+void Board::specialEffectEnded() {
+    if (!specialsAnimating) return;
+    specialsAnimating = false;
+    if (effects_->boosterOrAnimationRunning()) return;
+    if (isTimeLevel()) host_.resumeLevel();
+    dropAndCreateNewCandies();
+}
+
+// -------------------------------------------------------- level session
+
+void Board::checkGameSituation() { host_.checkGameSituation(*this); }
+
+void Board::missionComplete() {
+    if (!host_.isLevelScreenCurrent() || host_.levelLost()) return;
+    host_.setLevelOver(true);
+    host_.bonusStep(*this);
+}

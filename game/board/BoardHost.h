@@ -1,0 +1,109 @@
+#pragma once
+// What the board needs from the level around it: the session's score,
+// moves and end-phase flags, the level screen's clock, displays, sounds
+// and floating messages, the tutorial, and the level session's end check.
+//
+// The base class answers from the game's own state (GameManager for the
+// session, Tutorial for the tutorial) and shows nothing; the level screen
+// overrides what it draws, the simulator and tests override it to record
+// what happened. Every operation here is called on the main thread by the
+// board's rules.
+
+#include "engine/core/Types.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+class Board;
+
+class BoardHost {
+public:
+    virtual ~BoardHost() = default;
+
+    // ------------------------------------------------------- level screen
+    // The level screen is the current scene: the board's rules act only
+    // then (a cascade that fires after the level screen went does nothing).
+    virtual bool isLevelScreenCurrent() const;
+    // The node the board's three layers are attached to (null: none; the
+    // board then keeps its layers running by itself).
+    virtual engine::Node* levelScreen() { return nullptr; }
+    // Text and icon scale of the screen (fonts, offsets).
+    virtual float sizeM() const;
+    virtual engine::Size screenSize() const;
+
+    // ------------------------------------------------- the level session
+    virtual int score() const;
+    // Adds to the session score (the board has already doubled it in the
+    // end phase) and refreshes the score display.
+    virtual void addScore(int points);
+    virtual int movesLeft() const;
+    virtual void reduceMoves();
+    virtual bool levelOver() const;
+    virtual bool levelLost() const;
+    virtual bool bonusShown() const;
+    virtual void setLevelOver(bool on);
+    virtual void setLevelLost(bool on);
+
+    // -------------------------------------------- the level screen's clock
+    virtual float secondsLeft() const { return -1; }
+    virtual bool timeOver() const { return false; }
+    // An hourglass piece was destroyed: 5 more seconds, the time display
+    // pulses.
+    virtual void addHourglassSeconds(int seconds) {}
+    // Time levels stop their countdown while a combination plays.
+    virtual void pauseLevel() {}
+    virtual void resumeLevel() {}
+
+    // ----------------------------------------------------------- displays
+    virtual void playSound(const std::string& name) {}
+    // A floating message on the level screen ("Magic Shuffle!", praise).
+    virtual void showMessage(const std::string& text, int size) {}
+    // Every award of points, as shown (cell of the piece; big awards stand
+    // at the screen centre). Called after addScore.
+    virtual void scoreShown(int points, int x, int y, bool big) {}
+    virtual void updateWebsLabel() {}
+    virtual void updateIceLabel() {}
+    virtual void updateEnemiesLabel() {}
+    virtual void updatePotionsLabel(int kind, int left) {}
+    virtual void updateOrdersLabel(int order, int left) {}
+    // Where the icon of order 0-2 stands on the level screen (the target
+    // of the collection flight). Null position: no panel, no flight.
+    virtual bool orderIconPosition(int order, engine::Vec2& at) const { return false; }
+    // A collected piece reached its order's icon: the label shows what is
+    // left and "OrbCollected.mp3" plays.
+    virtual void orderPieceArrived(int order, int left);
+
+    // ----------------------------------------------------------- tutorial
+    virtual bool tutorialShowing() const;
+    virtual void closeTutorialStep() {}
+    // End of a move: the tutorial checks whether its step is done.
+    virtual void tutorialCheckStep() {}
+    // The cells a tutorial step lights up (the rest of the board is dark).
+    virtual std::vector<engine::Vec2> tutorialHighlight() const;
+    // The tutorial's fixed starting colours, 81 codes row by row (empty:
+    // none).
+    virtual std::vector<int> tutorialColors() const;
+    // Whether the saved flag "ShowWizardTutorial" is set.
+    virtual bool wizardTutorialSeen() const { return false; }
+
+    // ------------------------------------------------------------ boosters
+    virtual bool freeMoveActive() const { return false; }
+    // Ends the free-move booster: the level screen clears its mode, takes
+    // one from the inventory, removes the description and unblocks the
+    // settings button.
+    virtual void endFreeMove() {}
+
+    // --------------------------------------------------- the level's end
+    // The end check at the end of a move: either the level ends (the board
+    // calls missionComplete) or the board unlocks. The base class applies
+    // the session rules to the board's counters.
+    virtual void checkGameSituation(Board& board);
+    // A board built from a snapshot starts its session with these values.
+    virtual void setSessionValues(int score, int movesLeft, float secondsLeft);
+    // The end phase has begun or goes on: the next step of the end-of-level
+    // bonus. The base class runs none.
+    virtual void bonusStep(Board& board) {}
+};

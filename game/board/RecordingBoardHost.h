@@ -1,0 +1,88 @@
+#pragma once
+// A level around a board with no screen of its own: it keeps the session's
+// score, moves, clock and end-phase flags itself and records every sound,
+// floating message and score award with the game time it happened at.
+// nocturna-sim, tests and bots play boards with it.
+
+#include "game/board/BoardHost.h"
+
+#include <string>
+#include <vector>
+
+class RecordingBoardHost : public BoardHost {
+public:
+    struct Event {
+        enum Kind { Sound, Message, Score } kind;
+        double t;          // game seconds since origin
+        std::string text;  // sound or message
+        int size = 0;      // message size
+        int points = 0;    // score award
+        int x = -1, y = -1;
+        bool big = false;
+    };
+
+    std::vector<Event> events;
+    // Game time that event times are measured from (startRecording sets it).
+    double origin = 0;
+    void startRecording();
+
+    int scoreValue = 0;
+    int movesValue = 0;
+    float seconds = -1;
+    bool timeIsOver = false;
+    bool over = false, lost = false, bonus = false;
+    bool freeMove = false;
+    bool tutorial = false;
+    bool levelScreenCurrent = true;
+    engine::Node* screen = nullptr;
+    // Bonus steps asked for by the board in the end phase.
+    int bonusSteps = 0;
+    int freeMovesEnded = 0;
+
+    bool isLevelScreenCurrent() const override { return levelScreenCurrent; }
+    engine::Node* levelScreen() override { return screen; }
+    float sizeM() const override { return 1.2f; }
+
+    int score() const override { return scoreValue; }
+    void addScore(int points) override { scoreValue += points; }
+    int movesLeft() const override { return movesValue; }
+    void reduceMoves() override { --movesValue; }
+    bool levelOver() const override { return over; }
+    bool levelLost() const override { return lost; }
+    bool bonusShown() const override { return bonus; }
+    void setLevelOver(bool on) override { over = on; }
+    void setLevelLost(bool on) override { lost = on; }
+
+    float secondsLeft() const override { return seconds; }
+    bool timeOver() const override { return timeIsOver; }
+    void addHourglassSeconds(int s) override { seconds += static_cast<float>(s); }
+
+    void playSound(const std::string& name) override;
+    void showMessage(const std::string& text, int size) override;
+    void scoreShown(int points, int x, int y, bool big) override;
+
+    bool tutorialShowing() const override { return tutorial; }
+    std::vector<engine::Vec2> tutorialHighlight() const override { return {}; }
+    std::vector<int> tutorialColors() const override { return {}; }
+
+    bool freeMoveActive() const override { return freeMove; }
+    void endFreeMove() override {
+        freeMove = false;
+        ++freeMovesEnded;
+    }
+
+    void setSessionValues(int score, int moves, float secondsLeft) override {
+        scoreValue = score;
+        movesValue = moves;
+        seconds = secondsLeft;
+    }
+    void bonusStep(Board&) override { ++bonusSteps; }
+
+    // Helpers for checks.
+    std::vector<std::string> sounds() const;
+    std::vector<std::string> messages() const;
+    int pointsAwarded() const;
+
+private:
+    double now() const;
+};

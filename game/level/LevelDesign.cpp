@@ -1,0 +1,229 @@
+#include "game/level/LevelDesign.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/Platform.h"
+
+#include <optional>
+
+namespace {
+
+struct State {
+    std::optional<LevelTable> table;
+    int loadedLevel = 0; // 0: none loaded
+    bool anyLoaded = false;
+    LevelDesign::Record current{};
+    int currentLevel = 1;
+    std::function<int()> currentSource;
+    LevelDesign::EffectiveSource effective;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+LevelDesign::Record makeDefault() {
+    LevelDesign::Record r{};
+    r.fill(1);
+    r[0] = 10;   // limiter amount
+    r[1] = 1000; // target
+    r[2] = 1;    // mission: score
+    r[3] = 1;    // limiter kind: time
+    r[4] = 6;    // colours
+    return r;
+}
+
+void report(const LevelTable& t) {
+    for (const auto& e : t.errors) engine::log("LevelDesign: %s", e.c_str());
+    for (const auto& w : t.warnings) engine::log("LevelDesign: warning: %s", w.c_str());
+}
+
+const LevelTable& ensureTable() {
+    State& s = state();
+    if (!s.table) {
+        std::string path = engine::Resources::fullPath("levels.txt");
+#ifdef NOCTURNA_RESOURCE_DIR
+        if (path.empty()) path = engine::Resources::fullPath(std::string(NOCTURNA_RESOURCE_DIR) + "/levels.txt");
+#endif
+        if (path.empty()) {
+            s.table = LevelTable{};
+            s.table->errors.push_back("levels.txt: not found; every level plays on the default record");
+        } else {
+            s.table = LevelTable::load(path);
+        }
+        report(*s.table);
+    }
+    return *s.table;
+}
+
+LevelDesign::Triple triple(const LevelDesign::Record& r, int at) { return {r[at], r[at + 1], r[at + 2]}; }
+
+const LevelDesign::Record& current() { return state().current; }
+
+void loadCurrent() { LevelDesign::updateLevelDesign(LevelDesign::currentLevel()); }
+
+LevelDesign::Effective effectiveOf(int level) {
+    LevelDesign::Record r = LevelDesign::recordOf(level);
+    State& s = state();
+    if (s.effective) return s.effective(level, r);
+    return {r[1], r[0]};
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ records
+
+void LevelDesign::updateLevelDesign(int level) {
+    State& s = state();
+    if (s.anyLoaded && level == s.loadedLevel) return;
+    s.anyLoaded = true;
+    s.loadedLevel = level;
+    s.current = recordOf(level);
+}
+
+LevelDesign::Record LevelDesign::getLevelDesign() {
+    loadCurrent();
+    return current();
+}
+
+LevelDesign::Record LevelDesign::recordOf(int level) {
+    const LevelTable& t = ensureTable();
+    auto it = t.records.find(level);
+    return it == t.records.end() ? defaultRecord() : it->second;
+}
+
+const LevelDesign::Record& LevelDesign::defaultRecord() {
+    static const Record r = makeDefault();
+    return r;
+}
+
+bool LevelDesign::hasRecord(int level) { return ensureTable().records.count(level) > 0; }
+
+int LevelDesign::getLevelMission(int level) { updateLevelDesign(level); return current()[2]; }
+int LevelDesign::getLevelMission() { loadCurrent(); return current()[2]; }
+int LevelDesign::getLevelLimiter(int level) { updateLevelDesign(level); return current()[3]; }
+int LevelDesign::getLevelLimiter() { loadCurrent(); return current()[3]; }
+int LevelDesign::getDefaultMaxMoves(int level) { updateLevelDesign(level); return current()[0]; }
+int LevelDesign::getDefaultMaxTime(int level) { updateLevelDesign(level); return current()[0]; }
+int LevelDesign::getDefaultTargetScore(int level) { updateLevelDesign(level); return current()[1]; }
+int LevelDesign::getMaxTypesOrbs() { loadCurrent(); return current()[4]; }
+int LevelDesign::getFrogsLife() { loadCurrent(); return current()[5]; }
+int LevelDesign::getSpidersLife() { loadCurrent(); return current()[6]; }
+int LevelDesign::getPenguinsLife() { loadCurrent(); return current()[7]; }
+LevelDesign::Triple LevelDesign::getLevelQuantityPotions() { loadCurrent(); return triple(current(), 8); }
+int LevelDesign::getPotionsCreateChance() { loadCurrent(); return current()[11]; }
+int LevelDesign::getLevelBombsChance() {
+    loadCurrent();
+    return current()[12] < 0 ? 0 : current()[12];
+}
+int LevelDesign::getLevelBombsRandomTurn() {
+    loadCurrent();
+    return bombsRandomTurn(current());
+}
+LevelDesign::Triple LevelDesign::getLevelOrderQuantity() { loadCurrent(); return triple(current(), 15); }
+LevelDesign::Triple LevelDesign::getLevelOrderType() { loadCurrent(); return triple(current(), 18); }
+LevelDesign::Triple LevelDesign::getLevelOrderColor() { loadCurrent(); return triple(current(), 21); }
+
+int LevelDesign::bombsRandomTurn(const Record& r) {
+    uint32_t draw = engine::Random::next();
+    int lo = r[13], hi = r[14];
+    // The parser refuses such a range; a record made by hand still must
+    // not divide by zero.
+    if (hi < lo) return lo;
+    uint32_t span = static_cast<uint32_t>(hi - lo) + 1;
+    return lo + static_cast<int>(draw % span);
+}
+
+// --------------------------------------------------------- effective values
+
+void LevelDesign::setEffectiveSource(EffectiveSource source) { state().effective = std::move(source); }
+int LevelDesign::getTargetScore(int level) { return effectiveOf(level).targetScore; }
+int LevelDesign::getTargetScore() { return getTargetScore(currentLevel()); }
+int LevelDesign::getMaxMoves(int level) {
+    return recordOf(level)[3] == 0 ? effectiveOf(level).limit : -1;
+}
+int LevelDesign::getMaxMoves() { return getMaxMoves(currentLevel()); }
+int LevelDesign::getTime(int level) { return recordOf(level)[3] == 1 ? effectiveOf(level).limit : -1; }
+int LevelDesign::getTime() { return getTime(currentLevel()); }
+
+// ------------------------------------------------------------ secret levels
+
+int LevelDesign::secretLevelUnlock(int level) {
+    switch (level) {
+    case 6: return 1;
+    case 15: return 2;
+    case 21: return 4;
+    case 34: return 5;
+    case 42: return 6;
+    case 54: return 7;
+    case 62: return 10;
+    case 68: return 12;
+    case 86: return 13;
+    case 99: return 15;
+    case 102: return 16;
+    case 107: return 19;
+    case 110: return 20;
+    default: return 0;
+    }
+}
+
+int LevelDesign::secretLevelStarsRequired(int n) {
+    static const int stars[20] = {18, 45, 0, 63, 102, 126, 162, 0, 0, 186, 0, 204, 258, 0, 297, 306, 0, 0, 321, 330};
+    return n >= 1 && n <= 20 ? stars[n - 1] : 0;
+}
+
+bool LevelDesign::secretLevelHaveNextLevel(int level) {
+    int bit = level - 10002;
+    return bit >= 0 && bit <= 15 && ((0xC961 >> bit) & 1);
+}
+
+bool LevelDesign::secretLevelHaveNextLevel() { return secretLevelHaveNextLevel(currentLevel()); }
+
+// ---------------------------------------------------------- worlds, numbers
+
+int LevelDesign::worldOfLevel(int level) {
+    if (level > 10000) return level > 10018 ? 2 : 1;
+    return level < 106 ? 1 : 2;
+}
+
+int LevelDesign::displayNumber(int level) {
+    if (level > 10018) return level - 10018;
+    if (level > 10000) return level - 10000;
+    if (level < 106) return level;
+    return level - 105;
+}
+
+const char* LevelDesign::backgroundPicture(int level) {
+    return worldOfLevel(level) == 1 ? "BackgroundWorld1.png" : "BackgroundWorld2.png";
+}
+
+// ------------------------------------------------------------ current level
+
+void LevelDesign::setCurrentLevel(int level) { state().currentLevel = level; }
+void LevelDesign::setCurrentLevelSource(std::function<int()> source) { state().currentSource = std::move(source); }
+int LevelDesign::currentLevel() {
+    State& s = state();
+    return s.currentSource ? s.currentSource() : s.currentLevel;
+}
+
+// ---------------------------------------------------------------- the table
+
+bool LevelDesign::loadTable(const std::string& path) {
+    State& s = state();
+    s.table = LevelTable::load(path);
+    s.anyLoaded = false;
+    report(*s.table);
+    return s.table->readable;
+}
+
+const LevelTable& LevelDesign::table() { return ensureTable(); }
+
+void LevelDesign::resetTable() {
+    State& s = state();
+    s.table.reset();
+    s.anyLoaded = false;
+    s.loadedLevel = 0;
+}
+
+int LevelDesign::loadedLevel() { return state().anyLoaded ? state().loadedLevel : 0; }

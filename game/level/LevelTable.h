@@ -1,0 +1,55 @@
+#pragma once
+// The level table file: one record per level, written by hand by the level
+// designer (assets/levels/levels.txt, copied to the resources as
+// "levels.txt"). A record reads
+//
+//   level 14
+//   limit: 25 moves            (or "<n> seconds")
+//   target: 5000
+//   mission: 3
+//   colours: 6
+//   enemy-life: 10 10 20       frog spider penguin
+//   potions: 1 1 0
+//   potion-spacing: 15
+//   bombs: -1 0 0              chance %, smallest and largest countdown
+//   order-quantity: -1 -1 -1
+//   order-kind: -1 -1 -1
+//   order-colour: -1 -1 -1
+//   reserved: -1 -1 -1         optional
+//   layout:
+//   (9 rows of 9 cell codes, top row first)
+//   end
+//
+// '#' starts a comment (whole lines or the rest of a line); blank lines are
+// ignored. A record with any error (unknown or missing key, wrong count,
+// value out of range, bad layout row, a level given twice) is left out of
+// the table, so that level plays on the default record; every error names
+// the file, the level and the line.
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+struct LevelTable {
+    static constexpr int kRecordSize = 108;
+    static constexpr int kBoardStart = 27;
+    using Record = std::array<int, kRecordSize>;
+
+    std::map<int, Record> records;
+    // "file:line: level N: what is wrong" (one per error).
+    std::vector<std::string> errors;
+    // Records that load but look unintended (kept in the table).
+    std::vector<std::string> warnings;
+    // False when the file could not be read at all.
+    bool readable = true;
+
+    // Parses the text of a level file; `fileName` is only used in messages.
+    static LevelTable parse(const std::string& text, const std::string& fileName);
+    // Reads and parses a file; a file that cannot be read gives one error.
+    static LevelTable load(const std::string& path);
+
+    static bool isValidLevelNumber(int level) {
+        return (level >= 1 && level <= 120) || (level >= 10001 && level <= 10020);
+    }
+};
