@@ -16,10 +16,12 @@
 #include <memory>
 #include <sstream>
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #ifndef NOCTURNA_VERSION
 #define NOCTURNA_VERSION "0.0.0"
@@ -62,6 +64,15 @@ std::string localeName() {
         if (v && *v) return v;
     }
     return std::string();
+}
+
+// Appends to a file of the player's data folder, readable by the player only.
+FILE* openForAppend(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "a");
+    if (!f) ::close(fd);
+    return f;
 }
 
 std::string argText(const JavaArg& a) {
@@ -173,7 +184,7 @@ void DesktopBridge::writeLog(const std::string& line) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (!ec && size > static_cast<uintmax_t>(kMaxLogBytes)) fs::rename(path, path + ".1", ec);
-    FILE* f = std::fopen(path.c_str(), "a");
+    FILE* f = openForAppend(path);
     if (!f) {
         std::fprintf(stderr, "%s\n", line.c_str());
         return;
@@ -206,7 +217,7 @@ void DesktopBridge::recordEvent(const JavaCall& call) {
     }
     std::lock_guard<std::mutex> lock(fileMutex_);
     const std::string path = engine::DataDir::path() + "/" + kAnalyticsFileName;
-    FILE* f = std::fopen(path.c_str(), "a");
+    FILE* f = openForAppend(path);
     if (!f) return;
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
