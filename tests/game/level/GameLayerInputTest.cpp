@@ -1,0 +1,101 @@
+// Turning drags into swaps, and the timing of a swap that makes no run.
+
+#include "GameLayerWorld.h"
+
+using engine::Director;
+using engine::Vec2;
+
+class GameLayerInputTest : public GameLayerWorld {
+protected:
+    // Screen point of a cell's centre.
+    Vec2 at(int x, int y) { return board().orbLayer()->getPosition() + board().cellPosition(x, y); }
+
+    // Whether swapping (x, y) with (x + dx, y + dy) would line up three.
+    bool makesRun(int x, int y, int dx, int dy) {
+        auto colour = [&](int cx, int cy) {
+            if (cx == x && cy == y) return board().orbAt(x + dx, y + dy).color;
+            if (cx == x + dx && cy == y + dy) return board().orbAt(x, y).color;
+            return board().orbAt(cx, cy).color;
+        };
+        for (auto [px, py] : {std::pair{x, y}, std::pair{x + dx, y + dy}}) {
+            const int c = colour(px, py);
+            int h = 1, v = 1;
+            for (int i = px - 1; i >= 0 && colour(i, py) == c; --i) ++h;
+            for (int i = px + 1; i < 9 && colour(i, py) == c; ++i) ++h;
+            for (int j = py - 1; j >= 0 && colour(px, j) == c; --j) ++v;
+            for (int j = py + 1; j < 9 && colour(px, j) == c; ++j) ++v;
+            if (h >= 3 || v >= 3) return true;
+        }
+        return false;
+    }
+};
+
+TEST(GameLayerSwipeTest, ThresholdsAndDirectionOrder) {
+    struct Case {
+        Vec2 drag, dir;
+    } cases[] = {
+        {{31, 0}, {1, 0}},   {{-31, 0}, {-1, 0}}, {{0, 31}, {0, -1}}, {{0, -31}, {0, 1}},
+        {{30, 30}, {0, 0}},  {{29, -29}, {0, 0}},
+        {{31, 40}, {1, 0}},  // horizontal is tested first
+        {{-35, -90}, {-1, 0}},
+        {{10, -35}, {0, 1}}, // rows count downward
+    };
+    for (const Case& c : cases) {
+        const Vec2 d = GameLayer::swipeDirection({100, 100}, Vec2{100, 100} + c.drag);
+        EXPECT_EQ(d, c.dir) << c.drag.x << "," << c.drag.y;
+    }
+}
+
+TEST_F(GameLayerInputTest, SwapWithoutRunUnlocksHalfASecondLaterAndCostsNothing) {
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5); // the board has slid in, the banner is up
+    int sx = -1, sy = -1;
+    for (int x = 0; x < 8 && sx < 0; ++x)
+        for (int y = 0; y < 9 && sx < 0; ++y)
+            if (!makesRun(x, y, 1, 0)) sx = x, sy = y;
+    ASSERT_GE(sx, 0);
+    const int moves = game()->movesLeft;
+    auto& touch = Director::getInstance().getTouchDispatcher();
+    touch.touchBegan(0, at(sx, sy));
+    EXPECT_TRUE(layer->isOrbPicked());
+    touch.touchMoved(0, at(sx, sy) + Vec2{31, 40});
+    EXPECT_FALSE(layer->isOrbPicked());
+    EXPECT_TRUE(board().locked);
+    // Dragging on does not ask for a second swap.
+    touch.touchMoved(0, at(sx, sy) + Vec2{31, -35});
+    touch.touchEnded(0, at(sx, sy) + Vec2{31, -35});
+    clock().fastForwardFor(0.45);
+    EXPECT_TRUE(board().locked);
+    clock().fastForwardFor(0.1);
+    EXPECT_FALSE(board().locked);
+    EXPECT_EQ(game()->movesLeft, moves);
+}
+
+TEST_F(GameLayerInputTest, FirstTouchRemovesTheBannerAndStartsTheClock) {
+    ASSERT_TRUE(start(kTimeLevel));
+    EXPECT_FALSE(layer->isBannerRemoved());
+    EXPECT_FALSE(layer->isTimerRunning());
+    Director::getInstance().getTouchDispatcher().touchBegan(0, {5, 5});
+    EXPECT_TRUE(layer->isBannerRemoved());
+    EXPECT_TRUE(layer->isTimerRunning());
+}
+
+TEST_F(GameLayerInputTest, BoosterModesExcludeEachOther) {
+    save()->setValueBroomPack(2);
+    save()->setValueFreeMovePack(1);
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    layer->useFreeMove();
+    EXPECT_TRUE(layer->isFreeMoveMode());
+    layer->useBroom(); // refused while the free move is on
+    EXPECT_FALSE(layer->isBroomMode());
+    layer->useFreeMove();
+    EXPECT_FALSE(layer->isFreeMoveMode());
+    layer->useBroom();
+    EXPECT_TRUE(layer->isBroomMode());
+    // The broom on a piece takes one broom and ends the mode.
+    layer->consumeBroom(4, 4);
+    EXPECT_FALSE(layer->isBroomMode());
+    EXPECT_EQ(save()->record().broomPack, 1);
+    EXPECT_EQ(save()->record().freeMovePack, 1);
+}

@@ -1,0 +1,192 @@
+// A level session on the headless play screen: when it ends, the bonus,
+// the win test, the continue offer, lives and quitting.
+
+#include "GameLayerWorld.h"
+
+#include "game/level/Splash.h"
+
+using engine::Director;
+
+namespace {
+
+int countKind(Board& b, int type) {
+    int n = 0;
+    for (int x = 0; x < Board::kSize; ++x)
+        for (int y = 0; y < Board::kSize; ++y) n += b.orbAt(x, y).type == type;
+    return n;
+}
+
+} // namespace
+
+class GameLayerSessionTest : public GameLayerWorld {};
+
+TEST_F(GameLayerSessionTest, ScoreLevelPlaysEveryMove) {
+    ASSERT_TRUE(start(kScoreLevel));
+    game()->score = 500; // far above the target of 150
+    game()->movesLeft = 9;
+    board().locked = true;
+    layer->checkGameSituation();
+    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(board().locked);
+
+    game()->movesLeft = 0;
+    layer->checkGameSituation();
+    EXPECT_TRUE(game()->levelOver);
+    // Nothing to convert: the win test follows the bonus at once.
+    EXPECT_EQ(countKind(board(), OrbType::MagicFire), 0);
+    clock().runUntilIdle(30);
+    EXPECT_TRUE(layer->isGameWinPopUpOpen());
+}
+
+TEST_F(GameLayerSessionTest, WebLevelEndsAtOnceAndTurnsMovesIntoFires) {
+    ASSERT_TRUE(start(kWebLevel));
+    clock().fastForwardFor(1.5);
+    board().websLeft = 0;
+    game()->score = 100;
+    game()->movesLeft = 8;
+    layer->checkGameSituation();
+    EXPECT_TRUE(game()->levelOver);
+    EXPECT_EQ(countKind(board(), OrbType::MagicFire), 8);
+    EXPECT_EQ(game()->movesLeft, 0);
+    EXPECT_TRUE(game()->bonusShown);
+    const int before = game()->score;
+    clock().runUntilIdle(60);
+    // The fires went off for double points and the level was won.
+    EXPECT_GE(game()->score, before + 8 * 400);
+    EXPECT_TRUE(layer->isGameWinPopUpOpen());
+    EXPECT_GE(save()->getStars(kWebLevel - 1), 3);
+}
+
+TEST_F(GameLayerSessionTest, TimeLevelRunsItsFullTime) {
+    ASSERT_TRUE(start(kTimeLevel));
+    layer->removeMissionBanner(); // starts the clock
+    EXPECT_TRUE(layer->isTimerRunning());
+    board().websLeft = 0;
+    game()->score = 1000;
+    clock().fastForwardFor(59.5);
+    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), 0.0f);
+    clock().fastForwardFor(1.0);
+    EXPECT_TRUE(layer->timeOver());
+    EXPECT_TRUE(game()->levelOver);
+}
+
+TEST_F(GameLayerSessionTest, TimeRunningOutDuringAMoveWaitsForItsEnd) {
+    ASSERT_TRUE(start(kTimeLevel));
+    layer->setSecondsLeft(1);
+    layer->removeMissionBanner();
+    board().locked = true; // a move is playing
+    clock().fastForwardFor(2.5);
+    EXPECT_TRUE(layer->timeOver());
+    EXPECT_FALSE(game()->levelOver);
+    layer->checkGameSituation(); // the move's end
+    EXPECT_TRUE(game()->levelOver);
+}
+
+TEST_F(GameLayerSessionTest, EnemiesDefeatedBelowTargetGoOnThenOfferAContinue) {
+    save()->setValueExtraMovesPack(1);
+    ASSERT_TRUE(start(kEnemyLevel));
+    clock().fastForwardFor(1.5);
+    board().enemiesLeft = 0;
+    game()->score = 10;
+    game()->movesLeft = 3;
+    layer->checkGameSituation();
+    EXPECT_FALSE(game()->levelOver);
+
+    game()->movesLeft = 0;
+    layer->checkGameSituation();
+    clock().runUntilIdle(30);
+    EXPECT_TRUE(hasChild(GameLayer::kTagExtraLimiterPopUp));
+    EXPECT_FALSE(layer->isGameLosePopUpOpen());
+
+    // "Yes": exactly five moves, and the bonus message may come again.
+    layer->consumeStoredItem();
+    layer->consumeStoredItem(); // a second press spends nothing
+    EXPECT_EQ(game()->movesLeft, 5);
+    EXPECT_EQ(save()->record().extraMovesPack, 0);
+    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->bonusShown);
+    EXPECT_FALSE(board().locked);
+}
+
+TEST_F(GameLayerSessionTest, NoPackGoesStraightToTheLoss) {
+    save()->setValueExtraMovesPack(0);
+    ASSERT_TRUE(start(kEnemyLevel));
+    clock().fastForwardFor(1.5);
+    game()->score = 10;
+    game()->movesLeft = 0;
+    layer->checkGameSituation();
+    clock().runUntilIdle(30);
+    EXPECT_FALSE(hasChild(GameLayer::kTagExtraLimiterPopUp));
+    EXPECT_TRUE(layer->isGameLosePopUpOpen());
+    EXPECT_TRUE(game()->levelLost);
+    EXPECT_EQ(save()->getLives(), 4);
+}
+
+TEST_F(GameLayerSessionTest, OrderLevelWithEmptySlotsIsWonByTheFirstOrder) {
+    ASSERT_TRUE(start(kOrderLevel));
+    clock().fastForwardFor(1.5);
+    EXPECT_EQ(board().orderQuantity[1], -1);
+    board().orderQuantity[0] = 0;
+    game()->score = 60;
+    game()->movesLeft = 10;
+    layer->checkGameSituation();
+    EXPECT_TRUE(game()->levelOver);
+    clock().runUntilIdle(120);
+    EXPECT_TRUE(layer->isGameWinPopUpOpen());
+}
+
+TEST_F(GameLayerSessionTest, ALifeIsTakenOneSecondInAndGivenBackOnAWin) {
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(0.9);
+    EXPECT_EQ(save()->getLives(), 5);
+    clock().fastForwardFor(0.2);
+    EXPECT_EQ(save()->getLives(), 4);
+    game()->score = 1000;
+    game()->movesLeft = 0;
+    layer->checkGameSituation();
+    clock().runUntilIdle(30);
+    EXPECT_EQ(save()->getLives(), 5);
+}
+
+TEST_F(GameLayerSessionTest, QuittingBeforeTheFirstMoveCostsNothing) {
+    // Within the first second (no life taken yet) and after it.
+    for (double wait : {0.5, 1.5}) {
+        save()->setValueLives(5);
+        ASSERT_TRUE(start(kScoreLevel));
+        clock().fastForwardFor(wait);
+        Director::getInstance().getTouchDispatcher().backKey();
+        clock().fastForwardFor(2.0);
+        EXPECT_EQ(save()->getLives(), 5) << "after " << wait << " s";
+        EXPECT_TRUE(game()->levelLost);
+        EXPECT_EQ(game()->currentScene, SceneWorldMap);
+    }
+}
+
+TEST_F(GameLayerSessionTest, QuittingAfterAMoveOpensThePopupAndCostsTheLife) {
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    game()->movesLeft = 9;
+    Director::getInstance().getTouchDispatcher().backKey();
+    EXPECT_TRUE(hasChild(GameLayer::kTagQuitPopUp));
+    EXPECT_TRUE(layer->isPopUpOpen());
+    layer->closeQuitGamePopUp();
+    clock().runUntilIdle(10);
+    EXPECT_TRUE(layer->isGameLosePopUpOpen());
+    EXPECT_EQ(save()->getLives(), 4);
+}
+
+TEST_F(GameLayerSessionTest, BonusStopsWhenNoPlainPieceIsLeft) {
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    for (int x = 0; x < Board::kSize; ++x)
+        for (int y = 0; y < Board::kSize; ++y) board().orbAt(x, y).type = OrbType::Blocked;
+    game()->score = 1000;
+    game()->movesLeft = 0;
+    board().locked = true;
+    game()->levelOver = true;
+    game()->movesLeft = 6;
+    Splash::splashLoop(*layer, board());
+    EXPECT_EQ(countKind(board(), OrbType::MagicFire), 0);
+    EXPECT_EQ(game()->movesLeft, 0);
+}
