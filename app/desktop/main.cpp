@@ -1,13 +1,19 @@
 // The desktop game: a window through SDL2 (offscreen when there is no
 // display), or `--headless` to run the real game code without drawing.
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Director.h"
-#include "engine/core/Layer.h"
-#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
-#include "engine/actions/Action.h"
-#include "engine/actions/Ease.h"
+#include "game/bridge/CorvelLog.h"
+#include "game/flow/GameApp.h"
+#include "game/flow/GameManager.h"
+#include "game/ui/PopUp.h"
+#include "game/ui/PopUpGallery.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +29,10 @@ const char* kUsage =
     "  --screenshot FILE   after the last frame, save it as a PNG (implies a\n"
     "                      drawing backend; offscreen when there is no display)\n"
     "  --size WxH          window size in pixels (default 720x1280 scaled to the screen)\n"
+    "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
+    "  --popup NAME        after loading, open a sample popup over the first scene:\n"
+    "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
+    "                      pleasewait\n"
     "  --help              show this help\n";
 
 struct Options {
@@ -31,7 +41,11 @@ struct Options {
     std::string screenshot;
     int width = 720, height = 1280;
     bool sizeGiven = false;
+    int level = 0;
+    std::string popup;
 };
+
+bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
 
 bool parseLong(const char* s, long& out) {
     if (!s || !*s) return false;
@@ -85,6 +99,24 @@ int parse(int argc, char** argv, Options& o) {
             o.width = w;
             o.height = h;
             o.sizeGiven = true;
+        } else if (a == "--level") {
+            const char* v = value("--level");
+            if (!v) return 2;
+            long level = 0;
+            if (!parseLong(v, level) || !isLevelId(level)) {
+                std::fprintf(stderr, "nocturna: --level wants 1-120 or 10001-10020, not '%s'\n", v);
+                return 2;
+            }
+            o.level = static_cast<int>(level);
+        } else if (a == "--popup") {
+            const char* v = value("--popup");
+            if (!v) return 2;
+            const auto& names = PopUpGallery::names();
+            if (std::find(names.begin(), names.end(), v) == names.end()) {
+                std::fprintf(stderr, "nocturna: --popup does not know '%s' (try --help)\n", v);
+                return 2;
+            }
+            o.popup = v;
         } else {
             std::fprintf(stderr, "nocturna: unknown option '%s' (try --help)\n", a.c_str());
             return 2;
@@ -97,22 +129,34 @@ int parse(int argc, char** argv, Options& o) {
     return -1;
 }
 
-// A placeholder scene until the game's own scenes exist: a night-sky
-// gradient with a moon that bobs.
-engine::ScenePtr placeholderScene() {
-    using namespace engine;
-    auto scene = Scene::create();
-    Size v = Director::getInstance().getVisibleSize();
-    auto sky = LayerGradient::create({20, 10, 40, 255}, {60, 30, 90, 255});
-    sky->setContentSize(v);
-    scene->addChild(sky);
-    auto moon = LayerColor::create({250, 200, 90, 255}, v.width * 0.2f, v.width * 0.2f);
-    moon->setAnchorPoint({0.5f, 0.5f});
-    moon->setPosition(v.width * 0.5f, v.height * 0.6f);
-    moon->runAction(RepeatForever::create(Sequence::of(EaseSineInOut::create(MoveBy::create(1.0, {0, 40})),
-                                                      EaseSineInOut::create(MoveBy::create(1.0, {0, -40})))));
-    scene->addChild(moon);
-    return scene;
+// The default window plays a 720 x 1280 phone, shrunk to fit a smaller
+// screen. Without a real screen (offscreen, dummy) the size stays.
+void fitToDisplay(Options& o) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return;
+    int dw = 0, dh = 0;
+    if (!engine::sdlUsableDisplaySize(dw, dh)) return;
+    // Leave room for the window's title bar.
+    const double scale = std::min({1.0, dw / static_cast<double>(o.width), (dh - 40) / static_cast<double>(o.height)});
+    if (scale >= 1.0 || scale <= 0) return;
+    o.width = std::max(100, static_cast<int>(std::lround(o.width * scale)));
+    o.height = std::max(100, static_cast<int>(std::lround(o.height * scale)));
+}
+
+// Opens the sample popup once the first scene after loading has faded in.
+void openPopUpWhenReady(const std::string& name) {
+    static int token = 0;
+    auto& scheduler = engine::Director::getInstance().getScheduler();
+    scheduler.schedule(
+        [name](float) {
+            auto& director = engine::Director::getInstance();
+            GameManager* gm = GameManager::GetInstance();
+            engine::Node* layer = gm->getCurrentScene();
+            if (gm->inLoading() || !layer || director.isInTransition()) return;
+            director.getScheduler().unschedule("samplePopUp", &token);
+            if (auto popup = PopUpGallery::make(name)) layer->addChild(popup, 20);
+        },
+        &token, 0, engine::Scheduler::kRepeatForever, 0, false, "samplePopUp");
 }
 
 } // namespace
@@ -121,8 +165,10 @@ int main(int argc, char** argv) {
     Options o;
     int code = parse(argc, argv, o);
     if (code >= 0) return code;
+    if (!o.headless && !o.sizeGiven) fitToDisplay(o);
 
     engine::Random::seedFromOS();
+    CorvelLog::install();
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;
@@ -130,6 +176,7 @@ int main(int argc, char** argv) {
     config.keepLastFrame = !o.screenshot.empty();
     if (o.headless) {
         director.setBackend(engine::createHeadlessBackend(config));
+        engine::AudioEngine::getInstance().useNullBackend();
     } else {
         std::string error;
         auto backend = engine::createSdlBackend(config, error);
@@ -138,10 +185,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         director.setBackend(std::move(backend));
+        engine::AudioEngine::getInstance().useSdlBackend();
     }
-    director.setDesignResolutionSize(768, 1024);
-    director.setAnimationInterval(1.0 / 60.0);
-    director.runWithScene(placeholderScene());
+
+    GameApp::Options start;
+    start.startLevel = o.level;
+    GameApp::getInstance().applicationDidFinishLaunching(start);
+    if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.mainLoop(o.frames);
     if (!o.screenshot.empty()) {
         if (!director.getBackend()->saveScreenshot(o.screenshot)) {
@@ -149,5 +199,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    engine::AudioEngine::getInstance().end();
     return 0;
 }

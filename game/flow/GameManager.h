@@ -10,9 +10,12 @@
 #include <memory>
 
 namespace engine {
+class Label;
 class Node;
 class Scene;
+struct Size;
 } // namespace engine
+class PopUp;
 
 enum SceneTypes : int {
     SceneLoading = 15,
@@ -42,6 +45,11 @@ struct LevelScreenHooks {
     std::function<MatchCounters()> matchCounters;
     std::function<void()> callBackToWorldMap;  // the end popups' close buttons
     std::function<void()> openLevelPopUp;      // Retry / Next Level over the level
+    // The lose popup's mission icons (potions, enemies, orders): the three
+    // picture and label x positions, their y and the font size.
+    std::function<void(PopUp* popup, int mission, const std::array<float, 3>& pictureX,
+                       const std::array<float, 3>& labelX, float y, float fontSize)>
+        getLevelStatistic;
 };
 
 // What a finished level tells the online services. Each does nothing until
@@ -146,6 +154,10 @@ public:
     void showFacebookRequestsLoading();
     void removeFacebookRequestsLoading();
     void callShowFacebookRequestsLoading();
+
+    // Shrinks a label (keeping its proportions) until its text fits `box`
+    // points; a label that fits is left as it is.
+    static void fitFontInBox(engine::Label* label, const engine::Size& box);
 
     // ============================================= level bookkeeping
     void setProgressReports(ProgressReports reports) { reports_ = std::move(reports); }

@@ -5,11 +5,14 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/graphics/Label.h"
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/PopUp.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -140,4 +143,22 @@ void GameManager::callShowFacebookRequestsLoading() {
     if (!layer) return;
     layer->scheduleOnce([](float) { GameManager::GetInstance()->showFacebookRequestsLoading(); }, 0,
                         "showFacebookRequestsLoading");
+}
+
+void GameManager::fitFontInBox(engine::Label* label, const engine::Size& box) {
+    if (!label) return;
+    const engine::Size text = label->getContentSize();
+    const float s = label->getScale();
+    float fitted = 0;
+    bool shrink = false;
+    if (text.width > box.width && text.width > 0) {
+        fitted = s * box.width / text.width;
+        shrink = true;
+    }
+    if (text.height > box.height && text.height > 0) {
+        const float sy = s * box.height / text.height;
+        fitted = shrink ? std::min(fitted, sy) : sy;
+        shrink = true;
+    }
+    if (shrink) label->setScale(fitted);
 }

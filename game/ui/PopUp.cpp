@@ -32,6 +32,13 @@ const char* backgroundOf(int style) {
 
 engine::Color4B opaque(engine::Color3B c) { return {c.r, c.g, c.b, 255}; }
 
+// A caption stays inside its button's face.
+void fitCaption(engine::Label* label, const engine::Node* face, float scaleX, float scaleY) {
+    engine::Size f = face->getContentSize();
+    if (f.width <= 0 || f.height <= 0) return;
+    GameManager::fitFontInBox(label, {f.width * std::fabs(scaleX) * 0.84f, f.height * std::fabs(scaleY) * 0.8f});
+}
+
 } // namespace
 
 std::shared_ptr<PopUp> PopUp::create(float heightFraction, int style, int openAnimation) {
@@ -190,7 +197,8 @@ engine::MenuItem* PopUp::addButton(const std::string& normal, const std::string&
     if (!style.caption_.empty()) {
         LabelStyle caption = LabelStyle().color(style.captionColor_).font(style.captionFont_);
         if (style.tag_ != engine::kNoTag) caption.tag(style.tag_ + 1);
-        addLabel(style.caption_, pos, style.captionSize_, caption);
+        engine::Label* label = addLabel(style.caption_, pos, style.captionSize_, caption);
+        fitCaption(label, up.get(), style.scaleX_, style.scaleY_);
     }
     return item.get();
 }
@@ -223,7 +231,8 @@ engine::MenuItem* PopUp::addToggleButton(const std::string& first, const std::st
     if (!style.caption_.empty()) {
         LabelStyle caption = LabelStyle().color(style.captionColor_);
         if (style.tag_ != engine::kNoTag) caption.tag(style.tag_ + 1);
-        addLabel(style.caption_, pos, style.captionSize_, caption);
+        engine::Label* label = addLabel(style.caption_, pos, style.captionSize_, caption);
+        fitCaption(label, stateOne.get(), style.scale_, style.scale_);
     }
     return toggle.get();
 }

@@ -1,0 +1,20 @@
+#pragma once
+// Sample popups for looking at the frame and the end-of-level popups
+// without playing to them: `nocturna --popup NAME` opens one over the first
+// scene after loading.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class PopUp;
+
+class PopUpGallery {
+public:
+    // "style1" .. "style5", "win0" .. "win3" (stars), "winbest" (a new best
+    // score), "lose", "congratulations", "pleasewait".
+    static const std::vector<std::string>& names();
+    // Builds the popup (the game state is set up to suit it); null for an
+    // unknown name. "pleasewait" goes through GameManager and answers null.
+    static std::shared_ptr<PopUp> make(const std::string& name);
+};
