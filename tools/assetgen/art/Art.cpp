@@ -68,7 +68,17 @@ std::string drawPicture(const Picture& p, std::string& error) {
     error = "unknown recipe '" + p.recipe + "' for " + p.name;
     return {};
   }
-  return it->second(p);
+  std::string svg = it->second(p);
+  // An unclosed group still renders, just wrongly (or not at all): refuse it.
+  size_t open = 0, closed = 0;
+  for (size_t i = svg.find("<g"); i != std::string::npos; i = svg.find("<g", i + 2))
+    if (svg[i + 2] == ' ' || svg[i + 2] == '>') ++open;
+  for (size_t i = svg.find("</g>"); i != std::string::npos; i = svg.find("</g>", i + 4)) ++closed;
+  if (open != closed) {
+    error = p.name + ": " + std::to_string(open) + " groups opened, " + std::to_string(closed) + " closed";
+    return {};
+  }
+  return svg;
 }
 
 }  // namespace assetgen

@@ -764,7 +764,9 @@ std::string coaster(const Picture& p) {
     d.add(path(track, "fill='none' stroke='#c8304a' stroke-width='8' stroke-linecap='round'"));
     d.add(path(track, "fill='none' stroke='#ffe0a0' stroke-width='2' stroke-dasharray='6 10'"));
   } else if (part == "lights") {
-    d.add(path(track, "fill='none' stroke='#fff2a0' stroke-width='6' stroke-dasharray='0.1 22' stroke-linecap='round' transform='translate(0 -10)'"));
+    // Bulbs along the rail, each with its halo.
+    d.add(path(track, "fill='none' stroke='#ffb020' stroke-width='22' stroke-dasharray='0.1 26' stroke-linecap='round' opacity='0.55' transform='translate(0 -10)' filter='" + d.blur(4) + "'"));
+    d.add(path(track, "fill='none' stroke='#fff6c0' stroke-width='9' stroke-dasharray='0.1 26' stroke-linecap='round' transform='translate(0 -10)'"));
   } else {
     Rng r(3);
     for (int i = 1; i < 12; i += 2) {
@@ -781,7 +783,9 @@ std::string bridge(const Picture& p) {
   double w = p.width, h = p.height;
   std::string arch = f("M0,%g Q%g,%g %g,%g", h * 0.8, w / 2, h * 0.1, w, h * 0.8);
   if (p.flag("lights")) {
-    d.add(path(f("M0,%g Q%g,%g %g,%g", h * 0.45, w / 2, -h * 0.25, w, h * 0.45), "fill='none' stroke='#fff2a0' stroke-width='7' stroke-dasharray='0.1 24' stroke-linecap='round'"));
+    std::string rail = f("M0,%g Q%g,%g %g,%g", h * 0.45, w / 2, -h * 0.25, w, h * 0.45);
+    d.add(path(rail, "fill='none' stroke='#ffb020' stroke-width='24' stroke-dasharray='0.1 24' stroke-linecap='round' opacity='0.55' filter='" + d.blur(4) + "'"));
+    d.add(path(rail, "fill='none' stroke='#fff6c0' stroke-width='10' stroke-dasharray='0.1 24' stroke-linecap='round'"));
     return d.str();
   }
   d.add(path(arch, "fill='none' stroke='#2a1418' stroke-width='34'"));
