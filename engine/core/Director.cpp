@@ -38,6 +38,7 @@ void Director::reset() {
     d.scheduler_ = std::make_unique<Scheduler>();
     d.paused_ = false;
     d.ended_ = false;
+    d.frameHooks_.clear();
 }
 
 // ------------------------------------------------------------------ scenes
@@ -123,6 +124,7 @@ Vec2 Director::pixelToWorld(Vec2 pixel) const { return worldToPixels().inverse()
 // ------------------------------------------------------------------- clock
 
 void Director::stepFrame() {
+    for (auto& hook : frameHooks_) hook();
     if (!paused_) scheduler_->tick();
 }
 

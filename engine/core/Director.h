@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -65,6 +66,10 @@ public:
     double getAnimationInterval() const { return scheduler_->frameInterval(); }
     // One frame of game time (no drawing, no input).
     void stepFrame();
+    // Work to run at the start of every real frame, before the clock ticks
+    // (e.g. handing over calls that arrived from other threads). Not run by
+    // the scheduler's fast-forward.
+    void addFrameStartHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
 
     // ----------------------------------------------------------- backend
     void setBackend(std::unique_ptr<Backend> backend);
@@ -113,6 +118,7 @@ private:
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;
+    std::vector<std::function<void()>> frameHooks_;
 };
 
 } // namespace engine
