@@ -63,7 +63,8 @@ TEST_F(GameLayerSessionTest, TimeLevelRunsItsFullTime) {
     EXPECT_TRUE(layer->isTimerRunning());
     board().websLeft = 0;
     game()->score = 1000;
-    clock().fastForwardFor(59.5);
+    // 59 down to 00, and over on the tick after 00.
+    clock().fastForwardFor(60.5);
     EXPECT_FALSE(game()->levelOver);
     EXPECT_FLOAT_EQ(layer->secondsLeft(), 0.0f);
     clock().fastForwardFor(1.0);

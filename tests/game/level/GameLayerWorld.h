@@ -38,6 +38,7 @@ protected:
         engine::Resources::setSearchPaths({res + "/ipad", res});
         setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1024);
         writeLevels();
+        game()->setSceneBuilder(SceneWorldMap, [] { return engine::Scene::create(); });
         ASSERT_TRUE(LevelDesign::loadTable(folder.file("levels.txt")));
         save()->setValueLives(5);
         save()->flush();
