@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "Audio.h"
 #include "Generator.h"
 #include "Manifest.h"
 #include "Packer.h"
@@ -221,6 +222,33 @@ TEST(AssetGenerator, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(restored.picturesDrawn, 1);
   EXPECT_TRUE(fs::exists(dir / "out" / "ipad" / "P.png"));
   fs::remove_all(dir);
+}
+
+// ------------------------------------------------------------------ sounds
+
+TEST(SynthesisedSounds, AreAudibleFiniteAndMusicLoopsSeamlessly) {
+  for (const auto& s : manifest().sounds) {
+    Pcm pcm;
+    ASSERT_TRUE(synthesise(s.recipe, pcm)) << s.name;
+    ASSERT_FALSE(pcm.samples.empty()) << s.name;
+    double peak = 0;
+    size_t bad = 0;
+    for (float v : pcm.samples) {
+      if (!std::isfinite(v)) ++bad;
+      else peak = std::max(peak, double(std::fabs(v)));
+    }
+    EXPECT_EQ(bad, 0u) << s.name << " has samples that are not numbers";
+    EXPECT_GT(peak, 0.3) << s.name << " is too quiet";
+    EXPECT_LE(peak, 1.0) << s.name << " clips";
+    if (s.music || s.recipe == "timewarning") {
+      // The end runs into the start without a click.
+      const int ch = pcm.channels;
+      for (int c = 0; c < ch; ++c) {
+        float first = pcm.samples[c], last = pcm.samples[pcm.samples.size() - ch + c];
+        EXPECT_LT(std::fabs(first - last), 0.12) << s.name << " jumps at the loop point";
+      }
+    }
+  }
 }
 
 // -------------------------------------------------------- the output folder

@@ -96,7 +96,7 @@ void pluck(Buffer& b, double t, double hz, double dur, double amp, double pan, d
     double next = 0.5 * (cur + prev) * (0.996 - 0.01 * damp);
     prev = cur;
     line[k] = next * (1 - damp * 0.002) + cur * damp * 0.002;
-    double release = i > at(dur) ? std::exp(-(i - at(dur)) / (0.05 * kRate)) : 1;
+    double release = i > at(dur) ? std::exp(-double(i - at(dur)) / (0.05 * kRate)) : 1;
     b.add(s0 + i, amp * cur * release, pan);
   }
 }
