@@ -97,7 +97,6 @@ void GameLayer::showLevelCompletedBanner() {
     auto scroll = picture("ScrollTutorialFull.png");
     const Size s = sizeOr(scroll.get(), {W() * 0.75f, H() * 0.25f});
     banner->setContentSize(s);
-    banner->setAnchorPoint({0.5f, 0.5f});
     scroll->setPosition(s.width / 2, s.height / 2);
     banner->addChild(scroll, 0);
     auto label = Label::createWithTTF("    Spooktacular!\n    Level Completed!", kScriptFont, sz(35),
@@ -107,12 +106,13 @@ void GameLayer::showLevelCompletedBanner() {
     label->setAnchorPoint({0.5f, 1.0f});
     label->setPosition(s.width / 2, s.height / 2 + s.height * 0.35f);
     banner->addChild(label, 1);
-    banner->setPosition(-W(), H() / 2);
+    const float y = H() / 2 - s.height / 2;
+    banner->setPosition(-W(), y);
     addChild(banner, 10, kTagLevelCompletedBanner);
     std::weak_ptr<Node> self = ptr();
-    banner->runAction(Sequence::of(EaseBackOut::create(MoveTo::create(0.5, {W() * 0.43f, H() / 2})),
+    banner->runAction(Sequence::of(EaseBackOut::create(MoveTo::create(0.5, {W() * 0.43f - s.width * 0.43f, y})),
                                    DelayTime::create(2.5),
-                                   EaseBackIn::create(MoveTo::create(0.5, {-2 * W(), H() / 2})),
+                                   EaseBackIn::create(MoveTo::create(0.5, {-2 * W(), y})),
                                    CallFunc::create([this, self] {
                                        if (!self.expired()) showUnlockedBooster();
                                    }),

@@ -66,8 +66,10 @@ void starBurst(Node* parent, Vec2 at) {
 
 void GameLayer::createBackground() {
     auto bg = picture(LevelDesign::backgroundPicture(GameManager::GetInstance()->currentLevel));
+    // Covers the whole screen: the height at least, the width too on
+    // screens wider than the picture.
     Size s = bg->getContentSize();
-    if (s.height > 0) bg->setScale(H() / s.height);
+    if (s.height > 0 && s.width > 0) bg->setScale(std::max(H() / s.height, W() / s.width));
     bg->setPosition(W() / 2, H() / 2);
     addChild(bg, -10, kTagBackground);
 }
@@ -397,6 +399,8 @@ void GameLayer::createHudOnBottom() {
     // the picture is centred on the screen.
     const float shift = W() / 2 - s.width * 0.65f;
     bg->setPosition(s.width * 0.65f, s.height * 0.4f);
+    // Stretched to the screen's width so no gap shows at its sides.
+    if (s.width > 0) bg->setScaleX(W() / s.width);
     bottom->addChild(bg, -1);
 
     auto shadowed = [&](const std::string& str, float size, Vec2 at) {
@@ -583,9 +587,9 @@ void GameLayer::showMissionBanner() {
         wizard->setScale(0.5f);
         banner->addChild(wizard, 2);
     }
-    // The banner's position is its centre.
-    banner->setAnchorPoint({0.5f, 0.5f});
-    const float y = firstSecret ? H() * 0.3f : H() / 2;
+    // The scroll's centre comes to rest just left of the screen's centre.
+    const float y = (firstSecret ? H() * 0.3f : H() / 2) - s.height / 2;
+    const float restX = W() * 0.43f - s.width * 0.43f;
     banner->setPosition(-W(), y);
     addChild(banner, 10, kTagMissionBanner);
     missionBanner_ = banner;
@@ -594,7 +598,7 @@ void GameLayer::showMissionBanner() {
 
     std::weak_ptr<Node> self = ptr();
     banner->runAction(Sequence::of(
-        DelayTime::create(0.7), EaseBackOut::create(MoveTo::create(0.5, {W() * 0.43f, y})),
+        DelayTime::create(0.7), EaseBackOut::create(MoveTo::create(0.5, {restX, y})),
         DelayTime::create(firstSecret ? 5.0 : 3.0), CallFunc::create([this, self] {
             if (!self.expired() && !bannerRemoved_) playPopUpOut();
         }),
@@ -659,9 +663,10 @@ void GameLayer::showSettings() {
     if (auto* sel = item->getSelectedImageNode()) sel->setColor(kPressedGrey);
     auto menu = Menu::create({item});
     menu->setPosition(0, 0);
+    // In the bottom display's left corner, clear of the board.
     const Size s = sizeOr(item.get(), {sz(60), sz(60)});
     const float bottomTop = bottomHud_ ? bottomHud_->getContentSize().height : sz(125);
-    item->setPosition(s.width * 0.6f, bottomTop + s.height * 0.6f);
+    item->setPosition(s.width * 0.7f, bottomTop * 0.45f);
     addChild(menu, 10, kTagSettings);
     settingsButton_ = menu.get();
 }
