@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
+#include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
 #include "game/bridge/CorvelLog.h"
@@ -125,8 +126,10 @@ void GameManager::showFacebookRequestsLoading() {
     if (!notice->isBuilt()) return;
     notice->addImage("PopUpStrips.png", {0.19f, 0.88f}, PopUp::ImageStyle().scale(0.5f, 1));
     notice->addImage("PopUpStrips.png", {0.8f, 0.88f}, PopUp::ImageStyle().scale(0.6f, 1));
-    notice->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
-    notice->addLabel("Please Wait", {0.49f, 0.89f}, 54, engine::Color3B::white());
+    engine::Sprite* plate = notice->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
+    engine::Label* title = notice->addLabel("Please Wait", {0.49f, 0.89f}, 54, engine::Color3B::white());
+    const engine::Size p = plate->getContentSize();
+    fitFontInBox(title, {p.width * 1.8f * 0.9f, p.height * 1.8f * 0.9f});
     notice->addLabel("Processing\nFacebook requests\u2026", {0.5f, 0.5f}, 35, engine::Color3B{92, 51, 23});
     layer->addChild(notice, kPleaseWaitZ);
     pleaseWait_ = notice;

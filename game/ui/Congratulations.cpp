@@ -1,8 +1,10 @@
 #include "game/ui/Congratulations.h"
 
+#include "engine/graphics/Label.h"
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/ui/Witch.h"
 
@@ -25,13 +27,16 @@ void Congratulations::initPopUp() {
     using namespace engine;
     addImage("PopUpStrips.png", {0.2f, 0.935f}, ImageStyle().flip());
     addImage("PopUpStrips.png", {0.78f, 0.935f});
-    addImage("TargetNumberBack.png", {0.5f, 0.935f}, ImageStyle().scale(2.25f));
-    addLabel("Congratulations!", {0.5f, 0.935f}, 60, Color3B::white());
+    Sprite* plate = addImage("TargetNumberBack.png", {0.5f, 0.935f}, ImageStyle().scale(2.25f));
+    Label* title = addLabel("Congratulations!", {0.5f, 0.935f}, 60, Color3B::white());
+    const Size p = plate->getContentSize();
+    GameManager::fitFontInBox(title, {p.width * 2.25f * 0.92f, p.height * 2.25f * 0.8f});
 
     const LabelStyle text = LabelStyle().font(kLucida).color(kBrown);
     addLabel("You've reached the", {0.5f, 0.86f}, 30, text);
     addLabel("last level!", {0.5f, 0.82f}, 30, text);
-    addImage("PopDetailLong.png", {0.5f, 0.785f});
+    // A thin rule between the two sentences (our plate is a full band).
+    addImage("PopDetailLong.png", {0.5f, 0.785f}, ImageStyle().scale(0.8f, 0.12f));
     addLabel("But, wait! We will add", {0.5f, 0.75f}, 30, text);
     addLabel("more levels soon!", {0.5f, 0.71f}, 30, text);
     const char* lines[] = {"Until then keep", "playing previous", "levels to reach ", "higher scores", "and get",

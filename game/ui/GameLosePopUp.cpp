@@ -59,14 +59,15 @@ void GameLosePopUp::initPopUp() {
     Sprite* plate = addImage("TargetNumberBack.png", {0.491f, 0.89f}, ImageStyle().scale(2, 1.8f));
     Label* title = level > kSecretBase ? addLabel(format("Special %i Failed", level - kSecretBase), {0.49f, 0.89f}, 50,
                                                   Color3B::white())
-                                       : addLabel(format("Level %i Failed", level), {0.49f, 0.89f}, 55,
+                                       : addLabel(format("Level %i Failed", GameManager::getWorldLevel(level)), {0.49f, 0.89f}, 55,
                                                   Color3B::white());
     const Size p = plate->getContentSize();
     GameManager::fitFontInBox(title, {p.width * 2 * 0.95f, p.height * 1.8f});
 
+    // The message sits on its plate (our plate is a full band, not a rule).
     addImage("PopDetailLong.png", {0.5f, 0.65f});
     addImage("HeartDefeat.png", {0.32f, 0.4f});
-    addLabel("You've lost a life!", {0.36f, 0.6f}, 30, LabelStyle().font(kLucida).color(kBrown));
+    addLabel("You've lost a life!", {0.5f, 0.65f}, 30, LabelStyle().font(kLucida).color(kBrown));
 
     addButton("CloseButton.png", "CloseButton.png", {0.94f, 0.9725f}, [this](Node*) { closeButton(); },
               ButtonStyle().tag(kTagClose));

@@ -48,7 +48,7 @@ void GameWinPopUp::initPopUp() {
     addImage("PopUpStrips.png", {0.75f, 0.9f});
     Sprite* plate = addImage("TargetPlaceHolder.png", {0.5f, 0.9f});
     const std::string title = level > kSecretBase ? format("Special %i Cleared!", level - kSecretBase)
-                                                  : format("Level %i Cleared!", level);
+                                                  : format("Level %i Cleared!", GameManager::getWorldLevel(level));
     Label* titleLabel = addLabel(title, {0.5f, 0.905f}, 50, Color3B::white());
     GameManager::fitFontInBox(titleLabel, {plate->getContentSize().width * 0.92f, plate->getContentSize().height});
 
@@ -80,7 +80,8 @@ void GameWinPopUp::initPopUp() {
     }
 
     // Buttons.
-    addImage("PopUpStrips.png", {0.3f, 0.47f}, ImageStyle().scale(2, 1));
+    // Stretched 1.8 (not 2) times so that it stays inside the frame.
+    addImage("PopUpStrips.png", {0.3f, 0.47f}, ImageStyle().scale(1.8f, 1));
     addButton("CloseButton.png", "CloseButton.png", {0.94f, 0.9725f}, [this](Node*) { closeButton(); },
               ButtonStyle().tag(kTagClose));
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.275f, 0.37f},
