@@ -79,20 +79,17 @@ std::string cocoon(const Picture& p) {
     litShape(d, body, hex("#cfc6e0"), Lit{1, 0.6, 0.6, 1.6, 3, 2.5});
     gloss(d, body, 0.5, 34, 28, 20, 12);
   } else {
-    // Front: wrapping strands over the bundle and web corners reaching out.
+    // Front: silk strands wound round the bundle at many tilts, and a few
+    // threads holding it to the cell's corners.
     std::string s;
     for (int i = 0; i < 9; ++i) {
-      double y = 16 + i * 8.5;
-      s += f("M%g,%g C35,%g 65,%g %g,%g ", 12.0, y - 6, y + 8, y - 10, 88.0, y + 4);
+      double tilt = -50 + i * 12.5, y = 22 + i * 7.0;
+      s += f("<path d='M14,%g Q50,%g 86,%g' transform='rotate(%g 50 50)'/>", y, y + 22 - i * 2.0, y, tilt);
     }
-    for (int i = 0; i < 5; ++i) s += f("M%g,10 C%g,40 %g,60 %g,92 ", 24.0 + i * 13, 30.0 + i * 10, 20.0 + i * 14, 30.0 + i * 10);
-    d.add(path(s, "fill='none' stroke='#7a6e90' stroke-width='2.4' opacity='0.6' transform='translate(0.8 1.2)'"));
-    d.add(path(s, "fill='none' stroke='#ffffff' stroke-width='1.8' opacity='0.85' stroke-linecap='round'"));
-    for (auto [x, y, a] : {std::tuple{8.0, 8.0, 0.0}, {92.0, 8.0, 90.0}, {92.0, 92.0, 180.0}, {8.0, 92.0, 270.0}}) {
-      d.open(f("transform='translate(%g %g) rotate(%g)'", x, y, a));
-      d.add(path("M0,0 L22,0 M0,0 L0,22 M0,0 L16,16 M10,0 Q8,8 0,10 M18,0 Q14,14 0,18", "fill='none' stroke='#ffffff' stroke-width='1.2' opacity='0.8'"));
-      d.close();
-    }
+    d.add("<g fill='none' stroke='#6a5e80' stroke-width='3.2' opacity='0.55' transform='translate(0.8 1.4)'>" + s + "</g>");
+    d.add("<g fill='none' stroke='#ffffff' stroke-width='2.2' stroke-linecap='round' opacity='0.9'>" + s + "</g>");
+    std::string anchors = "M8,8 L26,24 M92,8 L74,24 M92,92 L74,76 M8,92 L26,76 M14,8 Q20,18 8,22 M86,8 Q80,18 92,22";
+    d.add(path(anchors, "fill='none' stroke='#ffffff' stroke-width='1.4' opacity='0.75' stroke-linecap='round'"));
     // Two little eyes peeking from inside the cocoon.
     d.add(ellipse(42, 50, 3, 4, "fill='#2a1040' opacity='0.7'"));
     d.add(ellipse(58, 50, 3, 4, "fill='#2a1040' opacity='0.7'"));

@@ -197,13 +197,14 @@ std::string card(const Picture& p) {
     // The prize stage: a glowing round burst.
     for (int i = 0; i < 16; ++i) {
       d.open(f("transform='rotate(%g 50 50)'", i * 22.5));
-      std::string ray = d.linear(0, 0, 0, 1, {{0, hex("#ffe9a0"), 0}, {1, hex("#ffe9a0"), 0.5}});
-      d.add(path("M47,50 L50,1 L53,50 Z", "fill='" + ray + "'"));
+      std::string ray = d.linear(0, 0, 0, 1, {{0, hex("#ffe9a0"), 0}, {0.5, hex("#ffe9a0"), 0.55}, {1, hex("#fff6d0"), 0.9}});
+      d.add(path("M43,50 L50,0 L57,50 Z", "fill='" + ray + "'"));
       d.close();
     }
     std::string face = d.radial(0.45, 0.4, 0.6, 0.4, 0.35, {{0, hex("#8a5ad8")}, {0.7, hex("#4a2490")}, {1, hex("#2a1050")}});
-    d.add(circle(50, 50, 36, "fill='" + face + "'"));
-    style::goldRing(d, 50, 50, 36, 4);
+    style::glowSpot(d, 50, 50, 44, hex("#fff2b0"), 0.8);
+    d.add(circle(50, 50, 30, "fill='" + face + "'"));
+    style::goldRing(d, 50, 50, 30, 4);
   } else {
     bool won = kind == "won";
     std::string sq = "M14,6 L86,6 C91,6 94,9 94,14 L94,86 C94,91 91,94 86,94 L14,94 C9,94 6,91 6,86 L6,14 C6,9 9,6 14,6 Z";

@@ -34,7 +34,7 @@ void purplePanel(Doc& d, double x, double y, double w, double h, double r, doubl
 
 // Parchment inside a carved frame: the popup backgrounds.
 void framedParchment(Doc& d, double w, double h, bool premium, unsigned seed) {
-  double m = 8, frame = premium ? 26 : 22;
+  double m = 8, frame = premium ? 34 : 30;
   std::string outer = roundRect(m, m, w - 2 * m, h - 2 * m, 34);
   d.add(path(outer, "fill='#0b0418' opacity='0.55' transform='translate(4 7)' filter='" + d.blur(6) + "'"));
   std::string wood = premium
@@ -52,17 +52,30 @@ void framedParchment(Doc& d, double w, double h, bool premium, unsigned seed) {
   d.add(path(sheet, "fill='" + fill + "'"));
   Rng r(seed);
   std::string cl = d.clip(path(sheet, ""));
+  std::string stain = d.radial(0.5, 0.5, 0.5, 0.5, 0.5, {{0, hex("#a87a3a"), 0.14}, {0.7, hex("#a87a3a"), 0.05}, {1, hex("#a87a3a"), 0}});
   std::string stains;
-  for (int i = 0; i < 8; ++i) stains += circle(r.range(px, w - px), r.range(py, h - py), r.range(30, 90), "fill='#b0823f' opacity='0.06'");
-  d.add("<g clip-path='" + cl + "'>" + stains + "</g>");
+  for (int i = 0; i < 8; ++i) stains += ellipse(r.range(px, w - px), r.range(py, h - py), r.range(40, 110), r.range(30, 80), "fill='" + stain + "'");
+  // A faint watermark of the moon and a bat, and darker aged edges.
+  std::string mark = circle(w * 0.5, h * 0.55, std::min(w, h) * 0.22, "fill='none' stroke='#8a5a2a' stroke-width='6'") +
+                     path(crescentPath(w * 0.5, h * 0.55, std::min(w, h) * 0.17, w * 0.56, h * 0.5, std::min(w, h) * 0.14), "fill='#8a5a2a'");
+  d.add("<g clip-path='" + cl + "'>" + stains + "<g opacity='0.06'>" + mark + "</g>" +
+        path(sheet, "fill='none' stroke='#8a5a2a' stroke-width='26' opacity='0.22' filter='" + d.blur(10) + "'") + "</g>");
   d.add(path(sheet, "fill='none' stroke='#8a5a2a' stroke-width='3'"));
   d.add(path(roundRect(px + 6, py + 6, w - 2 * px - 12, h - 2 * py - 12, 14), "fill='none' stroke='#c89a5a' stroke-width='1.5' stroke-dasharray='2 6' stroke-linecap='round'"));
-  // Corner ornaments: tiny gold moons and stars (gems on the premium frame).
-  for (auto [cx, cy] : {std::pair{m + frame * 0.5, m + frame * 0.5}, {w - m - frame * 0.5, m + frame * 0.5},
-                        {m + frame * 0.5, h - m - frame * 0.5}, {w - m - frame * 0.5, h - m - frame * 0.5}}) {
-    if (premium) style::gem(d, cx, cy, frame * 0.42, hex("#e8304a"));
-    else d.add(path(starPath(cx, cy, frame * 0.45, frame * 0.2, 5), "fill='#ffc93c' stroke='#6a3e08' stroke-width='1.2'"));
+  // Corner medallions, and a crescent crest at the bottom of the frame.
+  for (auto [cx, cy] : {std::pair{m + frame * 0.6, m + frame * 0.6}, {w - m - frame * 0.6, m + frame * 0.6},
+                        {m + frame * 0.6, h - m - frame * 0.6}, {w - m - frame * 0.6, h - m - frame * 0.6}}) {
+    d.add(circle(cx + 1.5, cy + 2.5, frame * 0.72, "fill='#0b0418' opacity='0.4'"));
+    style::gem(d, cx, cy, frame * 0.7, premium ? hex("#e8304a") : hex("#6a3fb5"));
+    style::goldRing(d, cx, cy, frame * 0.7, 3);
+    d.add(path(starPath(cx, cy, frame * 0.4, frame * 0.17, 5), "fill='#ffe08a'"));
   }
+  double bx = w / 2, by = h - m - frame * 0.5;
+  d.add(path(crescentPath(bx, by, frame * 0.8, bx + frame * 0.35, by - frame * 0.25, frame * 0.65),
+             "fill='#ffc93c' stroke='#6a3e08' stroke-width='1.5'"));
+  for (int side : {-1, 1})
+    d.add(path(f("M%g,%g Q%g,%g %g,%g", bx + side * frame * 1.0, by, bx + side * frame * 2.4, by - frame * 0.4, bx + side * frame * 3.6, by),
+               "fill='none' stroke='#ffc93c' stroke-width='3' stroke-linecap='round'"));
   if (premium)
     for (double x = w * 0.2; x < w * 0.85; x += w * 0.15) {
       d.add(path(starPath(x, m + frame * 0.5, frame * 0.28, frame * 0.12, 5), "fill='#fff8d0'"));

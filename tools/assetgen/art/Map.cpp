@@ -575,12 +575,12 @@ std::string loadingBackground(const Picture& p) {
   hills(d, w, h, h * 0.84, hex("#0c0618"), h * 0.02, 27);
   // The title.
   d.add(f("<text x='%g' y='%g' font-family='Kaushan Script' font-size='%g' text-anchor='middle' fill='#2a0c40' opacity='0.8' "
-          "transform='translate(6 8)'>NOCTURNA</text>",
-          w / 2, h * 0.5, w * 0.24));
+          "transform='translate(6 8)'>Nocturna</text>",
+          w / 2, h * 0.5, w * 0.19));
   std::string tg = d.linear(0, 0, 0, 1, {{0, hex("#fff6c0")}, {0.5, hex("#ffb347")}, {1, hex("#e0501a")}});
   d.add(f("<text x='%g' y='%g' font-family='Kaushan Script' font-size='%g' text-anchor='middle' fill='%s' stroke='#2a0c40' stroke-width='%g' "
-          "paint-order='stroke'>NOCTURNA</text>",
-          w / 2, h * 0.5, w * 0.24, tg.c_str(), w * 0.012));
+          "paint-order='stroke'>Nocturna</text>",
+          w / 2, h * 0.5, w * 0.19, tg.c_str(), w * 0.012));
   return d.str();
 }
 

@@ -158,7 +158,7 @@ std::string piece(const Picture& p) {
   if (p.flag("shiny")) {
     // Selected: a warm halo and sparkles, the piece a touch brighter.
     std::string halo = d.radial(0.5, 0.5, 0.5, 0.5, 0.5,
-                                {{0, lighten(c, 0.7), 0.85}, {0.55, lighten(c, 0.3), 0.45}, {1, c, 0}});
+                                {{0, hex("#ffffff"), 0.8}, {0.5, lighten(c, 0.45), 0.5}, {1, c, 0}});
     d.add(circle(50, 52, 50, "fill='" + halo + "'"));
     drawPieceBody(d, kind, lighten(c, 0.18));
     d.add(path(sparklePath(14, 16, 9), "fill='#ffffff'"));

@@ -78,10 +78,13 @@ void parchmentSheet(Doc& d, const std::string& pathD, unsigned seed) {
   d.add(path(pathD, "fill='" + fill + "'"));
   Rng r(seed);
   std::string cl = d.clip(path(pathD, ""));
+  std::string stain = d.radial(0.5, 0.5, 0.5, 0.5, 0.5, {{0, hex("#a87a3a"), 0.16}, {0.7, hex("#a87a3a"), 0.06}, {1, hex("#a87a3a"), 0}});
   std::string stains;
-  for (int i = 0; i < 6; ++i)
-    stains += circle(r.range(0, d.w), r.range(0, d.h), r.range(10, 40), "fill='#b0823f' opacity='0.08'");
-  d.add("<g clip-path='" + cl + "'>" + stains + "</g>");
+  for (int i = 0; i < 7; ++i)
+    stains += ellipse(r.range(0, d.w), r.range(0, d.h), r.range(20, 60), r.range(14, 44), "fill='" + stain + "'");
+  // Aged, darker edges.
+  d.add("<g clip-path='" + cl + "'>" + stains +
+        path(pathD, "fill='none' stroke='#8a5a2a' stroke-width='14' opacity='0.18' filter='" + d.blur(6) + "'") + "</g>");
   d.add(path(pathD, "fill='none' stroke='#7a4a1c' stroke-width='2.5' opacity='0.85'"));
 }
 
