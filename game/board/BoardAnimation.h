@@ -1,0 +1,81 @@
+#pragma once
+// The board's larger pictures: the black hole of two magic books (a layer
+// of its own that sucks every piece it can into a turning hole, then
+// closes the book and refills the board), the crystal ball's explosion
+// particles and the flames of the single and the combination fire.
+//
+// Timeline of a black hole centred on c (seconds from the combination):
+//   0        the book opens over c
+//   1        the hole opens; every suckable piece flies in over its suck
+//            time t = min((dx^2 + dy^2) / 5, 5) and its cell is destroyed
+//            at 1 + t; T is the longest t
+//   1 + T    the book closes: 5000 points (not when the level has ended)
+//   6        enemies and walls take their hit
+//   end      3 + T, but never before the hit at 6 s: the flag clears, the
+//            centre is destroyed and the refill runs (left to an effect
+//            still in flight, whose own end then refills)
+// While it plays, isAnimating() is true and the ends of other effects
+// leave the refill to it.
+
+#include "engine/core/Layer.h"
+#include "engine/graphics/MotionStreak.h"
+#include "engine/graphics/Sprite.h"
+
+#include <memory>
+#include <vector>
+
+class Board;
+class Orb;
+
+class BoardAnimation : public engine::Layer {
+public:
+    static constexpr int kTag = 46781;
+    static constexpr int kSunTag = 88;
+    static constexpr double kHoleOpensAfter = 1.0;
+    static constexpr double kLongestSuck = 5.0;
+    static constexpr double kWallsAndEnemiesHitAfter = 5.0; // after the hole opened
+    static constexpr double kCloseToEnd = 2.0;
+
+    // A black hole on cell (x, y): the layer goes on the board's back layer
+    // and starts at once.
+    static std::shared_ptr<BoardAnimation> play(Board& board, int x, int y);
+    BoardAnimation(Board& board, int x, int y);
+    ~BoardAnimation() override;
+
+    static bool isAnimating();
+    static void resetAnimating();
+
+    // Suck time of a piece dx columns and dy rows from the centre.
+    static double suckTime(int dx, int dy);
+    // The longest suck time of the pieces the hole would take now.
+    double longestSuckTime() const;
+
+    void magicBookAndMagicBookAnimation();
+    void blackHoleAnimation();
+    void blackHoleUpdate();
+    void update(float dt) override { blackHoleUpdate(); }
+    void closeBook();
+    void end();
+    void deleteAfterAnimation(Orb& orb);
+
+    // -------------------------------------------- small board pictures
+    static void crystalBallAnimation(Board& board, const Orb& orb);
+    // The single fire: a flame over the piece, none on a wall.
+    static void setOnBlueFire(Board& board, const Orb& orb);
+    // The combination fire: the flame tinted, walls included.
+    static void setOnGreenFire(Board& board, const Orb& orb);
+
+private:
+    struct Flight {
+        engine::SpritePtr copy;
+        std::shared_ptr<engine::MotionStreak> streak;
+    };
+    bool levelStillPlays() const;
+
+    Board& board_;
+    int x_, y_;
+    double longest_ = 0;
+    engine::SpritePtr book_, hole_;
+    std::vector<Flight> flights_;
+    bool following_ = false;
+};
