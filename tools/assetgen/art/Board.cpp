@@ -246,11 +246,7 @@ std::string bomb(const Picture& p) {
 }
 
 // Three potions with three bottle shapes: round flask, tall bottle, cone.
-std::string potion(const Picture& p) {
-  Doc d(p.width, p.height);
-  d.box();
-  int kind = std::atoi(p.arg("kind", "1").c_str());
-  bool shiny = p.flag("shiny");
+void potionBody(Doc& d, int kind, bool shiny) {
   Color liquid = kind == 1 ? hex("#ff3f7a") : kind == 2 ? hex("#5fe04a") : hex("#9a5cff");
   std::string glass, level;
   if (kind == 1) {
@@ -286,6 +282,12 @@ std::string potion(const Picture& p) {
     d.add(path(sparklePath(16, 20, 8), "fill='#ffffff'"));
     d.add(path(sparklePath(84, 30, 6), "fill='#ffffff'"));
   }
+}
+
+std::string potion(const Picture& p) {
+  Doc d(p.width, p.height);
+  d.box();
+  potionBody(d, std::atoi(p.arg("kind", "1").c_str()), p.flag("shiny"));
   d.close();
   return d.str();
 }
@@ -523,5 +525,6 @@ void registerBoard(Registry& r) {
 void drawBat(Doc& d, double wingY, Color body) { batFigure(d, wingY, body); }
 void drawBook(Doc& d, double openness, bool glowing) { bookShape(d, openness, glowing); }
 std::string heartShape() { return heartPath(); }
+void drawPotion(Doc& d, int kind) { potionBody(d, kind, false); }
 
 }  // namespace assetgen::art

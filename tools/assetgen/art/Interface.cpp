@@ -133,8 +133,14 @@ std::string hudBottom(const Picture& p) {
   std::string fill = d.linear(0, 0, 0, 1, {{0, hex("#5a3596")}, {0.45, hex("#3b1f66")}, {1, hex("#1f0c38")}});
   d.add(path(s, "fill='" + fill + "'"));
   d.add(path(s, "fill='none' stroke='#ffc93c' stroke-width='3'"));
-  // The score bar's trough along the bottom right.
-  purplePanel(d, w * 0.69, h * 0.74, w * 0.38, h * 0.2, h * 0.1, 2);
+  // The layer is this picture's size with the picture centred at (0.65, 0.4)
+  // of it, so layer x maps to x - 0.15 w here and layer y to 0.9 h - y.
+  // The score bar (240 x 24, lower left at layer (0.7192, 0.121)) runs in
+  // this trough; the score sits left of the divider, moves or time right.
+  double barX = w * (0.7192 - 0.15), barBottom = h * (0.9 - 0.121);
+  purplePanel(d, barX - 5, barBottom - 24 - 5, 250, 34, 15, 2);
+  d.add(path(f("M%g,%g L%g,%g", w * 0.53, h * 0.14, w * 0.53, h * 0.5), "stroke='#ffc93c' stroke-width='2' opacity='0.6' stroke-linecap='round'"));
+  d.add(path(starPath(w * 0.53, h * 0.1, 6, 2.6, 5), "fill='#ffc93c'"));
   Rng r(9);
   for (int i = 0; i < 10; ++i) d.add(path(sparklePath(r.range(14, w - 14), r.range(h * 0.2, h * 0.7), r.range(1.5, 3)), "fill='#d8c0ff' opacity='0.4'"));
   return d.str();
@@ -360,13 +366,7 @@ std::string mission(const Picture& p) {
   } else if (k == "web") {
     spiderWebIcon(d);
   } else if (k == "potions") {
-    d.open("transform='translate(8 4) scale(0.84)'");
-    std::string glass = "M42,8 L58,8 L58,34 C76,40 86,54 86,68 C86,84 70,94 50,94 C30,94 14,84 14,68 C14,54 24,40 42,34 Z";
-    d.add(path(glass, "fill='#e8f6ff' opacity='0.5' stroke='#ffffff' stroke-width='3'"));
-    d.add(path("M16,64 C30,58 70,70 84,62 C86,80 72,92 50,92 C28,92 14,82 16,64 Z", "fill='#ff3f7a'"));
-    d.add(path(glass, "fill='none' stroke='#2a1040' stroke-width='2'"));
-    litShape(d, "M40,2 L60,2 L59,13 L41,13 Z", hex("#b07840"));
-    d.close();
+    drawPotion(d, 1);
   } else if (k == "enemies") {
     d.open("transform='translate(4 6) scale(0.92)'");
     std::string body = "M50,30 C78,30 90,48 90,66 C90,84 72,92 50,92 C28,92 10,84 10,66 C10,48 22,30 50,30 Z";

@@ -534,25 +534,40 @@ std::string background(const Picture& p) {
 
 std::string loadingBackground(const Picture& p) {
   Doc d(p.width, p.height);
-  double w = p.width, h = p.height;
-  nightSky(d, w, h, hex("#0a0520"), hex("#4a2470"), 21);
+  // The scene is laid out in the top 4:3 of the picture (what an iPad
+  // shows above the loading bar); taller screens see more dark ground.
+  double w = p.width, h = p.width * 4.0 / 3.0;
+  nightSky(d, w, p.height, hex("#0a0520"), hex("#4a2470"), 21);
   // A huge moon with a witch crossing it on her broom.
   style::glowSpot(d, w * 0.5, h * 0.3, w * 0.55, hex("#ffe9b0"), 0.6);
   std::string moon = d.radial(0.4, 0.35, 0.7, 0.35, 0.3, {{0, hex("#fffaf0")}, {0.7, hex("#ffe6a8")}, {1, hex("#e8b860")}});
   d.add(circle(w * 0.5, h * 0.3, w * 0.3, "fill='" + moon + "'"));
   for (auto [x, y, r] : {std::tuple{0.42, 0.25, 0.04}, {0.6, 0.34, 0.03}, {0.55, 0.22, 0.02}})
     d.add(circle(w * x, h * y, w * r, "fill='#e8c888' opacity='0.6'"));
-  double bx = w * 0.58, by = h * 0.27;
-  d.add(path(f("M%g,%g L%g,%g", bx - 110, by + 40, bx + 90, by - 30), "stroke='#1a0c24' stroke-width='7' stroke-linecap='round'"));
-  d.add(path(f("M%g,%g C%g,%g %g,%g %g,%g Z", bx - 110, by + 40, bx - 150, by + 30, bx - 160, by + 80, bx - 120, by + 60), "fill='#1a0c24'"));
-  d.add(path(f("M%g,%g C%g,%g %g,%g %g,%g L%g,%g Z", bx - 20, by + 10, bx - 40, by - 20, bx - 10, by - 50, bx + 10, by - 40, bx + 20, by), "fill='#1a0c24'"));
-  d.add(path(f("M%g,%g L%g,%g L%g,%g Z", bx - 30, by - 40, bx + 20, by - 110, bx + 30, by - 40), "fill='#1a0c24'"));
-  d.add(ellipse(bx, by - 40, 40, 8, "fill='#1a0c24'"));
+  // The witch on her broom crossing the moon, her cat riding in front.
+  double ws = w * 0.4 / 200;
+  d.open(f("transform='translate(%g %g) scale(%g) rotate(-14 100 40)'", w * 0.56 - 100 * ws, h * 0.2, ws));
+  const char* ink = "fill='#1a0c24'";
+  d.add(path("M20,72 L172,44", "stroke='#1a0c24' stroke-width='4' stroke-linecap='round'"));
+  d.add(path("M24,71 C10,62 -2,62 -8,58 C-4,68 -6,76 -10,84 C2,82 12,80 26,76 Z", ink));
+  d.add(path("M96,58 C80,40 62,30 44,34 C56,40 62,48 64,60 C74,56 84,58 96,62 Z", ink));   // cape
+  d.add(path("M92,62 C94,46 104,36 114,36 C124,38 128,50 124,62 Z", ink));                  // body
+  d.add(path("M112,62 L122,80 L132,80 L126,76 L120,62 Z", ink));                            // leg and boot
+  d.add(path("M118,44 C128,46 136,48 144,50", "fill='none' stroke='#1a0c24' stroke-width='5' stroke-linecap='round'"));
+  d.add(circle(116, 28, 8, ink));
+  d.add(path("M100,22 C108,20 124,20 132,22 C124,24 108,24 100,22 Z", ink));               // brim
+  d.add(path("M106,21 C108,10 104,0 94,-8 C104,-6 114,4 122,21 Z", ink));                   // hat
+  d.add(path("M108,30 C98,34 92,40 86,42 C94,36 100,30 106,26 Z", ink));                    // hair
+  d.add(path("M150,46 C148,38 152,32 158,32 L160,26 L163,31 L166,26 L167,33 C170,36 170,42 166,44 Z", ink));  // cat
+  d.add(path("M150,46 C144,44 142,36 146,30", "fill='none' stroke='#1a0c24' stroke-width='3' stroke-linecap='round'"));
+  d.add(circle(161, 35, 1.2, "fill='#ffd23f'"));
+  d.add(circle(165, 35, 1.2, "fill='#ffd23f'"));
+  d.close();
   for (int i = 0; i < 3; ++i) {
     double x = w * (0.18 + 0.1 * i), y = h * (0.2 + 0.05 * i);
     d.add(path(f("M%g,%g q10,-12 20,0 q10,-12 20,0 q-10,4 -20,14 q-10,-10 -20,-14 Z", x, y), "fill='#1a0c24'"));
   }
-  hills(d, w, h, h * 0.62, hex("#2a1648"), h * 0.03, 23);
+  hills(d, w, p.height, h * 0.62, hex("#2a1648"), h * 0.03, 23);
   // The castle on the hill.
   double cx = w * 0.5, cy = h * 0.62;
   d.add(path(f("M%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g Z", cx - 150, cy + 10, cx - 150, cy - 80, cx - 110, cy - 80, cx - 110, cy - 160,
@@ -562,7 +577,7 @@ std::string loadingBackground(const Picture& p) {
     d.add(path(f("M%g,%g L%g,%g L%g,%g Z", cx + x0, cy + y0, (cx + x0 + cx + x1) / 2, cy + y0 - 80, cx + x1, cy + y0), "fill='#2a0c40'"));
   for (auto [x, y] : {std::pair{-85.0, -120.0}, {85.0, -150.0}, {85.0, -100.0}, {-20.0, -50.0}, {20.0, -50.0}})
     d.add(rect(cx + x - 8, cy + y - 12, 16, 24, 6, "fill='#ffd23f'"));
-  hills(d, w, h, h * 0.72, hex("#1a0c30"), h * 0.03, 25);
+  hills(d, w, p.height, h * 0.72, hex("#1a0c30"), h * 0.03, 25);
   // Pumpkins in the front.
   for (auto [x, s] : {std::pair{0.12, 1.2}, {0.3, 0.8}, {0.72, 0.9}, {0.9, 1.3}}) {
     double px = w * x, py = h * 0.8, sz = 70 * s;
@@ -572,7 +587,7 @@ std::string loadingBackground(const Picture& p) {
                "fill='#fff0a0'"));
     d.add(path(f("M%g,%g Q%g,%g %g,%g", px - sz * 0.3, py - sz * 0.2, px, py - sz * 0.02, px + sz * 0.3, py - sz * 0.2), "fill='none' stroke='#fff0a0' stroke-width='5'"));
   }
-  hills(d, w, h, h * 0.84, hex("#0c0618"), h * 0.02, 27);
+  hills(d, w, p.height, h * 0.84, hex("#0c0618"), h * 0.02, 27);
   // The title.
   d.add(f("<text x='%g' y='%g' font-family='Kaushan Script' font-size='%g' text-anchor='middle' fill='#2a0c40' opacity='0.8' "
           "transform='translate(6 8)'>Nocturna</text>",

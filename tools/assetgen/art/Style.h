@@ -52,6 +52,7 @@ namespace assetgen::art {
 void drawBat(svg::Doc& d, double wingY, svg::Color body);   // 100-unit box
 void drawBook(svg::Doc& d, double openness, bool glowing);  // 100-unit box
 std::string heartShape();                                   // 100-unit box path
+void drawPotion(svg::Doc& d, int kind);                     // 100-unit box, kind 1-3
 }  // namespace assetgen::art
 
 namespace assetgen::art {
