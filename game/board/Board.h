@@ -236,6 +236,51 @@ public:
     std::vector<std::unique_ptr<Orb>> newOrbCopies;
     std::vector<int> landSoundSteps;
 
+    // ============ combinations, enemies and boosters (SpecialCombos.h) ===
+    // BoardCombos.cpp: each clears the two swapped pieces
+    // (deleteComboOrbs) and plays the SpecialCombos operation of its name.
+    void MagicFireAndMagicFire();
+    void MagicFireAndCrystalBall();
+    void CrystalBallAndCrystalBall();
+    void MagicFireAndMagicBook();
+    void CrystalBallAndMagicBook();
+    void MagicBookAndMagicBook();
+    void batAndMagicBook();
+    void MagicBook();
+
+    // BoardEnemies.cpp: what each enemy does in the enemies' turn.
+    // Direction codes: 1 up, 2 right, 3 down, 4 left; 0 stays.
+    void enemiesAct();
+    void frogTurn(int x, int y);
+    void spiderTurn(int x, int y);
+    void penguinTurn(int x, int y);
+    // The direction an enemy at (x, y) steps in (0: no open neighbour).
+    int enemiesMovementLogic(int x, int y);
+    bool enemyCanEnter(int x, int y, int direction, int enemyType) const;
+    int randomMovement(int x, int y, int enemyType);
+    int frogMovement(int x, int y);
+    // The frog's order of directions toward a target dx = frog x - target
+    // x, dy = frog y - target y away; `tieFlip` picks the order of the two
+    // middle directions when the target is straight across (dy or dx 0).
+    static std::array<int, 4> frogDirections(int dx, int dy, bool tieFlip);
+    // The special piece nearest to (x, y) (city-block; first in row order
+    // at equal distance); false when none.
+    bool nearestSpecialOrb(int x, int y, int& tx, int& ty) const;
+    bool tryEatSpecialOrb(int x, int y);
+    void frogEatAnimation(int frogX, int frogY, int x, int y);
+    // Moves the enemy at (x, y) one cell (values exchanged with the piece
+    // there); returns the cell entered.
+    void enemyStep(int x, int y, int direction, int& toX, int& toY);
+    void enemyMoveAnimation(int fromX, int fromY, int toX, int toY, int enemyType);
+
+    // BoardBoosters.cpp: the broom, and the pre-level boosters.
+    bool breakingWithHammer(int x, int y);
+    void applyBoosters();
+    void reduceUsedBoosters();
+    // Which pre-level boosters the last construction pass placed: the
+    // magic book, the fire with the crystal ball, the bat.
+    std::array<bool, 3> preLevelBoostersPlaced{};
+
 private:
     void buildCommon(const Options& options);
     void buildGrid(bool randomColours);

@@ -106,4 +106,33 @@ public:
     // The end phase has begun or goes on: the next step of the end-of-level
     // bonus. The base class runs none.
     virtual void bonusStep(Board& board) {}
+
+    // ============ special effects, enemies and boosters (SpecialCombos.h)
+    // What they report to the level around the board. The simulator and
+    // tests record these; the level screen draws what it needs.
+    // An effect in flight ended: "fire", "crystal", "enemyDamaged", or a
+    // combination's or booster's name ("MagicBookAndMagicBook", "broom"...).
+    virtual void effectEnded(const std::string& what) {}
+    // An enemy stepped from one cell to another, or (a frog) ate the
+    // piece at (atX, atY).
+    virtual void enemyStepped(int enemyType, int fromX, int fromY, int toX, int toY) {}
+    virtual void enemyAte(int enemyType, int fromX, int fromY, int atX, int atY) {}
+    // A time bomb went off: the explosion sequence starts.
+    virtual void bombExploded(int x, int y) {}
+    // 2.5 s into the explosion: the level screen clears its interface and
+    // pauses every sound effect.
+    virtual void timeBombExplosionClean() {}
+    // 1.5 s later the level is lost. The base class tells GameManager
+    // (timeBombExplode). Defined in SpecialCombos.cpp.
+    virtual void timeBombExplosionEnd();
+    // A booster starts playing: the booster description goes and the
+    // settings control is unblocked.
+    virtual void boosterStarted() {}
+    // A pre-level booster was taken from the inventory (the web service
+    // hears of the new quantity).
+    virtual void boosterQuantityChanged(int itemType) {}
+    // The cells the tutorial makes magic books while the board is built
+    // (its special elements). The base class asks Tutorial. Defined in
+    // BoardBoosters.cpp.
+    virtual std::vector<engine::Vec2> tutorialSpecialElements() const;
 };
