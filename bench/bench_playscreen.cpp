@@ -74,6 +74,8 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1024);
     SaveGame::GetInstance()->setValueLives(5);
 
+    // What the drawing backend itself holds (the GL driver), before the level.
+    const long backendKb = residentKb();
     GameManager* gm = GameManager::GetInstance();
     gm->currentLevel = 3;
     gm->currentScene = SceneGame;
@@ -114,6 +116,8 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
         state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
     }
     state.counters["rss_MB"] = double(std::max(peakKb, residentKb())) / 1024.0;
+    state.counters["rss_backend_MB"] = double(backendKb) / 1024.0;
+    state.counters["rss_level_MB"] = double(std::max(peakKb, residentKb()) - backendKb) / 1024.0;
     state.counters["drawn"] = drawing ? 1 : 0;
     std::printf("play screen: %zu frames, resident %.1f MB (VmRSS)%s\n", frames.size(),
                 double(residentKb()) / 1024.0, drawing ? "" : ", headless (no SDL video)");
