@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
+#include "game/board/SpecialCombos.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
 #include "game/flow/GameManager.h"
@@ -92,6 +93,8 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     GameManager* gm = GameManager::GetInstance();
     LevelDesign::setCurrentLevelSource([] { return GameManager::GetInstance()->currentLevel; });
     installScenes();
+    // The board's special effects, enemies and boosters.
+    SpecialCombos::install();
     gm->previousScene = SceneLoading;
     gm->currentScene = SceneLoading;
     director.runWithScene(Loading::scene(options.startLevel));
