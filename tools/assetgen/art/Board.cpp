@@ -345,8 +345,11 @@ std::string book(const Picture& p) {
   d.box();
   std::string what = p.args.empty() ? "closed" : p.args[0];
   if (what == "shiny") style::glowSpot(d, 50, 52, 50, hex("#ffe38a"), 0.8);
-  if (what == "open1") bookShape(d, 0.25, true);
-  else if (what == "open2") bookShape(d, 0.6, true);
+  if (what == "open1") {
+    // Still shut, light already leaking from the pages.
+    style::glowSpot(d, 50, 50, 50, hex("#ffe9a0"), 0.7);
+    bookShape(d, 0, true);
+  } else if (what == "open2") bookShape(d, 0.55, true);
   else if (what == "open3") bookShape(d, 1.0, true);
   else bookShape(d, 0, what != "closed");
   if (what == "shiny") {

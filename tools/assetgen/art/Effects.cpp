@@ -17,7 +17,9 @@ std::string rolling(const Picture& p) {
   Doc d(p.width, p.height);
   d.box();
   int frame = std::atoi(p.arg("frame", "1").c_str());
-  double rot = (frame - 1) * 60;
+  // The swirl repeats every 120 degrees: six frames step 20 degrees each,
+  // so the loop turns smoothly.
+  double rot = (frame - 1) * 20;
   style::glowSpot(d, 50, 50, 50, hex("#b98aff"), 0.6);
   std::string ball = d.radial(0.38, 0.32, 0.75, 0.32, 0.28, {{0, hex("#f6eeff")}, {0.35, hex("#b084ff")}, {0.8, hex("#4a1f9a")}, {1, hex("#1f0a4a")}});
   d.add(circle(50, 50, 40, "fill='" + ball + "'"));
@@ -76,8 +78,9 @@ std::string thunder(const Picture& p) {
   Doc d(p.width, p.height);
   d.box();
   int frame = std::atoi(p.arg("frame", "1").c_str());
-  drawBolt(d, boltPath(92, 8, 8, 92, 7, 9, frame * 3 + 1), 3.2);
-  drawBolt(d, boltPath(60, 40, 78, 70, 3, 5, frame * 5), 1.6);
+  drawBolt(d, boltPath(92, 8, 8, 92, 7, 9, frame * 3 + 1), 4.2);
+  drawBolt(d, boltPath(60, 40, 78, 70, 3, 5, frame * 5), 2.2);
+  drawBolt(d, boltPath(34, 62, 20, 44, 3, 4, frame * 13), 1.8);
   d.close();
   return d.str();
 }

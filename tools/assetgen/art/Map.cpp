@@ -526,6 +526,33 @@ std::string background(const Picture& p) {
     hills(d, w, h, h * 0.82, hex("#2a0c24"), h * 0.03, 15);
     hills(d, w, h, h * 0.92, hex("#180616"), h * 0.02, 17);
   }
+  // Drifting clouds, bats and ground fog, the same for both worlds.
+  Rng rr(world * 7 + 1);
+  for (int i = 0; i < 4; ++i) {
+    double cx = rr.range(0, w), cy = rr.range(h * 0.05, h * 0.3), cw = rr.range(w * 0.3, w * 0.5);
+    std::string cg = d.linear(0, 0, 0, 1, {{0, hex("#b8a0e0"), 0.35}, {1, hex("#4a2a7a"), 0.1}});
+    d.add(ellipse(cx, cy, cw / 2, cw * 0.12, "fill='" + cg + "'"));
+    d.add(ellipse(cx + cw * 0.15, cy - cw * 0.06, cw * 0.25, cw * 0.1, "fill='" + cg + "'"));
+  }
+  for (int i = 0; i < 5; ++i) {
+    double x = rr.range(w * 0.05, w * 0.95), y = rr.range(h * 0.04, h * 0.2), sc = rr.range(0.6, 1.2);
+    d.add(path(f("M%g,%g q%g,%g %g,0 q%g,%g %g,0 q%g,%g %g,%g q%g,%g %g,%g Z", x, y, 8 * sc, -10 * sc, 16 * sc, 8 * sc, -10 * sc, 16 * sc,
+                 -8 * sc, 3 * sc, -16 * sc, 10 * sc, -8 * sc, -7 * sc, -16 * sc, -10 * sc),
+               "fill='#0c0618'"));
+  }
+  // Graves and glowing pumpkins along the bottom, where the board ends.
+  for (int i = 0; i < 7; ++i) {
+    double x = w * (0.05 + i * 0.15) + rr.range(-10, 10), y = h * 0.97;
+    if (i % 2) {
+      d.add(path(f("M%g,%g L%g,%g C%g,%g %g,%g %g,%g L%g,%g Z", x - 16, y, x - 16, y - 30, x - 16, y - 50, x + 16, y - 50, x + 16, y - 30, x + 16, y), "fill='#0c0618'"));
+    } else {
+      style::glowSpot(d, x, y - 14, 40, hex("#ff9a2a"), 0.55);
+      d.add(ellipse(x, y - 14, 18, 14, "fill='#ff8a1c' stroke='#3a0c00' stroke-width='2'"));
+      d.add(path(f("M%g,%g L%g,%g L%g,%g Z M%g,%g L%g,%g L%g,%g Z", x - 9, y - 16, x - 4, y - 21, x - 3, y - 13, x + 9, y - 16, x + 4, y - 21, x + 3, y - 13), "fill='#fff0a0'"));
+    }
+  }
+  std::string fog = d.linear(0, 0, 0, 1, {{0, hex("#c8b0f0"), 0}, {1, hex("#c8b0f0"), 0.22}});
+  d.add(rect(0, h * 0.82, w, h * 0.18, 0, "fill='" + fog + "'"));
   // Darken the middle a touch so the board stands out.
   std::string v = d.radial(0.5, 0.5, 0.6, 0.5, 0.5, {{0, hex("#000000"), 0.35}, {1, hex("#000000"), 0}});
   d.add(rect(0, 0, w, h, 0, "fill='" + v + "'"));
@@ -717,13 +744,24 @@ std::string castle(const Picture& p) {
   struct T {
     double x, w, top;
   };
-  for (T t : {T{22, 14, 30}, T{78, 14, 26}, T{50, 20, 12}, T{36, 12, 38}, T{64, 12, 36}}) {
-    std::string wall = d.linear(0, 0, 1, 0, {{0, hex("#c8b8d8")}, {0.6, hex("#8a7aa0")}, {1, hex("#4a3a60")}});
+  std::string wall = d.linear(0, 0, 1, 0, {{0, hex("#d8c8e8")}, {0.55, hex("#8a7aa0")}, {1, hex("#4a3a60")}});
+  std::string roof = d.linear(0, 0, 1, 0, {{0, hex("#9a5ae0")}, {0.5, hex("#6a2fb0")}, {1, hex("#3a1670")}});
+  for (T t : {T{22, 14, 36}, T{78, 14, 32}, T{50, 18, 30}, T{36, 12, 42}, T{64, 12, 40}}) {
+    double apex = t.top - t.w * 1.2;
     d.add(rect(t.x - t.w / 2, t.top, t.w, 64 - t.top, 1, "fill='" + wall + "' stroke='#2a1a3a' stroke-width='0.8'"));
-    d.add(path(f("M%g,%g L%g,%g L%g,%g Z", t.x - t.w / 2 - 2, t.top + 1, t.x, t.top - t.w * 1.4, t.x + t.w / 2 + 2, t.top + 1), "fill='#6a2fb0' stroke='#2a1040' stroke-width='0.8'"));
-    d.add(rect(t.x - 2, t.top + 8, 4, 6, 2, "fill='#ffd23f'"));
-    d.add(path(f("M%g,%g L%g,%g L%g,%g Z", t.x, t.top - t.w * 1.4, t.x + 6, t.top - t.w * 1.4 + 2, t.x, t.top - t.w * 1.4 + 4), "fill='#ff8a1c'"));
+    for (double y = t.top + 6; y < 62; y += 6)
+      d.add(path(f("M%g,%g L%g,%g", t.x - t.w / 2, y, t.x + t.w / 2, y), "stroke='#6a5a80' stroke-width='0.4' opacity='0.6'"));
+    d.add(path(f("M%g,%g L%g,%g L%g,%g Z", t.x - t.w / 2 - 2, t.top + 1, t.x, apex, t.x + t.w / 2 + 2, t.top + 1), "fill='" + roof + "' stroke='#2a1040' stroke-width='0.8'"));
+    d.add(path(f("M%g,%g L%g,%g", t.x - 1, apex + 3, t.x - t.w / 2 + 1, t.top), "stroke='#c8a0ff' stroke-width='0.8' opacity='0.7'"));
+    style::glowSpot(d, t.x, t.top + 11, 6, hex("#ffd23f"), 0.8);
+    d.add(rect(t.x - 2, t.top + 8, 4, 6, 2, "fill='#fff0a0'"));
+    d.add(path(f("M%g,%g L%g,%g", t.x, apex, t.x, apex - 5), "stroke='#2a1040' stroke-width='0.8'"));
+    d.add(path(f("M%g,%g L%g,%g L%g,%g Z", t.x, apex - 5, t.x + 6, apex - 3.5, t.x, apex - 2), "fill='#ff8a1c'"));
   }
+  // Vines and glowing crystals hanging from the rock.
+  d.add(path("M20,70 C22,80 18,86 22,94 M78,70 C76,82 80,88 76,96", "fill='none' stroke='#3f8a4a' stroke-width='1.5'"));
+  for (auto [x, y] : {std::pair{32.0, 84.0}, {66.0, 86.0}, {50.0, 96.0}})
+    d.add(path(f("M%g,%g L%g,%g L%g,%g Z", x - 3, y, x, y + 8, x + 3, y), "fill='#c8a0ff' stroke='#6a3fb5' stroke-width='0.6'"));
   d.add(rect(26, 46, 48, 18, 1, "fill='#9a8ab0' stroke='#2a1a3a' stroke-width='0.8'"));
   d.add(path("M44,64 L44,54 C44,50 56,50 56,54 L56,64 Z", "fill='#2a1418'"));
   d.close();
