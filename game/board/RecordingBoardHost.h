@@ -12,13 +12,17 @@
 class RecordingBoardHost : public BoardHost {
 public:
     struct Event {
-        enum Kind { Sound, Message, Score } kind;
+        // EnemyStep, EnemyAte, BombExplosion, EffectEnd: see the section
+        // on special effects below.
+        enum Kind { Sound, Message, Score, EnemyStep, EnemyAte, BombExplosion, EffectEnd } kind;
         double t;          // game seconds since origin
         std::string text;  // sound or message
         int size = 0;      // message size
         int points = 0;    // score award
         int x = -1, y = -1;
         bool big = false;
+        int toX = -1, toY = -1; // an enemy's step or the piece a frog ate
+        int enemy = 0;          // the enemy's kind (OrbType)
     };
 
     std::vector<Event> events;
@@ -78,6 +82,25 @@ public:
     }
     void bonusStep(Board&) override { ++bonusSteps; }
 
+    // ======== special effects, enemies and boosters (SpecialCombos.h) ===
+    // Recorded as events: an enemy's step (x, y -> toX, toY) or eat, a time
+    // bomb going off at (x, y), the end of an effect (text). The level is
+    // not handed to GameManager when the bomb's sequence ends.
+    int bombLevelsLost = 0;
+    int boostersStarted = 0;
+    void enemyStepped(int type, int fromX, int fromY, int toX, int toY) override {
+        record(Event::EnemyStep, type, fromX, fromY, toX, toY);
+    }
+    void enemyAte(int type, int fromX, int fromY, int atX, int atY) override {
+        record(Event::EnemyAte, type, fromX, fromY, atX, atY);
+    }
+    void bombExploded(int x, int y) override { record(Event::BombExplosion, 0, x, y, -1, -1); }
+    void effectEnded(const std::string& what) override {
+        events.push_back({Event::EffectEnd, now(), what});
+    }
+    void timeBombExplosionEnd() override { ++bombLevelsLost; }
+    void boosterStarted() override { ++boostersStarted; }
+
     // Helpers for checks.
     std::vector<std::string> sounds() const;
     std::vector<std::string> messages() const;
@@ -85,4 +108,13 @@ public:
 
 private:
     double now() const;
+    void record(Event::Kind kind, int enemy, int x, int y, int toX, int toY) {
+        Event e{kind, now(), ""};
+        e.enemy = enemy;
+        e.x = x;
+        e.y = y;
+        e.toX = toX;
+        e.toY = toY;
+        events.push_back(e);
+    }
 };
