@@ -64,7 +64,10 @@ SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
 class SdlRenderer : public Renderer {
 public:
-    explicit SdlRenderer(SDL_Renderer* r) : r_(r) {}
+    explicit SdlRenderer(SDL_Renderer* r) : r_(r) {
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
     void clear(Color4B c) override {
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderSetClipRect(r_, nullptr);
@@ -100,6 +103,7 @@ public:
         }
         static const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        if (software_ && copyAxisAligned(t, src, v, tint)) return;
         SDL_RenderGeometry(r_, t, v, 4, idx, 6);
     }
     void pushClip(const Rect& world) override {
@@ -121,7 +125,35 @@ public:
     }
 
 private:
+    // SDL's software renderer turns axis-aligned geometry into a plain
+    // rectangle copy and loses texture coordinates that are turned by a
+    // quarter or mirrored. Such quads go through RenderCopyEx instead, which
+    // turns and mirrors correctly. False when the quad is not axis-aligned.
+    bool copyAxisAligned(SDL_Texture* t, const Rect& src, const SDL_Vertex v[4], Color4B tint) {
+        auto flat = [](SDL_FPoint a, SDL_FPoint b) {
+            return std::fabs(a.x - b.x) < 0.01f || std::fabs(a.y - b.y) < 0.01f;
+        };
+        const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position, p3 = v[3].position;
+        if (!flat(p0, p1) || !flat(p1, p2) || !flat(p2, p3) || !flat(p3, p0)) return false;
+        // U: along the picture's width; D: down the picture (top-left to bottom-left).
+        const float ux = p1.x - p0.x, uy = p1.y - p0.y, dx = p0.x - p3.x, dy = p0.y - p3.y;
+        const float w = std::hypot(ux, uy), h = std::hypot(dx, dy);
+        if (w < 0.01f || h < 0.01f) return true; // nothing to see
+        const double angle = std::atan2(uy, ux) * 180.0 / 3.14159265358979;
+        const bool mirrored = ux * dy - uy * dx < 0;
+        const SDL_FRect dst{(p0.x + p2.x) / 2 - w / 2, (p0.y + p2.y) / 2 - h / 2, w, h};
+        const SDL_Rect s{static_cast<int>(std::lround(src.minX())), static_cast<int>(std::lround(src.minY())),
+                         static_cast<int>(std::lround(src.size.width)), static_cast<int>(std::lround(src.size.height))};
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+        SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        return true;
+    }
+
     SDL_Renderer* r_;
+    bool software_ = false;
     std::vector<SDL_Rect> clips_;
 };
 
@@ -134,9 +166,15 @@ public:
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             config_.offscreen = true;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = SDL_GetError();
-            return false;
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                error = SDL_GetError();
+                return false;
+            }
+            // Keep the GL library loaded for the process: SDL would unload
+            // it with each last window, and Mesa's drivers leak a little
+            // every time they are unloaded. No GL (software rendering) is fine.
+            if (SDL_GL_LoadLibrary(nullptr) != 0) SDL_ClearError();
         }
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
         if (config_.offscreen) flags |= SDL_WINDOW_HIDDEN;
@@ -170,7 +208,8 @@ public:
             SDL_DestroyRenderer(renderer_);
         }
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // SDL video stays up for the rest of the process (see init), and the
+        // next backend starts faster.
     }
     bool isHeadless() const override { return false; }
     Renderer& renderer() override { return *drawer_; }
