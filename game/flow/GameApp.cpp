@@ -9,12 +9,12 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Loading.h"
 #include "game/flow/SoundManager.h"
+#include "game/level/GameLayer.h"
 #include "game/level/LevelDesign.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 #include "game/ui/LevelSelectMap.h"
-#include "game/ui/LevelStandIn.h"
 
 #include <cstdlib>
 
@@ -50,7 +50,7 @@ std::vector<std::string> GameApp::searchPathsFor(const ResolutionClass& rc, cons
 void GameApp::installScenes() {
     GameManager* gm = GameManager::GetInstance();
     gm->setSceneBuilder(SceneWorldMap, [] { return LevelSelectMap::scene(); });
-    gm->setSceneBuilder(SceneGame, [] { return LevelStandIn::scene(); });
+    gm->setSceneBuilder(SceneGame, [] { return createSceneGame(); });
 }
 
 bool GameApp::applicationDidFinishLaunching(const Options& options) {

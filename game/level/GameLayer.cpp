@@ -135,6 +135,10 @@ void GameLayer::startSession() {
     };
     hooks.callBackToWorldMap = [alive] { if (GameLayer* s = alive()) s->callBackToWorldMap(); };
     hooks.openLevelPopUp = [alive] { if (GameLayer* s = alive()) s->openLevelPopUp(); };
+    hooks.getLevelStatistic = [alive](PopUp* popup, int mission, const std::array<float, 3>& pictureX,
+                                      const std::array<float, 3>& labelX, float y, float fontSize) {
+        if (GameLayer* s = alive()) s->getLevelStatistic(popup, mission, pictureX, labelX, y, fontSize);
+    };
     gm->setGameLayer(ptr(), std::move(hooks));
 
     // 2. Session state.

@@ -17,6 +17,8 @@
 #include "game/bridge/GeneralCaller.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
+#include "game/ui/GameLosePopUp.h"
+#include "game/ui/GameWinPopUp.h"
 #include "game/level/LevelDesign.h"
 #include "game/level/LevelUi.h"
 #include "game/level/Tutorial.h"
@@ -311,88 +313,18 @@ void GameLayer::openLosePopUpNow() {
     losePopUp_ = popup;
 }
 
+// The end-of-level popups are the game flow's (game/ui); they hand back
+// through the hooks this layer registered (callBackToWorldMap,
+// openLevelPopUp, getLevelStatistic).
 std::shared_ptr<PopUp> GameLayer::makeWinPopUp() {
-    const GameManager* gm = GameManager::GetInstance();
-    auto popup = PopUp::create(popUpHeight(), PopUp::StyleBig, PopUp::OpenFromTop);
+    auto popup = GameWinPopUp::create(popUpHeight());
     if (!popup->isBuilt()) return nullptr;
-    char buf[96];
-    const int shown = GameManager::getWorldLevel(gm->currentLevel);
-    if (gm->currentLevel > SaveGame::kSecretLevelBase) std::snprintf(buf, sizeof buf, "Special %i Cleared!", shown);
-    else std::snprintf(buf, sizeof buf, "Level %i Cleared!", shown);
-    popup->addImage("PopUpStrips.png", {0.25f, 0.9f}, PopUp::ImageStyle().flip());
-    popup->addImage("PopUpStrips.png", {0.75f, 0.9f});
-    popup->addImage("TargetPlaceHolder.png", {0.5f, 0.9f});
-    popup->addLabel(buf, {0.5f, 0.905f}, 50);
-    static const char* starPics[3] = {"Star1.png", "Star2.png", "Star3.png"};
-    static const Vec2 starAt[3] = {{0.25f, 0.725f}, {0.5f, 0.75f}, {0.75f, 0.725f}};
-    static const float starTurn[3] = {-20, 0, 20};
-    const int stars = int(gm->lastWinStars);
-    for (int i = 0; i < 3; ++i) {
-        auto style = PopUp::ImageStyle().rotation(starTurn[i]);
-        if (i >= stars) style.tint(kPressedGrey);
-        popup->addImage(starPics[i], starAt[i], style);
-    }
-    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown).anchor({0, 0.5f});
-    std::snprintf(buf, sizeof buf, "Score: %d/%d", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
-    popup->addLabel(buf, {0.1f, 0.57f}, 30, brown);
-    std::snprintf(buf, sizeof buf, "Highscore: %d", gm->getLevelHighScore(gm->currentLevel));
-    popup->addLabel(buf, {0.1f, 0.52f}, 30, PopUp::LabelStyle(brown).tag(278));
-    std::weak_ptr<Node> weak = ptr();
-    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.275f, 0.37f},
-                     [weak, p = std::weak_ptr<PopUp>(popup)](Node*) {
-                         auto l = weak.lock();
-                         auto pp = p.lock();
-                         if (!l || !pp || !pp->takeFirstPress()) return;
-                         static_cast<GameLayer*>(l.get())->callBackToWorldMap();
-                     },
-                     PopUp::ButtonStyle().caption("Next Level", 70));
-    popup->addButton("ButtonBlue.png", "ButtonBlue.png", {0.275f, 0.1f},
-                     [weak](Node*) {
-                         if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->postCompletedLevelToFacebook();
-                     },
-                     PopUp::ButtonStyle().caption("Share", 45).scale(0.8f, 0.65f).tag(kTagShareButton));
     return popup;
 }
 
 std::shared_ptr<PopUp> GameLayer::makeLosePopUp() {
-    const GameManager* gm = GameManager::GetInstance();
-    auto popup = PopUp::create(popUpHeight(), PopUp::StyleBig, PopUp::OpenFromTop);
+    auto popup = GameLosePopUp::create(popUpHeight());
     if (!popup->isBuilt()) return nullptr;
-    char buf[96];
-    const int shown = GameManager::getWorldLevel(gm->currentLevel);
-    const bool secret = gm->currentLevel > SaveGame::kSecretLevelBase;
-    std::snprintf(buf, sizeof buf, secret ? "Special %i Failed" : "Level %i Failed", shown);
-    popup->addImage("PopUpStrips.png", {0.2f, 0.89f}, PopUp::ImageStyle().scale(0.5f, 1));
-    popup->addImage("PopUpStrips.png", {0.8f, 0.89f}, PopUp::ImageStyle().scale(0.7f, 1));
-    popup->addImage("TargetNumberBack.png", {0.491f, 0.89f}, PopUp::ImageStyle().scale(2, 1.8f));
-    popup->addLabel(buf, {0.49f, 0.89f}, secret ? 50 : 55);
-    popup->addImage("PopDetailLong.png", {0.5f, 0.65f});
-    popup->addImage("HeartDefeat.png", {0.32f, 0.4f});
-    const auto brown = PopUp::LabelStyle().font(kScriptFont).color(kBrown);
-    popup->addLabel("You've lost a life!", {0.36f, 0.6f}, 30, brown);
-    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
-    popup->addLabel(buf, {0.14f, 0.8f}, 35, PopUp::LabelStyle(brown).anchor({0, 0.5f}));
-    const int mission = LevelDesign::getLevelMission(gm->currentLevel);
-    const MissionView v = missionView();
-    if (mission == 2 || mission == 5) {
-        if (mission == 2) std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
-        else std::snprintf(buf, sizeof buf, "Ice: %i/%i", v.iceTotal - v.now.iceLeft, v.iceTotal);
-        popup->addLabel(buf, {0.14f, 0.72f}, 35, PopUp::LabelStyle(brown).anchor({0, 0.5f}));
-    } else if (mission == 6) {
-        getLevelStatistic(popup.get(), mission, {0.15f, 0.36f, 0.57f}, {0.25f, 0.46f, 0.67f}, 0.72f, 25);
-    } else {
-        getLevelStatistic(popup.get(), mission, {0.17f, 0.38f, 0.59f}, {0.25f, 0.46f, 0.67f}, 0.72f, 30);
-    }
-    std::weak_ptr<Node> weak = ptr();
-    auto p = std::weak_ptr<PopUp>(popup);
-    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.35f, 0.15f},
-                     [weak, p](Node*) {
-                         auto l = weak.lock();
-                         auto pp = p.lock();
-                         if (!l || !pp || !pp->takeFirstPress()) return;
-                         static_cast<GameLayer*>(l.get())->callBackToWorldMap();
-                     },
-                     PopUp::ButtonStyle().caption("Retry", 65).tint({210, 210, 210}));
     return popup;
 }
 

@@ -181,7 +181,11 @@ void GameWinPopUp::nextLevelButton(engine::Node*) {
 }
 
 void GameWinPopUp::shareButton(engine::Node*) {
-    if (shared_ || isDone() || isClosing()) return;
+    if (isDone() || isClosing()) return;
+    // The level screen may switch the button back on when the post ends.
+    engine::MenuItem* item = getMenu() ? getMenu()->getChildByTagAs<engine::MenuItem>(kTagShare) : nullptr;
+    if (shared_ && item && item->isEnabled()) shared_ = false;
+    if (shared_) return;
     shared_ = true;
     disableShareButton();
     playSound(kSoundButton);
