@@ -148,6 +148,7 @@ private:
             {"ButtonUnlockGreen.png", 290, 96},   {"ButtonPlay.png", 300, 110},   {"ButtonBlue.png", 290, 96},
             {"Star1.png", 150, 150},              {"Star2.png", 150, 150},        {"Star3.png", 150, 150},
             {"WitchWin.png", 300, 400},           {"WitchDefeat.png", 300, 400},  {"TargetNumberBack.png", 110, 50},
+            {"LevelButtonScore.png", 110, 110},   {"LevelButtonWeb.png", 110, 110}, {"LevelButtonPink.png", 110, 110},
         };
         return list;
     }
