@@ -21,6 +21,11 @@
 
 namespace fs = std::filesystem;
 
+// Lettering in pictures goes through Pango and fontconfig, which keep
+// process-wide caches they never free. In sanitizer builds, tell the leak
+// checker that those are not ours (it calls this when it starts).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libpango\n"; }
+
 namespace assetgen {
 
 namespace {
