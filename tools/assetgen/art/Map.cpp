@@ -344,13 +344,6 @@ void world1Scene(Doc& d, double x0, double y0, double w, double h) {
   Rng stars(3);
   for (int i = 0; i < 160; ++i)
     d.add(path(sparklePath(stars.range(0, kMapW), stars.range(0, kMapH * 0.09), stars.range(2, 6)), "fill='#ffffff' opacity='0.8'"));
-  // Ponds in the open ground.
-  for (Pt p : {Pt{0.86, 0.23}, Pt{0.08, 0.46}, Pt{0.9, 0.6}, Pt{0.07, 0.68}}) {
-    Pt m = toMap(p);
-    d.add(ellipse(m.first + 10, m.second + 14, 150, 70, "fill='#05020c' opacity='0.3'"));
-    d.add(ellipse(m.first, m.second, 150, 70, "fill='" + k.pond + "' stroke='#1a1a3a' stroke-width='6'"));
-    d.add(ellipse(m.first - 40, m.second - 20, 40, 12, "fill='#ffffff' opacity='0.35'"));
-  }
   const auto& plan = mapPlan();
   std::vector<Pt> levels, secrets;
   for (auto p : plan.world1Levels) levels.push_back(toMap(p));
@@ -368,7 +361,20 @@ void world1Scene(Doc& d, double x0, double y0, double w, double h) {
   Pt l1 = ornament("world1.HouseLight1", {0.487, 0.7}), l2 = ornament("world1.HouseLight2", {0.522, 0.706});
   Pt castle = ornament("world1.FlyingCastle", {0.905, 0.855});
   std::vector<Avoid> avoid = {{mill, 170}, {{mill.first, mill.second + 200}, 150}, {house, 240}, {{house.first, house.second - 150}, 160}, {castle, 260}};
-  for (Pt p : {Pt{0.86, 0.23}, Pt{0.08, 0.46}, Pt{0.9, 0.6}, Pt{0.07, 0.68}}) avoid.push_back({toMap(p), 180});
+  // Ponds in open ground, clear of the road and the secret trails.
+  for (Pt p : {Pt{0.86, 0.23}, Pt{0.08, 0.46}, Pt{0.9, 0.6}, Pt{0.07, 0.68}, Pt{0.5, 0.12}, Pt{0.93, 0.42}, Pt{0.2, 0.9}, Pt{0.6, 0.55}, Pt{0.35, 0.27}, Pt{0.75, 0.77}}) {
+    Pt m = toMap(p);
+    if (distTo(dense, m.first, m.second) < 150 || distTo(dense, m.first - 130, m.second) < 95 ||
+        distTo(dense, m.first + 130, m.second) < 95)
+      continue;
+    bool nearSecret = false;
+    for (const auto& sc : secrets) nearSecret = nearSecret || std::hypot(sc.first - m.first, sc.second - m.second) < 260;
+    if (nearSecret) continue;
+    d.add(ellipse(m.first + 10, m.second + 14, 150, 70, "fill='#05020c' opacity='0.3'"));
+    d.add(ellipse(m.first, m.second, 150, 70, "fill='" + k.pond + "' stroke='#1a1a3a' stroke-width='6'"));
+    d.add(ellipse(m.first - 40, m.second - 20, 40, 12, "fill='#ffffff' opacity='0.35'"));
+    avoid.push_back({m, 180});
+  }
   scatter(d, k, x0, y0, w, h, dense, avoid, 1, 7);
   windmillTower(d, k, mill);
   hauntedHouse(d, k, house, l1, l2);
