@@ -210,11 +210,27 @@ TEST(AssetGenerator, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(again.atlasesBuilt, 0);
   EXPECT_EQ(again.soundsBuilt, 0);
 
-  // A changed frame redraws that frame and rebuilds its atlas, in each class.
+  // A changed frame is drawn again and its atlas rebuilt, in each class; the
+  // atlas takes its unchanged neighbour from that picture's own file.
   writeManifest("dense");
   Report changed = generate(o);
   EXPECT_EQ(changed.atlasesBuilt, 3);
-  EXPECT_EQ(changed.picturesDrawn, 6);  // W.png for its file, T.png for the atlas, per class
+  EXPECT_EQ(changed.picturesDrawn, 3);
+  {
+    Json::Value root;
+    std::istringstream in(readFile((dir / "out" / "ipad" / "Test.plist").string()));
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &root, nullptr));
+    Surface tex = readPng((dir / "out" / "ipad" / "Test.png").string());
+    ASSERT_TRUE(tex);
+    for (const char* frame : {"T.png", "W.png"}) {
+      const Json::Value& f = root["frames"][frame];
+      const unsigned char* px = cairo_image_surface_get_data(tex.get());
+      int stride = cairo_image_surface_get_stride(tex.get()), opaque = 0;
+      for (int y = f["y"].asInt(); y < f["y"].asInt() + f["h"].asInt(); ++y)
+        for (int x = f["x"].asInt(); x < f["x"].asInt() + f["w"].asInt(); ++x) opaque += px[y * stride + 4 * x + 3] > 0;
+      EXPECT_GT(opaque, 0) << frame << " is blank in the rebuilt atlas";
+    }
+  }
 
   // A deleted output comes back.
   fs::remove(dir / "out" / "ipad" / "P.png");

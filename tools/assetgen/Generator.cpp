@@ -187,12 +187,21 @@ Report generate(const Options& opt) {
       tasks.push_back([&, c, forFile, pic = &p] {
         const auto& rc = classes[c];
         std::string e;
-        Surface s = renderSvg(svgs[pic->name], pic->pixelWidth(rc.scale), pic->pixelHeight(rc.scale), e);
-        if (!s) {
-          errors.add(pic->name + " (" + rc.folder + "): " + e);
-          return;
+        const int pw = pic->pixelWidth(rc.scale), ph = pic->pixelHeight(rc.scale);
+        Surface s;
+        if (!forFile) {
+          // Only its atlas is stale: the picture's own file is up to date.
+          s = readPng((fs::path(root) / rc.folder / pic->name).string());
+          if (s && (width(s) != pw || height(s) != ph)) s = nullptr;
         }
-        drawn++;
+        if (!s) {
+          s = renderSvg(svgs[pic->name], pw, ph, e);
+          if (!s) {
+            errors.add(pic->name + " (" + rc.folder + "): " + e);
+            return;
+          }
+          drawn++;
+        }
         if (forFile) {
           std::string rel = rc.folder + "/" + pic->name;
           if (writePng(s, (fs::path(root) / rel).string(), e)) stamps.set(rel, picHash[c][pic->name]);

@@ -79,15 +79,12 @@ std::string cocoon(const Picture& p) {
     litShape(d, body, hex("#cfc6e0"), Lit{1, 0.6, 0.6, 1.6, 3, 2.5});
     gloss(d, body, 0.5, 34, 28, 20, 12);
   } else {
-    // Front: silk strands wound round the bundle at many tilts, and a few
-    // threads holding it to the cell's corners.
+    // Front: silk wound round the bundle in loops at many tilts, like yarn,
+    // and a few threads holding it to the cell's corners.
     std::string s;
-    for (int i = 0; i < 9; ++i) {
-      double tilt = -50 + i * 12.5, y = 22 + i * 7.0;
-      s += f("<path d='M14,%g Q50,%g 86,%g' transform='rotate(%g 50 50)'/>", y, y + 22 - i * 2.0, y, tilt);
-    }
-    d.add("<g fill='none' stroke='#6a5e80' stroke-width='3.2' opacity='0.55' transform='translate(0.8 1.4)'>" + s + "</g>");
-    d.add("<g fill='none' stroke='#ffffff' stroke-width='2.2' stroke-linecap='round' opacity='0.9'>" + s + "</g>");
+    for (int i = 0; i < 8; ++i) s += ellipse(50, 50, 41, 11 + (i % 3) * 4, f("transform='rotate(%d 50 50)'", i * 23 - 10));
+    d.add("<g fill='none' stroke='#6a5e80' stroke-width='3.2' opacity='0.5' transform='translate(0.8 1.4)'>" + s + "</g>");
+    d.add("<g fill='none' stroke='#ffffff' stroke-width='2' opacity='0.85'>" + s + "</g>");
     std::string anchors = "M8,8 L26,24 M92,8 L74,24 M92,92 L74,76 M8,92 L26,76 M14,8 Q20,18 8,22 M86,8 Q80,18 92,22";
     d.add(path(anchors, "fill='none' stroke='#ffffff' stroke-width='1.4' opacity='0.75' stroke-linecap='round'"));
     // Two little eyes peeking from inside the cocoon.

@@ -158,8 +158,9 @@ std::string piece(const Picture& p) {
   if (p.flag("shiny")) {
     // Selected: a warm halo and sparkles, the piece a touch brighter.
     std::string halo = d.radial(0.5, 0.5, 0.5, 0.5, 0.5,
-                                {{0, hex("#ffffff"), 0.8}, {0.5, lighten(c, 0.45), 0.5}, {1, c, 0}});
-    d.add(circle(50, 52, 50, "fill='" + halo + "'"));
+                                {{0, hex("#ffffff"), 0.75}, {0.45, lighten(c, 0.6), 0.45}, {1, lighten(c, 0.3), 0}});
+    // The moon's glow sits on its body, not in the hollow of the crescent.
+    d.add(kind == "moon" ? ellipse(36, 52, 40, 50, "fill='" + halo + "'") : circle(50, 52, 50, "fill='" + halo + "'"));
     drawPieceBody(d, kind, lighten(c, 0.18));
     d.add(path(sparklePath(14, 16, 9), "fill='#ffffff'"));
     d.add(path(sparklePath(88, 84, 7), "fill='#ffffff' opacity='0.9'"));
