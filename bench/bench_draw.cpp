@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -96,8 +95,8 @@ void BM_DrawSpritesAndParticles(benchmark::State& state) {
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double perFrame = state.iterations() ? ms / static_cast<double>(state.iterations()) : 0;
+    // Printed in the results table; the goal is under 4.
     state.counters["ms_per_frame"] = perFrame;
-    std::printf("draw: %.2f ms a frame for 500 sprites and 10 x 50 particles at 768 x 1024 (goal: under 4 ms)\n", perFrame);
     Director::reset();
 }
 BENCHMARK(BM_DrawSpritesAndParticles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
