@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelTable.h"
+#include "game/level/LevelTable.h"
 #include "levels/TutorialScript.h"
 
 namespace levels {
 namespace {
+
+using Record = LevelTable::Record;
+constexpr int kBoardStart = LevelTable::kBoardStart;
+constexpr int kBoardEnd = LevelTable::kRecordSize;
+
+// Layout code of cell (x, y): x = column 0-8 from the left, y = row 0-8 from the top.
+int cellCode(const Record& r, int x, int y) { return r[kBoardStart + 9 * y + x]; }
 
 // NOCTURNA_TEST_DATA is <source>/tests/data; the table lives in <source>/assets/levels.
 const std::string kTablePath =
@@ -49,12 +56,13 @@ std::string name(int level) { return "level " + std::to_string(level); }
 
 class LevelTableTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { table_ = new Table(readTable(kTablePath)); }
+    // The game's own reader, so the file is checked exactly as the game will load it.
+    static void SetUpTestSuite() { table_ = new LevelTable(LevelTable::load(kTablePath)); }
     static void TearDownTestSuite() {
         delete table_;
         table_ = nullptr;
     }
-    static const Table& table() { return *table_; }
+    static const LevelTable& table() { return *table_; }
     static const Record* find(int level) {
         auto it = table_->records.find(level);
         return it == table_->records.end() ? nullptr : &it->second;
@@ -69,22 +77,22 @@ protected:
     }
 
 private:
-    static inline Table* table_ = nullptr;
+    static inline LevelTable* table_ = nullptr;
 };
 
-TEST_F(LevelTableTest, FileParsesWithoutErrors) {
+TEST_F(LevelTableTest, FileLoadsWithoutErrorsOrWarnings) {
+    // A record with an error (a level given twice among them) is left out by
+    // the reader and would play on the default record.
+    EXPECT_TRUE(table().readable) << kTablePath;
     for (const std::string& e : table().errors) ADD_FAILURE() << e;
-    EXPECT_TRUE(table().errors.empty());
+    for (const std::string& w : table().warnings) ADD_FAILURE() << w;
 }
 
-TEST_F(LevelTableTest, EveryLevelIsPresentExactlyOnce) {
-    std::map<int, int> count;
-    for (int n : table().order) ++count[n];
-    for (int n : allLevelNumbers()) {
-        EXPECT_EQ(count[n], 1) << name(n) << " must appear exactly once";
-        count.erase(n);
-    }
-    for (const auto& [n, c] : count) ADD_FAILURE() << name(n) << " is not a level of the game (" << c << " records)";
+TEST_F(LevelTableTest, EveryLevelIsPresent) {
+    std::set<int> levels;
+    for (const auto& entry : table().records) levels.insert(entry.first);
+    for (int n : allLevelNumbers()) EXPECT_EQ(levels.erase(n), 1u) << name(n) << " has no record";
+    for (int n : levels) ADD_FAILURE() << name(n) << " is not a level of the game";
 }
 
 TEST_F(LevelTableTest, HeaderValuesAreInRange) {
