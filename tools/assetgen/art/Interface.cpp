@@ -651,8 +651,12 @@ std::string helpPage(const Picture& p) {
   auto special = [&](const std::string& what, double x, double y, double size) {
     d.open(f("transform='translate(%g %g) scale(%g)'", x - size / 2, y - size / 2, size / 100));
     if (what == "fire") {
+      style::glowSpot(d, 50, 50, 60, hex("#ff8a1c"), 0.6);
+      std::string flame = d.linear(0, 1, 0, 0, {{0, hex("#ff3a10")}, {0.6, hex("#ff9a2a")}, {1, hex("#ffe16a")}});
+      for (auto [x, hgt, lean] : {std::tuple{18.0, 30.0, -6.0}, {50.0, 40.0, 0.0}, {82.0, 30.0, 6.0}, {34.0, 34.0, -3.0}, {66.0, 34.0, 3.0}})
+        d.add(path(f("M%g,60 Q%g,%g %g,%g Q%g,%g %g,60 Z", x - 12, x - 14 + lean, 60 - hgt * 0.6, x + lean, 60 - hgt - 10, x + 14 + lean, 60 - hgt * 0.6, x + 12),
+                   "fill='" + flame + "'"));
       drawPieceIcon(d, "pumpkin");
-      style::glowSpot(d, 50, 50, 60, hex("#ff8a1c"), 0.5);
     } else if (what == "crystal") {
       drawPieceIcon(d, "pumpkin");
       d.add(circle(50, 48, 44, "fill='#c6a8ff' opacity='0.3' stroke='#e8dcff' stroke-width='3'"));
@@ -663,17 +667,23 @@ std::string helpPage(const Picture& p) {
   };
   double cs = h * 0.24;
   if (p.arg("n") == "1") {
-    // Four in a row make a magic fire, five a magic book, a cross a crystal ball.
-    const char* rows[3] = {"fire", "book", "crystal"};
-    for (int r = 0; r < 3; ++r) {
-      double y = h * (0.2 + r * 0.3);
-      int n = r == 0 ? 4 : r == 1 ? 5 : 3;
-      for (int i = 0; i < n; ++i) pieceAt("pumpkin", w * 0.08 + i * cs * 0.85, y, cs * 0.9);
-      if (r == 2) {
-        pieceAt("pumpkin", w * 0.08 + cs * 0.85, y - cs * 0.7, cs * 0.7);
-      }
-      arrow(w * 0.72, y);
-      special(rows[r], w * 0.88, y, cs * 1.1);
+    // Three panels: four in a row make a magic fire, five a magic book,
+    // an L of five a crystal ball.
+    auto down = [&](double x, double y) {
+      d.open(f("transform='rotate(90 %g %g)'", x, y));
+      arrow(x, y);
+      d.close();
+    };
+    for (int i = 1; i < 3; ++i) d.add(path(f("M%g,%g L%g,%g", w * i / 3, h * 0.1, w * i / 3, h * 0.9), "stroke='#ffc93c' stroke-width='2' opacity='0.5'"));
+    double s1 = w * 0.068, s2 = w * 0.055;
+    for (int i = 0; i < 4; ++i) pieceAt("pumpkin", w / 6 + (i - 1.5) * s1, h * 0.3, s1 * 1.05);
+    for (int i = 0; i < 5; ++i) pieceAt("pumpkin", w / 2 + (i - 2) * s2, h * 0.3, s2 * 1.05);
+    for (int i = 0; i < 3; ++i) pieceAt("pumpkin", w * 5 / 6 + (i - 1) * s2, h * 0.4, s2 * 1.05);
+    for (int i = 1; i < 3; ++i) pieceAt("pumpkin", w * 5 / 6 - s2, h * 0.4 - i * s2, s2 * 1.05);
+    for (int i = 0; i < 3; ++i) {
+      double cx = w * (1 + 2 * i) / 6;
+      down(cx, h * 0.6);
+      special(i == 0 ? "fire" : i == 1 ? "book" : "crystal", cx, h * 0.82, h * 0.3);
     }
   } else {
     // Fire + crystal ball, and book + book.
