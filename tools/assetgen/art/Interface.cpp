@@ -653,7 +653,7 @@ std::string helpPage(const Picture& p) {
     if (what == "fire") {
       style::glowSpot(d, 50, 50, 60, hex("#ff8a1c"), 0.6);
       std::string flame = d.linear(0, 1, 0, 0, {{0, hex("#ff3a10")}, {0.6, hex("#ff9a2a")}, {1, hex("#ffe16a")}});
-      for (auto [x, hgt, lean] : {std::tuple{18.0, 30.0, -6.0}, {50.0, 40.0, 0.0}, {82.0, 30.0, 6.0}, {34.0, 34.0, -3.0}, {66.0, 34.0, 3.0}})
+      for (auto [x, hgt, lean] : {std::tuple{14.0, 44.0, -8.0}, {50.0, 58.0, 0.0}, {86.0, 44.0, 8.0}, {32.0, 52.0, -4.0}, {68.0, 52.0, 4.0}})
         d.add(path(f("M%g,60 Q%g,%g %g,%g Q%g,%g %g,60 Z", x - 12, x - 14 + lean, 60 - hgt * 0.6, x + lean, 60 - hgt - 10, x + 14 + lean, 60 - hgt * 0.6, x + 12),
                    "fill='" + flame + "'"));
       drawPieceIcon(d, "pumpkin");
