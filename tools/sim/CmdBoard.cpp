@@ -1,0 +1,40 @@
+// nocturna-sim board --level N [--seed S]: the board construction builds.
+
+#include "Sim.h"
+
+#include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "game/board/Board.h"
+#include "game/board/BoardSnapshot.h"
+#include "game/board/RecordingBoardHost.h"
+#include "game/level/LevelDesign.h"
+
+#include <cstdio>
+
+namespace sim {
+
+int runBoard(Args& args) {
+    std::string error, levelText, seedText;
+    bool haveLevel = false, haveSeed = false;
+    if (!args.take("--level", levelText, haveLevel, error) || !args.take("--seed", seedText, haveSeed, error))
+        return badInput(error);
+    Runtime runtime;
+    if (!startRuntime(args, runtime, error)) return badInput(error);
+    if (!takePreLevelBoosters(args, error)) return badInput(error);
+    if (!args.finish(error)) return badInput(error);
+    long long level = 0, seed = 0;
+    if (!haveLevel) return badInput("board: --level N is required");
+    if (!parseInt(levelText, -1000000000, 1000000000, level)) return badInput("board: bad level \"" + levelText + "\"");
+    if (haveSeed && !parseInt(seedText, 0, INT64_MAX, seed)) return badInput("board: bad seed \"" + seedText + "\"");
+
+    engine::Random::seed(static_cast<uint64_t>(seed));
+    LevelDesign::setCurrentLevel(static_cast<int>(level));
+    RecordingBoardHost host;
+    host.screen = runtime.scene.get();
+    host.setSessionValues(0, LevelDesign::getMaxMoves(), static_cast<float>(LevelDesign::getTime()));
+    auto board = Board::create(host);
+    std::fputs(BoardSnapshot::capture(*board, static_cast<uint64_t>(seed)).toJson().c_str(), stdout);
+    return kOk;
+}
+
+} // namespace sim

@@ -1,0 +1,97 @@
+#pragma once
+// nocturna-sim's shared pieces: the argument list of a subcommand, the
+// headless game runtime every subcommand starts, and the table of
+// subcommands (Commands.cpp). A new subcommand is a function in its own
+// Cmd*.cpp plus one line in the table.
+
+#include "engine/core/Types.h"
+#include "game/board/RecordingBoardHost.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Board;
+
+namespace engine {
+class Scene;
+}
+
+namespace sim {
+
+// Exit codes.
+constexpr int kOk = 0;
+constexpr int kFailed = 1;   // the run itself went wrong (a board that never settles)
+constexpr int kBadInput = 2; // bad arguments or a bad snapshot
+
+// The arguments after the subcommand's name.
+class Args {
+public:
+    explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
+    // Takes "--name VALUE" (every occurrence, in order); false with an
+    // error when the value is missing.
+    bool takeAll(const std::string& name, std::vector<std::string>& out, std::string& error);
+    // The last "--name VALUE"; `found` tells whether it was given.
+    bool take(const std::string& name, std::string& out, bool& found, std::string& error);
+    bool takeFlag(const std::string& name);
+    // Takes every option of `withValue` (with its value) and of `flags`
+    // (without), in the order given (EffectSteps.cpp).
+    bool takeSequence(const std::vector<std::string>& withValue, const std::vector<std::string>& flags,
+                      std::vector<std::pair<std::string, std::string>>& out, std::string& error);
+    // Anything not taken is an error.
+    bool finish(std::string& error) const;
+
+private:
+    std::vector<std::string> args_;
+};
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
+
+// The game, headless: director, clock, resources with real picture sizes,
+// the level table and the running level scene.
+struct Runtime {
+    std::shared_ptr<engine::Scene> scene;
+};
+// Options every subcommand accepts: --levels FILE, --resources DIR.
+bool startRuntime(Args& args, Runtime& runtime, std::string& error);
+
+// One subcommand.
+struct Command {
+    const char* name;
+    const char* usage; // the lines of --help for it
+    int (*run)(Args& args);
+};
+const std::vector<Command>& commands();
+
+int runBoard(Args& args);
+int runMove(Args& args);
+int runShots(Args& args); // CmdShots.cpp
+
+// ---- boosters, pre-level boosters and effect events (EffectSteps.cpp)
+// A step of `move`: a swap (its text is parsed by CmdMove) or a booster.
+struct Step {
+    enum Kind { Swap, Broom, Wizard, Wand, Bat } kind = Swap;
+    std::string text;
+    int x = 0, y = 0;                // the broom's or the bat's cell
+    std::vector<engine::Vec2> cells; // the wand's eight cells, in order
+};
+// --swap X,Y,DIR, --broom X,Y, --wizard, --wand X,Y;X,Y;... (eight
+// neighbouring cells), --bat X,Y, in the order given.
+bool takeSteps(Args& args, std::vector<Step>& steps, std::string& error);
+// Plays a booster step; false when the board refuses it (nothing happens).
+bool playBooster(Board& board, const Step& step);
+// --pre book,firecrystal,bat: the pre-level boosters chosen for `board`.
+bool takePreLevelBoosters(Args& args, std::string& error);
+// The JSON members after "t" of an enemy's step or eat, a bomb's explosion
+// or an effect's end; "" for the other events.
+std::string effectEventJson(const RecordingBoardHost::Event& e);
+
+// A one-line error on stderr; returns kBadInput.
+int badInput(const std::string& message);
+
+// Seconds as JSON: at most 4 decimals, no trailing zeros.
+std::string seconds(double t);
+std::string jsonString(const std::string& s);
+
+} // namespace sim
