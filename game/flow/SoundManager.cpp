@@ -74,6 +74,11 @@ void SoundManager::playBackgroundMusic(const std::string& fileName) {
     engine::AudioEngine::getInstance().playBackgroundMusic(fileName, true);
 }
 
+void SoundManager::stopBackgroundMusic() {
+    music_.clear();
+    engine::AudioEngine::getInstance().stopBackgroundMusic();
+}
+
 void SoundManager::playWithDelay(const std::string& fileName, float seconds) {
     GameManager* gm = GameManager::GetInstance();
     engine::Node* layer = nullptr;

@@ -41,6 +41,8 @@ public:
     // Starts `fileName` looping unless it is the track already playing.
     void playBackgroundMusic(const std::string& fileName);
     const std::string& getCurrentMusic() const { return music_; }
+    // Stops the music; the next playBackgroundMusic starts its track anew.
+    void stopBackgroundMusic();
 
     // Plays `fileName` once after `seconds`, on the layer of the current
     // scene (world map or level): when the scene goes, the sound goes too.

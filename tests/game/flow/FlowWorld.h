@@ -56,6 +56,7 @@ protected:
         engine::AudioEngine::getInstance().useNullBackend();
         engine::Random::seed(7);
         SoundManager::GetInstance()->applySwitches();
+        SoundManager::GetInstance()->stopBackgroundMusic(); // a track of an earlier test
         engine::AudioEngine::getInstance().clearCalls();
 
         scene = engine::Scene::create();
