@@ -279,74 +279,87 @@ std::string wizard(const Picture& pic) {
 }
 
 void witchFigure(Doc& d, bool win) {
-  // 100 x 133 box: a young witch with a pumpkin-orange bow and purple dress.
+  // 100 x 133 box: a young witch, pumpkin-orange braids, purple dress with a
+  // jagged hem, striped stockings. Winning she raises her wand; losing she
+  // droops, hat and all.
   Color dress = hex("#6a2fb0"), hat = hex("#2a1a48"), hair = hex("#ff7a2a"), skin = hex("#ffdcbc");
-  // Broom behind her.
-  d.add(path("M10,124 L86,70", "stroke='#6a4020' stroke-width='4.5' stroke-linecap='round'"));
-  std::string bristles = "M80,74 C88,62 98,60 100,64 C98,72 96,80 88,84 Z";
-  litShape(d, bristles, hex("#d8a850"), Lit{0.5, 1, 0.3, 1.2, 2, 1.5});
-  std::string skirt = "M30,74 C22,96 16,114 14,122 C30,128 70,128 86,122 C84,114 78,96 70,74 Z";
-  litShape(d, skirt, dress);
-  d.add(path("M14,122 C30,128 70,128 86,122 L84,126 C70,132 30,132 16,126 Z", "fill='#ff8a1c'"));
-  std::string torso = "M36,58 C36,52 64,52 64,58 L70,78 L30,78 Z";
-  litShape(d, torso, darken(dress, 0.1));
-  // Legs and boots.
-  for (int s : {-1, 1}) {
-    d.add(rect(50 + s * 10 - 4, 122, 8, 8, 2, "fill='#2a1040'"));
-    d.add(path(f("M%g,132 C%g,128 %g,128 %g,132 Z", 50 + s * 6.0, 50 + s * 10.0, 50 + s * 18.0, 50 + s * 20.0), "fill='#1a0c2a'"));
-  }
-  // Arms.
-  if (win) {
-    d.add(path("M36,60 C26,50 20,40 18,30", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
-    d.add(path("M64,60 C74,50 80,40 82,30", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
-    d.add(circle(18, 27, 5, f("fill='%s'", css(skin).c_str())));
-    d.add(circle(82, 27, 5, f("fill='%s'", css(skin).c_str())));
-  } else {
-    d.add(path("M36,60 C30,68 32,76 40,80", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
-    d.add(path("M64,60 C70,68 68,76 60,80", "fill='none' stroke='#5a2898' stroke-width='8' stroke-linecap='round'"));
-    d.add(circle(44, 80, 4.5, f("fill='%s'", css(skin).c_str())));
-    d.add(circle(56, 80, 4.5, f("fill='%s'", css(skin).c_str())));
-  }
-  // Hair and face.
-  // Two braids with bows, behind the face.
+  // The broom leans behind her.
+  d.add(path("M6,128 L90,62", "stroke='#6a4020' stroke-width='4' stroke-linecap='round'"));
+  litShape(d, "M84,66 C90,54 100,52 102,56 C100,64 98,72 90,76 Z", hex("#d8a850"), Lit{0.5, 1, 0.3, 1.2, 2, 1.5});
+  // Legs in striped stockings and curled boots.
   for (int side : {-1, 1}) {
-    std::string braid = f("M%g,36 C%g,48 %g,60 %g,70 C%g,72 %g,72 %g,68 C%g,58 %g,48 %g,38 Z", 50 + side * 18.0, 50 + side * 26.0,
-                          50 + side * 26.0, 50 + side * 24.0, 50 + side * 27.0, 50 + side * 31.0, 50 + side * 30.0, 50 + side * 32.0,
-                          50 + side * 30.0, 50 + side * 22.0);
+    double x = 50 + side * 8;
+    d.add(rect(x - 3.5, 108, 7, 16, 2, "fill='#ff8a1c'"));
+    for (int k = 0; k < 3; ++k) d.add(rect(x - 3.5, 110 + k * 5.0, 7, 2.4, 0, "fill='#3b1f66'"));
+    d.add(path(f("M%g,122 L%g,122 L%g,128 C%g,132 %g,132 %g,127 C%g,131 %g,131 %g,128 Z", x - 4, x + 4, x + 4, x + side * 10, x + side * 14,
+                 x + side * 13, x + side * 8, x - 2, x - 4),
+               "fill='#1a0c2a'"));
+  }
+  // Skirt with a zigzag hem.
+  std::string skirt = "M42,76 L58,76 C66,88 74,100 78,110 L72,106 L67,112 L61,106 L55,113 L50,106 L45,113 L39,106 L33,112 L28,106 L22,110 C26,100 34,88 42,76 Z";
+  litShape(d, skirt, dress);
+  d.add(path("M22,110 L28,106 L33,112 L39,106 L45,113 L50,106 L55,113 L61,106 L67,112 L72,106 L78,110", "fill='none' stroke='#ff8a1c' stroke-width='2.5' stroke-linejoin='round'"));
+  for (auto [x, y] : {std::pair{40.0, 96.0}, {58.0, 90.0}, {50.0, 102.0}}) d.add(path(starPath(x, y, 2.6, 1.1, 5), "fill='#ffe38a'"));
+  // Bodice, belt and buckle.
+  std::string bodice = "M38,60 C44,57 56,57 62,60 L57,78 L43,78 Z";
+  litShape(d, bodice, darken(dress, 0.12));
+  d.add(rect(42, 74, 16, 5, 1.5, "fill='#2a1040'"));
+  d.add(rect(47, 73.5, 6, 6, 1, "fill='none' stroke='#ffc93c' stroke-width='1.6'"));
+  // Arms in bell sleeves.
+  auto sleeve = [&](double sx, double sy, double ex, double ey, double hx, double hy) {
+    d.add(path(f("M%g,%g Q%g,%g %g,%g", sx, sy, ex, ey, hx, hy), "fill='none' stroke='#5a2898' stroke-width='7' stroke-linecap='round'"));
+    d.add(circle(hx, hy, 4.2, f("fill='%s' stroke='#b07a5a' stroke-width='0.8'", css(skin).c_str())));
+  };
+  if (win) {
+    sleeve(39, 62, 28, 72, 41, 78);   // hand on the hip
+    sleeve(61, 62, 74, 54, 76, 40);   // wand held high
+    d.add(path("M76,40 L86,20", "stroke='#2a1a3a' stroke-width='2.6' stroke-linecap='round'"));
+    style::glowSpot(d, 87, 18, 9, hex("#ffe38a"), 0.9);
+    d.add(path(starPath(87, 18, 6, 2.6, 5), "fill='#fff6c0' stroke='#c08010' stroke-width='0.8'"));
+  } else {
+    sleeve(39, 62, 34, 76, 40, 88);
+    sleeve(61, 62, 66, 76, 60, 88);
+  }
+  // Braids with bows.
+  for (int side : {-1, 1}) {
+    std::string braid = f("M%g,38 C%g,50 %g,60 %g,70 C%g,72 %g,72 %g,68 C%g,58 %g,48 %g,40 Z", 50 + side * 16.0, 50 + side * 24.0,
+                          50 + side * 24.0, 50 + side * 22.0, 50 + side * 25.0, 50 + side * 29.0, 50 + side * 28.0, 50 + side * 30.0,
+                          50 + side * 28.0, 50 + side * 20.0);
     litShape(d, braid, hair, Lit{0.6, 1, 0.4, 1.4, 2, 1.5});
-    d.add(path(f("M%g,66 L%g,60 L%g,72 Z M%g,66 L%g,60 L%g,72 Z", 50 + side * 28.0, 50 + side * 20.0, 50 + side * 20.0, 50 + side * 28.0,
-                 50 + side * 36.0, 50 + side * 36.0),
+    d.add(path(f("M%g,66 L%g,61 L%g,71 Z M%g,66 L%g,61 L%g,71 Z", 50 + side * 26.0, 50 + side * 19.0, 50 + side * 19.0, 50 + side * 26.0,
+                 50 + side * 33.0, 50 + side * 33.0),
                "fill='#4fd06a' stroke='#1f6a2a' stroke-width='1'"));
   }
-  d.add(rect(45, 58, 10, 6, 2, f("fill='%s'", css(darken(skin, 0.12)).c_str())));
-  std::string face = "M50,24 C64,24 70,34 70,44 C70,56 62,62 50,62 C38,62 30,56 30,44 C30,34 36,24 50,24 Z";
+  d.add(rect(46, 54, 8, 6, 2, f("fill='%s'", css(darken(skin, 0.12)).c_str())));
+  // Face and bangs.
+  std::string face = "M50,24 C62,24 67,32 67,41 C67,52 60,57 50,57 C40,57 33,52 33,41 C33,32 38,24 50,24 Z";
   litShape(d, face, skin, Lit{0.4, 0.6, 0.5, 1.4, 2, 1.5});
-  d.add(path("M30,40 C36,30 46,30 50,36 C54,30 64,30 70,40 C68,28 60,22 50,22 C40,22 32,28 30,40 Z", f("fill='%s'", css(hair).c_str())));
+  d.add(path("M33,38 C36,30 44,28 48,33 C50,28 58,28 61,33 C63,30 66,32 67,38 C66,26 58,22 50,22 C42,22 34,26 33,38 Z", f("fill='%s'", css(hair).c_str())));
   if (win) {
-    d.add(path("M38,44 Q42,40 46,44 M54,44 Q58,40 62,44", "fill='none' stroke='#2a1a3a' stroke-width='2.4' stroke-linecap='round'"));
-    d.add(path("M42,51 Q50,58 58,51 Z", "fill='#c02a4a' stroke='#2a1a3a' stroke-width='1.5'"));
+    d.add(path("M39,42 Q43,38 47,42 M53,42 Q57,38 61,42", "fill='none' stroke='#2a1a3a' stroke-width='2.2' stroke-linecap='round'"));
+    d.add(path("M43,48 Q50,55 57,48 Z", "fill='#c02a4a' stroke='#2a1a3a' stroke-width='1.4'"));
   } else {
-    d.add(ellipse(42, 45, 3, 3.6, "fill='#2a1a3a'"));
-    d.add(ellipse(58, 45, 3, 3.6, "fill='#2a1a3a'"));
-    d.add(circle(41, 44, 1, "fill='#ffffff'"));
-    d.add(circle(57, 44, 1, "fill='#ffffff'"));
-    d.add(path("M37,39 L45,41 M63,39 L55,41", "stroke='#2a1a3a' stroke-width='1.8' stroke-linecap='round'"));
-    d.add(path("M44,55 Q50,51 56,55", "fill='none' stroke='#2a1a3a' stroke-width='2' stroke-linecap='round'"));
-    d.add(path("M60,49 C62,53 62,56 60,56 C58,56 58,53 60,49 Z", "fill='#8ad8ff'"));
+    d.add(ellipse(43, 43, 2.8, 3.4, "fill='#2a1a3a'"));
+    d.add(ellipse(57, 43, 2.8, 3.4, "fill='#2a1a3a'"));
+    d.add(circle(42.2, 42, 1, "fill='#ffffff'"));
+    d.add(circle(56.2, 42, 1, "fill='#ffffff'"));
+    d.add(path("M38,39 L46,36 M62,39 L54,36", "stroke='#2a1a3a' stroke-width='1.6' stroke-linecap='round'"));  // sad brows rise inward
+    d.add(path("M45,52 Q50,48 55,52", "fill='none' stroke='#2a1a3a' stroke-width='1.8' stroke-linecap='round'"));
+    d.add(path("M60,46 C62,50 62,53 60,53 C58,53 58,50 60,46 Z", "fill='#8ad8ff'"));
   }
-  d.add(ellipse(37, 50, 3.5, 2.2, "fill='#ff8aa0' opacity='0.6'"));
-  d.add(ellipse(63, 50, 3.5, 2.2, "fill='#ff8aa0' opacity='0.6'"));
-  for (int i = 0; i < 5; ++i) d.add(circle(44 + i * 3.0, 49 - (i % 2), 0.7, "fill='#d07a50' opacity='0.7'"));
-  // Hat: drooping when she lost.
-  std::string h = win ? "M22,30 C32,26 38,12 44,2 C50,-4 60,-2 66,6 C60,6 58,10 60,16 C62,22 70,26 78,30 Z"
-                      : "M22,30 C32,26 38,16 46,10 C56,4 70,8 78,18 C70,16 64,18 62,22 C66,26 72,28 78,30 Z";
+  d.add(ellipse(38, 47, 3.2, 2, "fill='#ff8aa0' opacity='0.6'"));
+  d.add(ellipse(62, 47, 3.2, 2, "fill='#ff8aa0' opacity='0.6'"));
+  for (int i = 0; i < 5; ++i) d.add(circle(44 + i * 3.0, 46.5 - (i % 2), 0.6, "fill='#d07a50' opacity='0.7'"));
+  // Hat with a buckled band; it droops when she lost.
+  std::string h = win ? "M30,26 C38,22 42,10 48,2 C54,-4 64,-2 70,6 C64,6 62,10 63,16 C64,20 68,24 72,26 Z"
+                      : "M30,26 C38,22 42,14 50,8 C60,2 74,6 82,18 C74,16 68,18 66,21 C68,23 70,25 72,26 Z";
   litShape(d, h, hat);
-  std::string brim = "M12,31 C12,25 88,25 88,31 C88,37 12,37 12,31 Z";
+  std::string brim = "M14,27 C14,21 86,21 86,27 C86,33 14,33 14,27 Z";
   litShape(d, brim, darken(hat, 0.1));
-  d.add(path("M24,28 C40,24 60,24 76,28 L76,31 C60,27 40,27 24,31 Z", "fill='#ff8a1c'"));
-  d.add(path(starPath(58, 16, 4, 1.8, 5), "fill='#ffe38a'"));
+  d.add(path("M31,24 C42,21 58,21 71,24 L71,27.5 C58,24.5 42,24.5 31,27.5 Z", "fill='#ff8a1c'"));
+  d.add(rect(46, 21.5, 8, 6, 1, "fill='none' stroke='#ffc93c' stroke-width='1.5'"));
   if (win)
-    for (auto [x, y, r] : {std::tuple{8.0, 14.0, 6.0}, {92.0, 10.0, 7.0}, {14.0, 60.0, 4.0}, {90.0, 52.0, 5.0}})
+    for (auto [x, y, r] : {std::tuple{8.0, 14.0, 6.0}, {94.0, 40.0, 5.0}, {14.0, 60.0, 4.0}, {86.0, 70.0, 4.0}})
       d.add(path(sparklePath(x, y, r), "fill='#fff3b0'"));
 }
 
