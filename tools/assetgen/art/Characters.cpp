@@ -213,11 +213,19 @@ void wizardFigure(Doc& d, bool bust) {
   // In a 100 x 135 box. Robe and hat midnight blue with stars, white beard.
   Color robe = hex("#2f4fb0"), hat = hex("#28409a");
   if (!bust) {
-    std::string r = "M30,60 C22,84 16,110 14,130 L86,130 C84,110 78,84 70,60 Z";
+    // Pointed shoes peeking out under a robe with a wavy hem.
+    d.add(path("M36,126 C30,126 22,128 18,124 C24,132 34,134 42,130 Z M64,126 C70,126 78,128 82,124 C76,132 66,134 58,130 Z", "fill='#3a1a48'"));
+    std::string r = "M34,58 C28,80 20,104 16,127 Q26,122 34,128 Q42,122 50,128 Q58,122 66,128 Q74,122 84,127 C80,104 72,80 66,58 Z";
     litShape(d, r, robe);
-    for (auto [x, y] : {std::pair{30.0, 100.0}, {60.0, 116.0}, {52.0, 86.0}, {74.0, 104.0}})
+    for (auto [x, y] : {std::pair{30.0, 104.0}, {60.0, 114.0}, {46.0, 96.0}, {72.0, 100.0}, {38.0, 118.0}})
       d.add(path(starPath(x, y, 4, 1.8, 5), "fill='#ffe38a'"));
-    d.add(path("M18,130 L82,130", "stroke='#ffc93c' stroke-width='4'"));
+    d.add(path(crescentPath(56, 104, 5, 58, 102, 4), "fill='#ffe38a'"));
+    // A rope belt with a tassel.
+    d.add(path("M31,86 C42,90 58,90 69,86", "fill='none' stroke='#ffc93c' stroke-width='3' stroke-linecap='round'"));
+    d.add(path("M44,89 L42,100 M46,89 L46,101", "stroke='#ffc93c' stroke-width='2' stroke-linecap='round'"));
+    // The free arm in a bell sleeve.
+    litShape(d, "M38,60 C30,66 26,76 24,88 L36,88 C36,80 38,72 42,68 Z", darken(robe, 0.1), Lit{0.6, 1, 0.3, 1.4, 2, 1.5});
+    d.add(circle(30, 90, 4.5, "fill='#ffd6b0' stroke='#a87050' stroke-width='1.2'"));
   } else {
     std::string r = "M14,135 C14,110 26,96 50,96 C74,96 86,110 86,135 Z";
     litShape(d, r, robe);
@@ -265,9 +273,9 @@ std::string wizard(const Picture& pic) {
   }
   wizardFigure(d, bust);
   if (!bust) {
-    // Hand on the staff.
-    d.add(circle(74, 70, 6, "fill='#ffd6b0' stroke='#a87050' stroke-width='1.2'"));
-    d.add(path("M66,62 C70,66 72,68 74,70", "fill='none' stroke='#2f4fb0' stroke-width='9' stroke-linecap='round'"));
+    // The staff hand, out of a bell sleeve.
+    litShape(d, "M62,60 C70,62 76,66 79,72 L70,79 C68,74 64,70 60,68 Z", darken(hex("#2f4fb0"), 0.05), Lit{0.6, 1, 0.3, 1.4, 2, 1.5});
+    d.add(circle(73.5, 72, 5.5, "fill='#ffd6b0' stroke='#a87050' stroke-width='1.2'"));
   } else {
     // A friendly wave.
     d.add(path("M80,110 C88,100 90,90 88,82", "fill='none' stroke='#2f4fb0' stroke-width='12' stroke-linecap='round'"));
