@@ -530,7 +530,31 @@ void landscape(Doc& d, double w, double h, int world) {
   for (int i = 0; i < 20; ++i) d.add(path(sparklePath(r.range(0, w), r.range(0, h * 0.5), r.range(1.5, 3.5)), "fill='#ffffff' opacity='0.8'"));
   d.add(path(f("M0,%g C%g,%g %g,%g %g,%g L%g,%g L0,%g Z", h * 0.7, w * 0.3, h * 0.55, w * 0.6, h * 0.8, w, h * 0.62, w, h, h), "fill='#2a1a4a'"));
   d.add(path(f("M0,%g C%g,%g %g,%g %g,%g L%g,%g L0,%g Z", h * 0.85, w * 0.4, h * 0.72, w * 0.7, h * 0.9, w, h * 0.8, w, h, h), "fill='#1a0c30'"));
+  // Bats by the moon, mist over the valley.
+  for (int i = 0; i < 4; ++i) {
+    double bx = w * (0.62 + 0.06 * i), by = h * (0.18 + 0.07 * (i % 2)), sc = 0.8 + 0.2 * (i % 3);
+    d.add(path(f("M%g,%g q%g,%g %g,0 q%g,%g %g,0 q%g,%g %g,%g q%g,%g %g,%g Z", bx, by, 6 * sc, -8 * sc, 12 * sc, 6 * sc, -8 * sc, 12 * sc, -6 * sc,
+                 2 * sc, -12 * sc, 8 * sc, -6 * sc, -6 * sc, -12 * sc, -8 * sc),
+               "fill='#120820'"));
+  }
+  std::string mist = d.linear(0, 0, 0, 1, {{0, hex("#d8c8ff"), 0}, {0.5, hex("#d8c8ff"), 0.25}, {1, hex("#d8c8ff"), 0}});
+  d.add(rect(0, h * 0.66, w, h * 0.14, 0, "fill='" + mist + "'"));
+  // Glowing pumpkins on the front hill.
+  for (auto [px, sz] : {std::pair{0.08, 1.0}, {0.52, 0.8}, {0.64, 1.1}}) {
+    double x = w * px, y = h * 0.93, pr = 11 * sz;
+    style::glowSpot(d, x, y - pr, pr * 3, hex("#ff9a2a"), 0.6);
+    d.add(ellipse(x, y - pr, pr * 1.3, pr, "fill='#ff8a1c' stroke='#3a0c00' stroke-width='1.5'"));
+    d.add(path(f("M%g,%g L%g,%g L%g,%g Z M%g,%g L%g,%g L%g,%g Z", x - pr * 0.6, y - pr * 1.2, x - pr * 0.2, y - pr * 1.5, x - pr * 0.2, y - pr * 0.9, x + pr * 0.6,
+                 y - pr * 1.2, x + pr * 0.2, y - pr * 1.5, x + pr * 0.2, y - pr * 0.9),
+               "fill='#fff0a0'"));
+  }
   if (world == 1) {
+    // Graves on the near slope.
+    for (auto [gx, gh] : {std::pair{0.16, 26.0}, {0.22, 20.0}, {0.42, 24.0}, {0.74, 22.0}}) {
+      double x = w * gx, y = h * 0.9;
+      d.add(path(f("M%g,%g L%g,%g C%g,%g %g,%g %g,%g L%g,%g Z", x - 9, y, x - 9, y - gh * 0.6, x - 9, y - gh, x + 9, y - gh, x + 9, y - gh * 0.6, x + 9, y),
+                 "fill='#120820'"));
+    }
     // A haunted house on the hill and bare trees.
     double x = w * 0.3, y = h * 0.62;
     d.add(path(f("M%g,%g L%g,%g L%g,%g L%g,%g L%g,%g L%g,%g Z", x - 50, y + 40, x - 50, y - 10, x - 20, y - 50, x + 10, y - 10, x + 50, y - 10, x + 50, y + 40), "fill='#120820'"));
@@ -550,6 +574,17 @@ void landscape(Doc& d, double w, double h, int world) {
     for (int i = 0; i < 8; ++i) d.add(circle(cx + R * std::cos(i * M_PI / 4), cy + R * std::sin(i * M_PI / 4), 6, "fill='#ffd23f'"));
     d.add(path(f("M%g,%g L%g,%g L%g,%g Z", w * 0.58, h * 0.9, w * 0.68, h * 0.55, w * 0.78, h * 0.9), "fill='#c8304a' stroke='#120820' stroke-width='3'"));
     d.add(path(f("M%g,%g L%g,%g L%g,%g Z", w * 0.64, h * 0.9, w * 0.68, h * 0.55, w * 0.72, h * 0.9), "fill='#fff0d0'"));
+    // Strings of party lights across the sky.
+    for (int k = 0; k < 2; ++k) {
+      double y0 = h * (0.1 + 0.12 * k);
+      d.add(path(f("M0,%g Q%g,%g %g,%g", y0, w / 2, y0 + h * 0.2, w, y0), "fill='none' stroke='#2a0c24' stroke-width='1.5'"));
+      for (int i = 1; i < 14; ++i) {
+        double t = i / 14.0, x = w * t, y = (1 - t) * (1 - t) * y0 + 2 * (1 - t) * t * (y0 + h * 0.2) + t * t * y0;
+        const char* c = i % 3 == 0 ? "#ff6a8a" : i % 3 == 1 ? "#fff2a0" : "#8aff9a";
+        style::glowSpot(d, x, y + 4, 8, hex(c), 0.7);
+        d.add(circle(x, y + 4, 2.6, f("fill='%s'", c)));
+      }
+    }
   }
 }
 
@@ -653,8 +688,8 @@ std::string helpPage(const Picture& p) {
     if (what == "fire") {
       style::glowSpot(d, 50, 50, 60, hex("#ff8a1c"), 0.6);
       std::string flame = d.linear(0, 1, 0, 0, {{0, hex("#ff3a10")}, {0.6, hex("#ff9a2a")}, {1, hex("#ffe16a")}});
-      for (auto [x, hgt, lean] : {std::tuple{14.0, 44.0, -8.0}, {50.0, 58.0, 0.0}, {86.0, 44.0, 8.0}, {32.0, 52.0, -4.0}, {68.0, 52.0, 4.0}})
-        d.add(path(f("M%g,60 Q%g,%g %g,%g Q%g,%g %g,60 Z", x - 12, x - 14 + lean, 60 - hgt * 0.6, x + lean, 60 - hgt - 10, x + 14 + lean, 60 - hgt * 0.6, x + 12),
+      for (auto [fx, hgt, lean] : {std::tuple{14.0, 44.0, -8.0}, {50.0, 58.0, 0.0}, {86.0, 44.0, 8.0}, {32.0, 52.0, -4.0}, {68.0, 52.0, 4.0}})
+        d.add(path(f("M%g,60 Q%g,%g %g,%g Q%g,%g %g,60 Z", fx - 12, fx - 14 + lean, 60 - hgt * 0.6, fx + lean, 60 - hgt - 10, fx + 14 + lean, 60 - hgt * 0.6, fx + 12),
                    "fill='" + flame + "'"));
       drawPieceIcon(d, "pumpkin");
     } else if (what == "crystal") {
