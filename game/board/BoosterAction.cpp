@@ -195,10 +195,12 @@ void BoosterAction::magicWandBooster(Board& board, const std::vector<Vec2>& piec
         if (Board::onBoard(static_cast<int>(p.x), static_cast<int>(p.y))) cells.push_back(p);
     for (size_t i = 0; i < cells.size(); ++i) {
         const int x = static_cast<int>(cells[i].x), y = static_cast<int>(cells[i].y);
-        board.after(static_cast<double>(i) * kWandStep, [b, x, y] {
+        auto take = [b, x, y] {
             b->orbAt(x, y).unselect();
             b->markToDelete(x, y);
-        });
+        };
+        if (i == 0) take(); // the first at once
+        else board.after(static_cast<double>(i) * kWandStep, take);
     }
     engine::Layer* layer = overLayerOf(board);
     if (layer && !cells.empty()) {

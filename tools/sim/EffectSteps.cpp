@@ -6,10 +6,12 @@
 #include "Sim.h"
 
 #include "engine/platform/Platform.h"
+#include "engine/settings/SettingsStore.h"
 #include "game/board/Board.h"
 #include "game/board/BoosterAction.h"
 #include "game/board/OrbCodes.h"
 #include "game/flow/GameManager.h"
+#include "game/progress/SaveGame.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -173,6 +175,8 @@ bool takePreLevelBoosters(Args& args, std::string& error) {
     folder.path = std::filesystem::temp_directory_path(ec) / ("nocturna-sim-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder.path, ec);
     engine::DataDir::setOverride(folder.path.string());
+    engine::SettingsStore::reopenShared();
+    SaveGame::GetInstance()->reload();
     return true;
 }
 

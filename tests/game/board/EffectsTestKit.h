@@ -8,9 +8,11 @@
 #include "BoardTestKit.h"
 
 #include "engine/platform/Platform.h"
+#include "engine/settings/SettingsStore.h"
 #include "game/board/BoardAnimation.h"
 #include "game/board/BoosterAction.h"
 #include "game/board/SpecialCombos.h"
+#include "game/progress/SaveGame.h"
 
 #include <filesystem>
 
@@ -73,6 +75,8 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dataDir);
         engine::DataDir::setOverride(dataDir.string());
+        engine::SettingsStore::reopenShared();
+        SaveGame::GetInstance()->reload();
     }
 
     engine::Scheduler& clock() { return engine::Director::getInstance().getScheduler(); }

@@ -1,0 +1,156 @@
+// nocturna-sim shots: plays the steps of `move` on a snapshot and draws the
+// last one frame by frame with the SDL backend (offscreen), saving a
+// picture at each asked time. It is how the board's effects are looked at
+// without a window.
+
+#include "Sim.h"
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/platform/Platform.h"
+#include "game/board/Board.h"
+#include "game/board/BoardSnapshot.h"
+#include "game/board/RecordingBoardHost.h"
+#include "game/level/LevelDesign.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+constexpr double kStepCap = 600;
+
+bool parseTimes(const std::string& text, std::vector<double>& out) {
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+        char* end = nullptr;
+        double t = std::strtod(part.c_str(), &end);
+        if (part.empty() || *end != '\0' || !(t >= 0) || t > kStepCap) return false;
+        out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return !out.empty();
+}
+
+bool swapOf(const Step& step, engine::Vec2& d, int& x, int& y) {
+    std::vector<std::string> parts;
+    std::stringstream ss(step.text);
+    std::string p;
+    while (std::getline(ss, p, ',')) parts.push_back(p);
+    long long px = 0, py = 0;
+    if (parts.size() != 3 || !parseInt(parts[0], 0, 8, px) || !parseInt(parts[1], 0, 8, py)) return false;
+    x = static_cast<int>(px);
+    y = static_cast<int>(py);
+    if (parts[2] == "right") d = {1, 0};
+    else if (parts[2] == "left") d = {-1, 0};
+    else if (parts[2] == "down") d = {0, 1};
+    else if (parts[2] == "up") d = {0, -1};
+    else return false;
+    return true;
+}
+
+bool startStep(Board& board, const Step& step) {
+    if (step.kind != Step::Swap) return playBooster(board, step);
+    engine::Vec2 d;
+    int x = 0, y = 0;
+    return swapOf(step, d, x, y) && board.switchOrb(d, x, y);
+}
+
+} // namespace
+
+int runShots(Args& args) {
+    std::string error, snapshotPath, atText, out;
+    bool haveSnapshot = false, haveAt = false, haveOut = false;
+    std::vector<Step> steps;
+    if (!args.take("--snapshot", snapshotPath, haveSnapshot, error) || !takeSteps(args, steps, error) ||
+        !args.take("--at", atText, haveAt, error) || !args.take("--out", out, haveOut, error))
+        return badInput(error);
+    Runtime runtime;
+    if (!startRuntime(args, runtime, error)) return badInput(error);
+    if (!args.finish(error)) return badInput(error);
+    if (!haveSnapshot || !haveAt || !haveOut) return badInput("shots: --snapshot FILE, --at T,... and --out PREFIX are required");
+    std::vector<double> times;
+    if (!parseTimes(atText, times)) return badInput("bad --at \"" + atText + "\": expected seconds T,T,...");
+    if (steps.empty()) return badInput("shots: at least one step is required");
+    for (const Step& s : steps) {
+        engine::Vec2 d;
+        int x = 0, y = 0;
+        if (s.kind == Step::Swap && !swapOf(s, d, x, y)) return badInput("bad --swap \"" + s.text + "\"");
+    }
+    BoardSnapshot snapshot;
+    if (!BoardSnapshot::load(snapshotPath, snapshot, error)) return badInput(snapshotPath + ": " + error);
+
+    // Drawing: the SDL backend offscreen. Pictures loaded headless so far
+    // reload for it on their next use.
+    engine::BackendConfig config;
+    config.offscreen = true;
+    config.keepLastFrame = true;
+    auto backend = engine::createSdlBackend(config, error);
+    if (!backend) {
+        std::fprintf(stderr, "nocturna-sim: shots: cannot draw (%s)\n", error.c_str());
+        return kFailed;
+    }
+    engine::Director& director = engine::Director::getInstance();
+    director.setBackend(std::move(backend));
+    director.setDesignResolutionSize(768, 1024);
+    engine::Scheduler& clock = director.getScheduler();
+
+    engine::Random::seed(snapshot.seed);
+    LevelDesign::setCurrentLevel(snapshot.level);
+    auto background = engine::Sprite::create(LevelDesign::backgroundPicture(snapshot.level));
+    engine::Size visible = director.getVisibleSize();
+    engine::Size bs = background->getContentSize();
+    if (bs.width > 0 && bs.height > 0) {
+        background->setScale(std::max(visible.width / bs.width, visible.height / bs.height));
+        background->setPosition(visible.width / 2, visible.height / 2);
+        runtime.scene->addChild(background, -10);
+    }
+    RecordingBoardHost host;
+    host.screen = runtime.scene.get();
+    auto board = Board::createFromSnapshot(host, snapshot);
+
+    std::vector<std::string> saved;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const bool last = i + 1 == steps.size();
+        host.startRecording();
+        if (!startStep(*board, steps[i])) {
+            std::fprintf(stderr, "nocturna-sim: shots: step %zu was refused\n", i + 1);
+            return kFailed;
+        }
+        const double start = clock.now();
+        if (!last) {
+            while (board->locked && !host.levelOver() && clock.now() - start < kStepCap && clock.hasFiniteWork())
+                clock.fastForward();
+            continue;
+        }
+        // The last step, frame by frame, drawn.
+        for (double t : times) {
+            while (clock.now() - start < t - 1e-9) {
+                director.stepFrame();
+                director.drawScene();
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "-%06.2f.png", t);
+            std::string path = out + name;
+            if (!director.getBackend()->saveScreenshot(path)) {
+                std::fprintf(stderr, "nocturna-sim: shots: cannot write %s\n", path.c_str());
+                return kFailed;
+            }
+            saved.push_back(path);
+        }
+    }
+    std::string json = "{\"screenshots\": [";
+    for (size_t i = 0; i < saved.size(); ++i) json += (i ? ", " : "") + jsonString(saved[i]);
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+    return kOk;
+}
+
+} // namespace sim
