@@ -446,17 +446,17 @@ Song movesSong() {
       int root = noteNumber(c[0]);
       // A bouncy bass: root, fifth, octave, fifth in eighths.
       const int walk[8] = {0, 7, 12, 7, 0, 7, 12, 10};
-      for (int k = 0; k < 8; ++k) bass(b, t + k * bs / 2, midiHz(root + walk[k] + (k == 7 && bar % 4 != 3 ? -3 : 0)), bs * 0.4, k % 2 ? 0.28 : 0.38);
+      for (int k = 0; k < 8; ++k) bass(b, t + k * bs / 2, midiHz(root + walk[k] + (k == 7 && bar % 4 != 3 ? -3 : 0)), bs * 0.4, k % 2 ? 0.17 : 0.23);
       for (int k = 0; k < 4; ++k) hat(b, t + (k + 0.5) * bs, 0.06, 0.04, (k % 2) ? 0.4 : -0.4);
-      kick(b, t, 0.35);
-      kick(b, t + 2 * bs, 0.3);
+      kick(b, t, 0.22);
+      kick(b, t + 2 * bs, 0.18);
       tick(b, t + bs, 1800, 0.12, -0.3);
       tick(b, t + 3 * bs, 1800, 0.12, 0.3);
       for (size_t i = 1; i < c.size(); ++i) pad(b, t, midiHz(noteNumber(c[i])), 4 * bs - 0.1, 0.06, i == 1 ? -0.4 : 0.4, 1100);
     }
   };
   s.voice = [](Buffer& b, double t, double f, double beats, double bs) {
-    marimba(b, t, f, beats * bs, 0.35, -0.1);
+    marimba(b, t, f, beats * bs, 0.42, -0.1);
     musicBox(b, t, f * 2, 0.3, 0.05, 0.3);
   };
   return s;
@@ -488,8 +488,8 @@ Song timeSong() {
       // A nervous pizzicato ostinato in eighths, with the clock ticking.
       const int pat[8] = {root + 12, fifth + 12, third + 12, fifth + 12, root + 12, fifth + 12, third + 12, fifth + 12};
       for (int k = 0; k < 8; ++k) pluck(b, t + k * bs / 2, midiHz(pat[k]), bs * 0.4, 0.22, (k % 2) ? 0.3 : -0.3, 0.6);
-      bass(b, t, midiHz(root + 12), bs * 1.8, 0.4);
-      bass(b, t + 2 * bs, midiHz(root + 12), bs * 1.8, 0.35);
+      bass(b, t, midiHz(root + 12), bs * 1.8, 0.26);
+      bass(b, t + 2 * bs, midiHz(root + 12), bs * 1.8, 0.22);
       for (int k = 0; k < 4; ++k) tick(b, t + k * bs, k % 2 ? 1500 : 2100, 0.16, (k % 2) ? 0.35 : -0.35);
       for (int k = 0; k < 8; ++k) hat(b, t + k * bs / 2, k % 2 ? 0.035 : 0.02, 0.03);
       kick(b, t, 0.3);
@@ -497,7 +497,7 @@ Song timeSong() {
     }
   };
   s.voice = [](Buffer& b, double t, double f, double beats, double bs) {
-    lead(b, t, f, beats * bs * 0.92, 0.22, 0.05);
+    lead(b, t, f, beats * bs * 0.92, 0.26, 0.05);
     musicBox(b, t, f, 0.4, 0.12, -0.2);
   };
   return s;
