@@ -146,7 +146,10 @@ void Board::placeLayers() {
     int by = hgt - cellSize / 2 - (hgt - 9 * cellSize) / 2;
     for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
         layer->setPosition(static_cast<float>(bx), static_cast<float>(by));
-    for (auto& orb : grid_) orb.adjustPosition();
+    for (auto& orb : grid_) {
+        orb.adjustPosition();
+        orb.placeFloor();
+    }
 }
 
 engine::Vec2 Board::cellScreenPosition(int x, int y) const {

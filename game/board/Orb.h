@@ -141,6 +141,7 @@ public:
     void changeSprite();
     void reloadTileSprite();
     void adjustPosition();
+    void placeFloor();
     void spriteFadeIn();
     void spriteFadeOut();
     void showSprite();

@@ -9,6 +9,7 @@
 #include "engine/actions/Ease.h"
 #include "engine/graphics/Animate.h"
 #include "engine/graphics/ParticleSystem.h"
+#include "engine/graphics/TextureCache.h"
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
@@ -50,9 +51,16 @@ engine::Size sizeOf(const engine::Sprite* s) {
     return size;
 }
 
+// Particle pictures are plain files: taken from the texture cache, so a
+// burst for every destroyed piece costs no file lookup.
+void setParticleTexture(engine::ParticleSystem& p, const char* file) {
+    if (engine::TexturePtr t = engine::TextureCache::getInstance().addImage(file)) p.setTexture(std::move(t));
+    else p.setTexture(file);
+}
+
 engine::ParticleSystemPtr burst(const char* texture, int particles, engine::ParticlePreset preset) {
     auto p = engine::ParticleSystem::create(preset, particles);
-    p->setTexture(texture);
+    setParticleTexture(*p, texture);
     p->setDuration(0.1f);
     p->setAutoRemoveOnFinish(true);
     return p;
@@ -95,10 +103,14 @@ void Orb::buildPictures(bool onlyMain) {
 
 void Orb::adjustPosition() {
     if (!pictures_ || !board_) return;
+    pictures_->main->setPosition(board_->cellPosition(x(), y()));
+}
+
+// The floor never moves: placed once, when the board knows its cell size.
+void Orb::placeFloor() {
+    if (!pictures_ || !board_ || pictures_->onlyMain) return;
     engine::Vec2 at = board_->cellPosition(x(), y());
     OrbPictures& p = *pictures_;
-    p.main->setPosition(at);
-    if (p.onlyMain) return;
     p.tile->setPosition(at);
     p.web1->setPosition(at);
     p.web2->setPosition(at);
@@ -158,7 +170,7 @@ void Orb::changeSprite() {
         }
         if (!main.getChildByTag(OrbActionTag::Effect)) {
             auto shine = engine::ParticleSystem::create(engine::ParticlePreset::Flower, 12);
-            shine->setTexture("ParticleStar.png");
+            setParticleTexture(*shine, "ParticleStar.png");
             engine::Size s = sizeOf(&main);
             shine->setPosition(s.width / 2, s.height / 2);
             main.addChild(shine, 1, OrbActionTag::Effect);
@@ -228,7 +240,7 @@ void Orb::reloadSprite() {
     } else {
         main.stopAllActions();
     }
-    main.removeChildByTag(OrbActionTag::Effect);
+    if (main.getChildrenCount() > 0) main.removeChildByTag(OrbActionTag::Effect);
     main.setScale(1.0f);
     main.setColor(engine::Color3B::white());
     main.setOpacity(255);
@@ -269,7 +281,7 @@ void Orb::showKindEffect() {
         p.fire->runAction(engine::RepeatForever::create(engine::Animate::create(
             {"Fogo1.png", "Fogo2.png", "Fogo3.png", "Fogo4.png", "Fogo3.png", "Fogo2.png"}, 0.1)));
         auto flames = engine::ParticleSystem::create(engine::ParticlePreset::Fire, 20);
-        flames->setTexture("ParticleStar.png");
+        setParticleTexture(*flames, "ParticleStar.png");
         flames->setPosition(centre);
         flames->setScale(0.3f);
         main.addChild(flames, 1, OrbActionTag::Effect + 100);

@@ -22,6 +22,11 @@ const std::vector<Command>& commands() {
          "      bombs' countdown run as part of each move; the events also list the\n"
          "      enemies' steps and eats, a bomb's explosion and each effect's end.\n",
          runMove},
+        {"picture",
+         "  nocturna-sim picture (--level N [--seed S] | --snapshot FILE) --out FILE.png\n"
+         "      Draws the board offscreen with the SDL backend on the level's background\n"
+         "      and saves the frame as a PNG.\n",
+         runPicture},
         {"shots",
          "  nocturna-sim shots --snapshot FILE STEPS... --at T[,T...] --out PREFIX\n"
          "      Plays the steps as move does and draws the last one frame by frame\n"

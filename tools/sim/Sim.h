@@ -66,6 +66,7 @@ const std::vector<Command>& commands();
 
 int runBoard(Args& args);
 int runMove(Args& args);
+int runPicture(Args& args);
 int runShots(Args& args); // CmdShots.cpp
 
 // ---- boosters, pre-level boosters and effect events (EffectSteps.cpp)
