@@ -21,6 +21,7 @@ bool animating = false;
 
 constexpr engine::Color3B kGreenFire{255, 255, 10};
 constexpr engine::Color3B kStreak{200, 200, 200};
+constexpr uint8_t kStreakOpacity = 110;
 
 engine::ParticleSystemPtr burstOf(engine::ParticlePreset preset, const char* texture, int count, float seconds) {
     auto p = engine::ParticleSystem::create(preset, count);
@@ -160,6 +161,8 @@ void BoardAnimation::blackHoleAnimation() {
                     if (o.color >= OrbColor::Moon && o.color <= OrbColor::Skull) {
                         const float width = 50 * b.host().sizeM();
                         flight.streak = engine::MotionStreak::create(0.8f, 0.01f, width, kStreak, loose);
+                        // Faint: seventy trails swirl over the board at once.
+                        flight.streak->setOpacity(kStreakOpacity);
                         if (engine::Node* screen = b.host().levelScreen()) {
                             flight.streak->setPosition(world);
                             screen->addChild(flight.streak, 10);

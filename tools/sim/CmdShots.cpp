@@ -8,6 +8,8 @@
 #include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/actions/Action.h"
+#include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
@@ -25,6 +27,27 @@ namespace sim {
 namespace {
 
 constexpr double kStepCap = 600;
+
+// Records like the tool's other hosts and also shows the floating messages
+// as the level screen does (bitmap font, scaled by size, rising, fading).
+struct ShotsHost : RecordingBoardHost {
+    void showMessage(const std::string& text, int size) override {
+        RecordingBoardHost::showMessage(text, size);
+        if (!screen) return;
+        if (auto old = message.lock()) old->removeFromParent();
+        auto label = engine::Label::createWithBMFont("font.fnt", text, engine::TextHAlign::Center);
+        label->setAnchorPoint({0.5f, 0.5f});
+        label->setScale(static_cast<float>(size) * sizeM() * 0.015f);
+        engine::Size v = screenSize();
+        label->setPosition(v.width * 0.5f, v.height * 0.7f);
+        label->runAction(engine::MoveBy::create(1.0, {0, 70 * sizeM()}));
+        label->runAction(engine::Sequence::of(engine::DelayTime::create(1.5), engine::FadeOut::create(0.5),
+                                              engine::RemoveSelf::create()));
+        screen->addChild(label, 12);
+        message = label;
+    }
+    std::weak_ptr<engine::Node> message;
+};
 
 bool parseTimes(const std::string& text, std::vector<double>& out) {
     std::stringstream ss(text);
@@ -112,7 +135,7 @@ int runShots(Args& args) {
         background->setPosition(visible.width / 2, visible.height / 2);
         runtime.scene->addChild(background, -10);
     }
-    RecordingBoardHost host;
+    ShotsHost host;
     host.screen = runtime.scene.get();
     auto board = Board::createFromSnapshot(host, snapshot);
 
