@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/Platform.h"
 #include "game/bridge/CorvelLog.h"
+#include "game/bridge/DesktopBridge.h"
 #include "game/flow/GameApp.h"
 #include "game/flow/GameManager.h"
 #include "game/ui/PopUp.h"
@@ -30,6 +31,8 @@ const char* kUsage =
     "                      drawing backend; offscreen when there is no display)\n"
     "  --size WxH          window size in pixels (default 720x1280 scaled to the screen)\n"
     "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
+    "  --verbose           copy the game's log to stderr (it always goes to\n"
+    "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
     "                      pleasewait\n"
@@ -37,6 +40,7 @@ const char* kUsage =
 
 struct Options {
     bool headless = false;
+    bool verbose = false;
     long frames = 0;
     std::string screenshot;
     int width = 720, height = 1280;
@@ -108,6 +112,8 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.level = static_cast<int>(level);
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--popup") {
             const char* v = value("--popup");
             if (!v) return 2;
@@ -168,7 +174,9 @@ int main(int argc, char** argv) {
     if (!o.headless && !o.sizeGiven) fitToDisplay(o);
 
     engine::Random::seedFromOS();
-    CorvelLog::install();
+    // The desktop stand-in for the Android side: the log file, the analytics
+    // file, device facts; CorvelLog becomes the engine's log.
+    DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "game/bridge/MainThreadQueue.h"
 #include "engine/core/Resources.h"
 #include "game/board/SpecialCombos.h"
 #include "game/bridge/CorvelLog.h"
@@ -14,7 +15,7 @@
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
-#include "game/ui/LevelSelectMap.h"
+#include "game/ui/WorldMap.h"
 
 #include <cstdlib>
 
@@ -49,7 +50,7 @@ std::vector<std::string> GameApp::searchPathsFor(const ResolutionClass& rc, cons
 
 void GameApp::installScenes() {
     GameManager* gm = GameManager::GetInstance();
-    gm->setSceneBuilder(SceneWorldMap, [] { return LevelSelectMap::scene(); });
+    gm->setSceneBuilder(SceneWorldMap, [] { return WorldMap::sceneForCurrentWorld(); });
     gm->setSceneBuilder(SceneGame, [] { return createSceneGame(); });
 }
 
@@ -85,6 +86,11 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
 
     // 6. The saved game's update for a new version.
     runNewVersionUpdate();
+
+    // Calls from the Android side arrive on its threads; the frame hands them over.
+    director.addFrameStartHook([] {
+        MainThreadQueue::shared().drain(engine::Director::getInstance().getScheduler().now());
+    });
 
     director.setLifecycleHandlers([] { GameApp::getInstance().applicationDidEnterBackground(); },
                                   [] { GameApp::getInstance().applicationWillEnterForeground(); });
