@@ -413,7 +413,6 @@ void Board::destroyAllSpecialOrbs() {
 }
 
 void Board::cleanBoard() {
-    if (!pictures_) return;
     for (auto& orb : grid_) {
         orb.adjustPosition();
         orb.reloadSprite();

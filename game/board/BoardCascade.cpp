@@ -465,6 +465,8 @@ void Board::showComboMessages() {
 }
 
 void Board::endMove() {
+    // A free move keeps its swap recorded through its passes; it ends here.
+    swapX = swapY = -1;
     // 1-2.
     host_.tutorialCheckStep();
     if (!bombsDecreased) decreaseBombsCountdown();

@@ -3,14 +3,18 @@
 #include "engine/core/Director.h"
 #include "game/board/Board.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/Screen.h"
 #include "game/level/SessionRules.h"
 #include "game/level/Tutorial.h"
 
 bool BoardHost::isLevelScreenCurrent() const { return GameManager::GetInstance()->inGameLayer(); }
 
-float BoardHost::sizeM() const { return 1.2f; }
+float BoardHost::sizeM() const { return ::sizeM; }
 
-engine::Size BoardHost::screenSize() const { return engine::Director::getInstance().getVisibleSize(); }
+engine::Size BoardHost::screenSize() const {
+    if (screenW > 0 && screenH > 0) return {static_cast<float>(screenW), static_cast<float>(screenH)};
+    return engine::Director::getInstance().getVisibleSize();
+}
 
 int BoardHost::score() const { return GameManager::GetInstance()->score; }
 void BoardHost::addScore(int points) { GameManager::GetInstance()->score += points; }

@@ -30,7 +30,8 @@ public:
     // The node the board's three layers are attached to (null: none; the
     // board then keeps its layers running by itself).
     virtual engine::Node* levelScreen() { return nullptr; }
-    // Text and icon scale of the screen (fonts, offsets).
+    // Text and icon scale of the screen (fonts, offsets), and the visible
+    // size in points (the game's screen globals).
     virtual float sizeM() const;
     virtual engine::Size screenSize() const;
 

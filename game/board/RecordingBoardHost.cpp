@@ -2,6 +2,8 @@
 
 #include "engine/core/Director.h"
 
+engine::Size RecordingBoardHost::screenSize() const { return engine::Director::getInstance().getVisibleSize(); }
+
 double RecordingBoardHost::now() const { return engine::Director::getInstance().getScheduler().now() - origin; }
 
 void RecordingBoardHost::startRecording() {

@@ -46,6 +46,8 @@ public:
     bool isLevelScreenCurrent() const override { return levelScreenCurrent; }
     engine::Node* levelScreen() override { return screen; }
     float sizeM() const override { return 1.2f; }
+    // The director's visible size (the screen globals belong to the app).
+    engine::Size screenSize() const override;
 
     int score() const override { return scoreValue; }
     void addScore(int points) override { scoreValue += points; }

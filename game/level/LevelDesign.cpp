@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
+#include "game/flow/GameManager.h"
 
 #include <optional>
 
@@ -13,7 +14,6 @@ struct State {
     int loadedLevel = 0; // 0: none loaded
     bool anyLoaded = false;
     LevelDesign::Record current{};
-    int currentLevel = 1;
     std::function<int()> currentSource;
     LevelDesign::EffectiveSource effective;
 };
@@ -200,11 +200,11 @@ const char* LevelDesign::backgroundPicture(int level) {
 
 // ------------------------------------------------------------ current level
 
-void LevelDesign::setCurrentLevel(int level) { state().currentLevel = level; }
+void LevelDesign::setCurrentLevel(int level) { GameManager::GetInstance()->currentLevel = level; }
 void LevelDesign::setCurrentLevelSource(std::function<int()> source) { state().currentSource = std::move(source); }
 int LevelDesign::currentLevel() {
     State& s = state();
-    return s.currentSource ? s.currentSource() : s.currentLevel;
+    return s.currentSource ? s.currentSource() : GameManager::GetInstance()->currentLevel;
 }
 
 // ---------------------------------------------------------------- the table

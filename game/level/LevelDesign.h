@@ -9,8 +9,9 @@
 // time it is needed; tests and tools may load an explicit file instead.
 // A level number without a record plays on the default record.
 //
-// Operations without a level argument answer for the current level, which
-// the game flow sets (setCurrentLevel or a source function).
+// Operations without a level argument answer for the current level:
+// GameManager's (setCurrentLevel sets it there), or a source function
+// installed in its place.
 
 #include "game/level/LevelTable.h"
 
@@ -88,8 +89,9 @@ public:
     static const char* backgroundPicture(int level);
 
     // ------------------------------------------------------ current level
+    // Sets GameManager's current level.
     static void setCurrentLevel(int level);
-    // Replaces setCurrentLevel's number with a function (the game manager).
+    // Answers currentLevel() with a function instead (null: GameManager's).
     static void setCurrentLevelSource(std::function<int()> source);
     static int currentLevel();
 
