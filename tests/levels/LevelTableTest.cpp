@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -356,10 +355,11 @@ TEST_F(LevelTableTest, TutorialColourTablesFitTheirLayouts) {
             // The starting colours are laid on every coloured piece, so the
             // table and the layout must agree on which cells have a colour.
             EXPECT_FALSE(isWall(code)) << "walls would take a colour from the tutorial table";
-            if (colour == 0)
+            if (colour == 0) {
                 EXPECT_FALSE(isColouredAtStart(code)) << "a coloured piece would get no colour";
-            else
+            } else {
                 EXPECT_TRUE(isColouredAtStart(code)) << "the table colours a cell that has no coloured piece";
+            }
             EXPECT_LE(colour, colours) << "the table uses a colour the level never draws";
         }
     }
@@ -389,10 +389,11 @@ TEST_F(LevelTableTest, TutorialPagesFindTheirCells) {
                 EXPECT_FALSE(isBlocker(code(c)) || isEnemy(code(c)));
                 continue;
             }
-            if (check.colour == 7)
+            if (check.colour == 7) {
                 EXPECT_FALSE(isColouredAtStart(code(c))) << "the page expects a colourless piece here";
-            else
+            } else {
                 EXPECT_EQ(table->colours[9 * c.y + c.x], check.colour) << "starting colour";
+            }
         }
     }
 }
