@@ -18,6 +18,8 @@ protected:
     void SetUp() override {
         FlowWorld::SetUp();
         GameApp::installScenes();
+        // The loop runs on the plain level-select map (its buttons play at once).
+        game()->setSceneBuilder(SceneWorldMap, [] { return LevelSelectMap::scene(); });
         save()->setValueLives(5);
         game()->currentScene = SceneLoading;
         game()->runSceneWithID(SceneWorldMap);
