@@ -11,9 +11,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/board/Board.h"
+#include "game/board/BoosterAction.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/BoosterPlay.h"
 #include "game/level/GameLayer.h"
 #include "game/level/LevelDesign.h"
 #include "game/progress/SaveGame.h"
@@ -99,7 +99,7 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
         Board* board = layer->getBoard();
         if (board && !board->locked && !gm->levelOver) {
             gm->movesLeft = 10;
-            BoosterPlay::wizardSpell(*layer, *board);
+            BoosterAction::GetInstance()->wizardSpellBooster(*board);
         }
         const auto t0 = std::chrono::steady_clock::now();
         Director::getInstance().stepFrame();

@@ -453,6 +453,19 @@ void GameLayer::closeStorageItemsPopUp() {
     gm->gameLose();
 }
 
+// 2.5 s into a time bomb's explosion: the play screen goes down and the
+// sound effects pause. The board's own timers carry the explosion on to the
+// loss (GameManager::timeBombExplode), so the board is not stopped here.
+void GameLayer::timeBombExplosionClean() {
+    stopTimer();
+    stopWarningLoop();
+    setBoosterMode(kMagicWand, false);
+    setBoosterMode(kFreeMove, false);
+    setBoosterMode(kBroom, false);
+    justClearGameLayerUI();
+    AudioEngine::getInstance().pauseAllEffects();
+}
+
 void GameLayer::timeBombExplode() {
     GameManager* gm = GameManager::GetInstance();
     if (gm->levelLost || sessionEnded_) return;

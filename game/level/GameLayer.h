@@ -110,6 +110,8 @@ public:
     bool wizardTutorialSeen() const override;
     bool freeMoveActive() const override { return freeMoveMode_; }
     void endFreeMove() override { updateUpFreeMoveState(); }
+    void boosterStarted() override;
+    void timeBombExplosionClean() override;
     void checkGameSituation(Board& board) override;
     void bonusStep(Board& board) override;
 

@@ -1,6 +1,8 @@
 // The booster bar of the top display: the wizard spell (acts at once), and
 // the magic wand, the free move and the broom, which switch the screen into
-// a mode that changes what the next touch or swap does.
+// a mode that changes what the next touch or swap does. What a booster does
+// to the board, with its pictures and timing, is BoosterAction's; this file
+// keeps the modes, the buttons and the stored counts.
 
 #include "game/level/GameLayer.h"
 
@@ -9,15 +11,17 @@
 #include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
+#include "game/board/BoosterAction.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/BoosterPlay.h"
 #include "game/level/LevelUi.h"
 #include "game/level/Tutorial.h"
+#include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,14 +98,8 @@ void GameLayer::createBoosterIcon(int index, const std::string& pictureName, int
 }
 
 int GameLayer::boosterCount(int index) const {
-    const SaveRecord& r = SaveGame::GetInstance()->record();
-    switch (index) {
-    case kWizardSpell: return r.wizardSpellPack;
-    case kMagicWand: return r.magicWandPack;
-    case kFreeMove: return r.freeMovePack;
-    case kBroom: return r.broomPack;
-    default: return 0;
-    }
+    if (index < 0 || index > 3) return 0;
+    return SaveGame::GetInstance()->getBoosterQuantity(kBoosters[index].itemType);
 }
 
 void GameLayer::boosterButtonNormal(int index) {
@@ -111,16 +109,14 @@ void GameLayer::boosterButtonNormal(int index) {
 }
 
 // Spends one of a booster: the stored count, the saved game and the button.
+// Only a count of at least one is spent, so it never goes below zero.
 void GameLayer::spendBooster(int index) {
-    SaveGame* save = SaveGame::GetInstance();
-    switch (index) {
-    case kWizardSpell: save->setUpWizardSpellPack(-1); break;
-    case kMagicWand: save->setUpMagicWandPack(-1); break;
-    case kFreeMove: save->setUpFreeMovePack(-1); break;
-    case kBroom: save->setUpBroomPack(-1); break;
-    default: return;
-    }
-    save->flush();
+    if (index < 0 || index > 3) return;
+    const int type = kBoosters[index].itemType;
+    const int held = SaveGame::GetInstance()->getBoosterQuantity(type);
+    if (held >= 1) ItemsManager::setValuePlayerBoosters(type, held - 1);
+    SaveGame::GetInstance()->flush();
+    CorvelLog::uLog("[GameLayer] booster item %i used, %i left", type, boosterCount(index));
     refreshBooster(index);
 }
 
@@ -154,6 +150,7 @@ void GameLayer::updateUpBoosterLabels() {
 bool GameLayer::boosterGuard(int index) const {
     const GameManager* gm = GameManager::GetInstance();
     if (gm->levelOver || sessionEnded_ || popUpOpen_ || !board_ || board_->locked) return false;
+    if (BoosterAction::GetInstance()->isAnimating()) return false;
     switch (index) {
     case kWizardSpell: return !magicWandMode_ && !freeMoveMode_ && !broomMode_;
     case kMagicWand: return !freeMoveMode_ && !broomMode_;
@@ -281,18 +278,25 @@ void GameLayer::useWizardSpell() {
     if (!boosterGuard(kWizardSpell)) return;
     SoundManager::playEffect("ButtonPressed.mp3");
     if (boosterCount(kWizardSpell) < 1) return;
-    // On a time level the clock waits while the spell plays.
-    if (isTimeLevel()) pause();
-    if (!BoosterPlay::wizardSpell(*this, *board_)) {
-        if (isTimeLevel()) resume();
-        return;
+    // The spell is what the wizard lesson asks for: using it ends the lesson.
+    GameManager* gm = GameManager::GetInstance();
+    SaveGame* save = SaveGame::GetInstance();
+    if (save->getShowWizardTutorial() && gm->currentLevel == gm->lastLostLevel && Tutorial::showTutorial()) {
+        showSettings();
+        enablePowerUpButtons();
+        Tutorial::setShowTutorial(false);
+        save->setShowWizardTutorial(false);
     }
+    // On a time level the clock waits while the spell plays; the spell's
+    // end (or that of an effect it set off) resumes it.
+    if (isTimeLevel()) pause();
+    BoosterAction::GetInstance()->wizardSpellBooster(*board_);
     spendBooster(kWizardSpell);
 }
 
 void GameLayer::consumeBroom(int x, int y) {
     if (!broomMode_ || !board_) return;
-    if (!BoosterPlay::broom(*this, *board_, x, y)) return; // the mode stays on
+    if (!board_->breakingWithHammer(x, y)) return; // the mode stays on
     broomMode_ = false;
     boosterButtonNormal(kBroom);
     removePowerUpDescription();
@@ -314,19 +318,21 @@ void GameLayer::startMagicWandSelection(int x, int y) {
 void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
     if (!magicWandMode_ || !orb || magicWandSelection_.empty() || !board_) return;
     if (!orb->targetOfMagicWand() || orb->markedToDelete) return;
+    if (std::find(magicWandSelection_.begin(), magicWandSelection_.end(), orb) != magicWandSelection_.end()) return;
     const Orb* last = magicWandSelection_.back();
     if (std::abs(orb->x() - last->x()) > 1 || std::abs(orb->y() - last->y()) > 1) return;
     magicWandSelection_.push_back(orb);
     orb->select(true);
     if (magicWandSelection_.size() < kWandPieces) return;
 
-    std::vector<Orb*> pieces = magicWandSelection_;
+    std::vector<Vec2> cells;
+    for (const Orb* o : magicWandSelection_) cells.push_back({float(o->x()), float(o->y())});
     magicWandSelection_.clear();
     orbPicked_ = false;
     magicWandMode_ = false;
     boosterButtonNormal(kMagicWand);
     removePowerUpDescription();
-    BoosterPlay::magicWand(*this, *board_, pieces);
+    BoosterAction::GetInstance()->magicWandBooster(*board_, cells);
     spendBooster(kMagicWand);
 }
 
@@ -340,8 +346,12 @@ void GameLayer::updateUpFreeMoveState() {
 
 void GameLayer::releaseBat(int x, int y) {
     if (!board_) return;
-    BoosterPlay::bats(*this, *board_, x, y);
+    BoosterAction::GetInstance()->batsBooster(*board_, x, y);
 }
+
+// A booster began on the board: its description goes and the settings
+// control works again.
+void GameLayer::boosterStarted() { removePowerUpDescription(); }
 
 // ------------------------------------------------------ tutorial control
 

@@ -13,12 +13,15 @@
 #include "engine/graphics/ParticleSystem.h"
 #include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
+#include "game/bridge/CorvelLog.h"
 #include "game/bridge/FacebookCaller.h"
 #include "game/bridge/GeneralCaller.h"
+#include "game/bridge/NativeTargets.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
+#include "game/ui/LevelPopUp.h"
 #include "game/level/LevelDesign.h"
 #include "game/level/LevelUi.h"
 #include "game/level/Tutorial.h"
@@ -76,9 +79,9 @@ const Prize* prizeOf(int level) {
     return nullptr;
 }
 
-// Where the end popups stand: higher up while the web service shows its
-// leaderboard under them.
-float popUpHeight() { return 0.5f; }
+// Where the end popups and the level popup stand: higher up while the web
+// service is on, leaving room for the friends' leaderboard under them.
+float popUpHeight() { return NativeTargets::remoteSwitches().isWebServiceOn() ? 0.61f : 0.5f; }
 
 } // namespace
 
@@ -394,11 +397,19 @@ void GameLayer::justClearGameLayerUI() {
 
 // ---------------------------------------------------------------- leaving
 
+// Retry and Next Level: the level start popup of GameManager's current
+// level (the win popup has already moved it on) over the cleared play
+// screen. Its Play starts that level; closed, it goes back to the map.
 void GameLayer::openLevelPopUp() {
-    // The level start popup over the play screen belongs to the map's
-    // screens; until it can open here, the player picks the level again on
-    // the world map.
-    callBackToWorldMap();
+    if (isLevelPopUpOpen() || leavingToMap_) return;
+    auto popup = LevelPopUp::create(popUpHeight());
+    if (!popup || !popup->isBuilt()) {
+        CorvelLog::uLog("[GameLayer] the level popup could not be built; back to the map");
+        callBackToWorldMap();
+        return;
+    }
+    addChild(popup, 20, kTagLevelPopUp);
+    levelPopUp_ = popup;
 }
 
 void GameLayer::callBackToWorldMap() {

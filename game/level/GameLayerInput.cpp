@@ -81,9 +81,10 @@ bool GameLayer::onTouchBegan(Vec2 point) {
     if (popUpOpen_ || sessionEnded_) return false;
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
-    // The wizard-spell lesson is due on this level: it takes the board.
+    // The wizard-spell lesson is due on this level: it takes the board. Only
+    // while the lesson shows, so a level without its pages stays playable.
     if (save->getShowWizardTutorial() && gm->currentLevel == gm->lastLostLevel &&
-        save->record().wizardSpellPack >= 1)
+        save->record().wizardSpellPack >= 1 && Tutorial::showTutorial())
         return false;
     if (!bannerRemoved_) {
         playPopUpOut();

@@ -1,6 +1,7 @@
 #include "game/level/Splash.h"
 
 #include "game/board/Board.h"
+#include "game/board/BoosterAction.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
@@ -40,11 +41,11 @@ bool Splash::detonateFirstSpecial(GameLayer& layer, Board& board) {
                 return true;
             }
             case OrbType::Bat:
-                // The bat flies off and its cell clears.
-                orb.type = OrbType::Normal;
-                board.comboMultiplier = 1.0f;
-                acted = board.markToDelete(x, y);
-                break;
+                // The bats fly as when the player taps one; their end
+                // starts the refill.
+                if (!BoosterAction::GetInstance()->batsBooster(board, x, y)) break;
+                showAbracadabra(layer);
+                return true;
             case OrbType::CrystalBallSecond:
                 // Its second explosion comes with the next pass.
                 acted = true;

@@ -4,6 +4,9 @@
 #include "GameLayerWorld.h"
 
 #include "game/level/Splash.h"
+#include "game/ui/GameLosePopUp.h"
+#include "game/ui/GameWinPopUp.h"
+#include "game/ui/LevelPopUp.h"
 
 using engine::Director;
 
@@ -190,4 +193,133 @@ TEST_F(GameLayerSessionTest, BonusStopsWhenNoPlainPieceIsLeft) {
     Splash::splashLoop(*layer, board());
     EXPECT_EQ(countKind(board(), OrbType::MagicFire), 0);
     EXPECT_EQ(game()->movesLeft, 0);
+}
+
+namespace {
+
+Orb* findBomb(Board& b) {
+    for (int x = 0; x < Board::kSize; ++x)
+        for (int y = 0; y < Board::kSize; ++y)
+            if (b.orbAt(x, y).type == OrbType::TimeBomb) return &b.orbAt(x, y);
+    return nullptr;
+}
+
+} // namespace
+
+// A time bomb counts down at the end of each move that made a run: not
+// after a swap that was undone, nor after a booster.
+TEST_F(GameLayerSessionTest, TimeBombsCountDownOncePerMove) {
+    save()->setValueBroomPack(1);
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    Orb& bomb = board().orbAt(8, 0);
+    bomb.type = OrbType::TimeBomb;
+    bomb.bombCountdown = 5;
+    bomb.bombArmed = true;
+    bomb.color = OrbColor::None; // no run takes it: the same bomb counts all along
+    bomb.reloadSprite();
+
+    enum Act { Run, NoRun, Broom };
+    struct Step {
+        Act act;
+        int countdown;
+    };
+    const Step steps[] = {{Run, 4}, {NoRun, 4}, {Broom, 4}, {Run, 3}, {Run, 2}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(int(&s - steps));
+        int x = -1, y = -1;
+        if (s.act == Broom) {
+            layer->useBroom();
+            ASSERT_TRUE(layer->isBroomMode());
+            tap(0, 8);
+        } else {
+            ASSERT_TRUE(findSwap(s.act == Run, x, y));
+            dragRight(x, y);
+        }
+        ASSERT_TRUE(board().locked);
+        ASSERT_TRUE(settle());
+        Orb* b = findBomb(board());
+        ASSERT_NE(b, nullptr) << "the bomb was destroyed";
+        EXPECT_EQ(b->bombCountdown, s.countdown);
+    }
+    EXPECT_EQ(game()->movesLeft, 10 - 3);
+
+    // At 1, the next move sets it off: the level is lost, straight to the
+    // lose popup.
+    findBomb(board())->bombCountdown = 1;
+    int x = -1, y = -1;
+    ASSERT_TRUE(findSwap(true, x, y));
+    dragRight(x, y);
+    clock().runUntilIdle(30);
+    EXPECT_TRUE(game()->levelLost);
+    EXPECT_FALSE(hasChild(GameLayer::kTagExtraLimiterPopUp));
+    EXPECT_TRUE(layer->isGameLosePopUpOpen());
+    EXPECT_EQ(save()->getLives(), 4);
+}
+
+// Retry and Next Level open the level popup over the play screen; its Play
+// starts a fresh level screen, and closing it leads back to the map.
+TEST_F(GameLayerSessionTest, EndPopUpsOpenTheLevelPopUpOverThePlayScreen) {
+    enum Button { WinRetry, WinNextLevel, LoseRetry, LoseRetryWithoutLives };
+    struct Case {
+        Button button;
+        int level;        // the level popup's, 0: none (back to the map)
+        bool play;        // Play, else close the level popup
+    };
+    const Case cases[] = {{WinRetry, kScoreLevel, true},
+                          {WinNextLevel, kScoreLevel + 1, false},
+                          {LoseRetry, kScoreLevel, false},
+                          {LoseRetryWithoutLives, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.button));
+        save()->setValueLives(5);
+        ASSERT_TRUE(start(kScoreLevel));
+        clock().fastForwardFor(1.5);
+        game()->movesLeft = 0;
+        if (c.button == WinRetry || c.button == WinNextLevel) {
+            game()->score = 1000;
+            layer->checkGameSituation();
+            clock().runUntilIdle(30);
+            auto* win = dynamic_cast<GameWinPopUp*>(layer->getChildByTag(GameLayer::kTagWinPopUp));
+            ASSERT_NE(win, nullptr);
+            game()->unlockAnimationPending = false; // the map has no unlock to show
+            if (c.button == WinRetry) win->retryButton(nullptr);
+            else win->nextLevelButton(nullptr);
+        } else {
+            layer->checkGameSituation();
+            clock().runUntilIdle(30);
+            auto* lose = dynamic_cast<GameLosePopUp*>(layer->getChildByTag(GameLayer::kTagLosePopUp));
+            ASSERT_NE(lose, nullptr);
+            if (c.button == LoseRetryWithoutLives) {
+                save()->setValueLives(0);
+                store().setInt64("LifeClock", kNow);
+            }
+            lose->retryButton(nullptr);
+        }
+        clock().fastForwardFor(1.0);
+        if (c.level == 0) {
+            EXPECT_FALSE(layer->isLevelPopUpOpen());
+            EXPECT_EQ(game()->currentScene, SceneWorldMap);
+            continue;
+        }
+        ASSERT_TRUE(layer->isLevelPopUpOpen());
+        auto* popup = dynamic_cast<LevelPopUp*>(layer->getChildByTag(GameLayer::kTagLevelPopUp));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->getLevel(), c.level);
+        EXPECT_EQ(game()->currentScene, SceneGame);
+        if (c.play) {
+            popup->play();
+            clock().fastForwardFor(2.0);
+            EXPECT_EQ(game()->currentScene, SceneGame);
+            EXPECT_EQ(game()->currentLevel, c.level);
+            engine::Node* fresh = game()->getGameLayer();
+            ASSERT_NE(fresh, nullptr);
+            EXPECT_NE(fresh, layer.get());
+            EXPECT_FALSE(game()->levelOver);
+        } else {
+            popup->closePopUp(PopUp::CloseUp);
+            clock().fastForwardFor(2.0);
+            EXPECT_EQ(game()->currentScene, SceneWorldMap);
+        }
+    }
 }

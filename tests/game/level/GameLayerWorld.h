@@ -1,13 +1,16 @@
 #pragma once
 // A headless play screen for tests: a temporary data folder, a seeded
-// random source, the recording audio backend, a small level table of our
-// own and the level scene running on the fast-forward clock.
+// random source, the recording audio backend, the game's board effects, a
+// small level table of our own and the level scene running on the
+// fast-forward clock.
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/input/TouchDispatcher.h"
 #include "game/board/Board.h"
+#include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
@@ -17,6 +20,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 class GameLayerWorld : public ProgressWorld {
 protected:
@@ -37,8 +41,11 @@ protected:
         const std::string res = std::string(NOCTURNA_BINARY_DIR) + "/resources";
         engine::Resources::setSearchPaths({res + "/ipad", res});
         setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1024);
+        // The game's own special effects, combinations, enemies and boosters.
+        SpecialCombos::install();
         writeLevels();
         game()->setSceneBuilder(SceneWorldMap, [] { return engine::Scene::create(); });
+        game()->setSceneBuilder(SceneGame, [] { return createSceneGame(); });
         ASSERT_TRUE(LevelDesign::loadTable(folder.file("levels.txt")));
         save()->setValueLives(5);
         save()->flush();
@@ -46,6 +53,8 @@ protected:
 
     void TearDown() override {
         layer.reset();
+        game()->setSceneBuilder(SceneWorldMap, nullptr);
+        game()->setSceneBuilder(SceneGame, nullptr);
         engine::Director::reset();
         LevelDesign::resetTable();
         ProgressWorld::TearDown();
@@ -66,8 +75,69 @@ protected:
     }
 
     static engine::Scheduler& clock() { return engine::Director::getInstance().getScheduler(); }
+    static engine::TouchDispatcher& touch() { return engine::Director::getInstance().getTouchDispatcher(); }
     Board& board() { return *layer->getBoard(); }
     bool hasChild(int tag) const { return layer && layer->getChildByTag(tag) != nullptr; }
+
+    // Screen point of a cell's centre.
+    engine::Vec2 at(int x, int y) { return board().orbLayer()->getPosition() + board().cellPosition(x, y); }
+
+    // Whether swapping (x, y) with (x + dx, y + dy) would line up three.
+    bool makesRun(int x, int y, int dx, int dy) {
+        auto colour = [&](int cx, int cy) {
+            if (cx == x && cy == y) return board().orbAt(x + dx, y + dy).color;
+            if (cx == x + dx && cy == y + dy) return board().orbAt(x, y).color;
+            return board().orbAt(cx, cy).color;
+        };
+        for (auto [px, py] : {std::pair{x, y}, std::pair{x + dx, y + dy}}) {
+            const int c = colour(px, py);
+            int h = 1, v = 1;
+            for (int i = px - 1; i >= 0 && colour(i, py) == c; --i) ++h;
+            for (int i = px + 1; i < 9 && colour(i, py) == c; ++i) ++h;
+            for (int j = py - 1; j >= 0 && colour(px, j) == c; --j) ++v;
+            for (int j = py + 1; j < 9 && colour(px, j) == c; ++j) ++v;
+            if (h >= 3 || v >= 3) return true;
+        }
+        return false;
+    }
+
+    // The first swap of two plain pieces side by side that lines up three
+    // (`run`) or that does not; from the bottom row up.
+    bool findSwap(bool run, int& x, int& y) {
+        for (int cy = 8; cy >= 0; --cy)
+            for (int cx = 0; cx < 8; ++cx) {
+                const Orb &a = board().orbAt(cx, cy), &b = board().orbAt(cx + 1, cy);
+                if (a.type != OrbType::Normal || b.type != OrbType::Normal) continue;
+                if (makesRun(cx, cy, 1, 0) == run) {
+                    x = cx;
+                    y = cy;
+                    return true;
+                }
+            }
+        return false;
+    }
+
+    // A finger on (x, y) dragged 40 points right, then lifted.
+    void dragRight(int x, int y) {
+        touch().touchBegan(0, at(x, y));
+        touch().touchMoved(0, at(x, y) + engine::Vec2{40, 0});
+        touch().touchEnded(0, at(x, y) + engine::Vec2{40, 0});
+    }
+
+    void tap(int x, int y) {
+        touch().touchBegan(0, at(x, y));
+        touch().touchEnded(0, at(x, y));
+    }
+
+    // Runs the clock until the board takes input again (false when it is
+    // still locked after `cap` seconds).
+    bool settle(double cap = 60) {
+        for (double t = 0; t < cap; t += 0.1) {
+            if (!board().locked) return true;
+            clock().fastForwardFor(0.1);
+        }
+        return !board().locked;
+    }
 
     std::shared_ptr<GameLayer> layer;
 
