@@ -119,7 +119,7 @@ world1.secret 0.3879 0.0748
 world1.secret 0.7665 0.1057
 world1.secret 0.3648 0.1125
 world1.secret 0.3807 0.1932
-world1.secret 0.8795 0.2637
+world1.secret 0.8000 0.2720
 world1.secret 0.3498 0.3250
 world1.secret 0.4303 0.3972
 world1.secret 0.8313 0.4713
