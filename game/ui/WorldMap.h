@@ -169,6 +169,8 @@ public:
 
     // ---- top bar
     void updateLivesLabel();
+    // The life clock's texts and its once-a-second update.
+    void refreshLifeClock();
     void updateDailyGiftLabel();
     void createDailyGiftButton();
     bool checkTimeRemaining() const;

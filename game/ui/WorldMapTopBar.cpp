@@ -124,6 +124,16 @@ void WorldMap::setLoginButtonVisible(bool on) {
 
 void WorldMap::updateLivesLabel() {
     if (!lifeClock_) return;
+    // This runs while the life clock credits lives (giveLife): the count
+    // shows now, the clock's own update waits for the next frame so that it
+    // does not credit the same period again.
+    if (const engine::LabelPtr& lives = lifeClock_->getLifesLabel())
+        lives->setString(std::to_string(SaveGame::GetInstance()->getLives()));
+    scheduleOnce([this](float) { refreshLifeClock(); }, 0, "updateLivesLabel");
+}
+
+void WorldMap::refreshLifeClock() {
+    if (!lifeClock_) return;
     lifeClock_->adjustTime();
     // Lives below the cap again: the countdown runs.
     if (lifeClock_->clock().isTicking() && !lifeClock_->isScheduled(LifeClockNode::kUpdateKey)) {

@@ -1,0 +1,81 @@
+// The world selection popup: the current world in gold, a closed world
+// greyed with "Locked" and its notice, and choosing an open world.
+
+#include "game/ui/WorldMapTest.h"
+
+#include "game/ui/GameScrollView.h"
+#include "game/ui/SelectWorldPopUp.h"
+#include "game/ui/Settings.h"
+#include "game/ui/WorldMap2.h"
+
+namespace {
+
+class WorldMapPopUpsTest : public WorldMapWorld {
+protected:
+    SelectWorldPopUp* openSelection() {
+        tap(map()->getTopBar()->getChildByTag(WorldMap::kTagWorldButton));
+        runFor(0.7);
+        return mapPopUp<SelectWorldPopUp>(WorldMap::kTagSelectWorldPopUp);
+    }
+    static engine::Color3B nameTint(SelectWorldPopUp* p, int world) {
+        engine::Node* b = p->getWorldButton(world);
+        engine::Node* name = b ? b->getChildByTag(SelectWorldPopUp::kTagNameBanner + world) : nullptr;
+        return name ? name->getColor() : engine::Color3B{1, 2, 3};
+    }
+};
+
+} // namespace
+
+TEST_F(WorldMapPopUpsTest, BeforeLevelOneHundredSixTheSecondWorldIsLocked) {
+    completeLevels(50);
+    openMap();
+    SelectWorldPopUp* p = openSelection();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getWorldsAdded(), 2);
+    EXPECT_EQ(nameTint(p, 1), (engine::Color3B{255, 210, 20}));
+    EXPECT_EQ(nameTint(p, 2), (engine::Color3B{80, 80, 80}));
+    engine::Node* content = p->getScrollView()->getContainer();
+    auto* locked = dynamic_cast<engine::Label*>(content->getChildByTag(SelectWorldPopUp::kTagLockedLabel + 2));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->getString(), "Locked");
+    tap(p->getWorldButton(2));
+    EXPECT_TRUE(p->isLockedWorldPopUpOpen());
+    EXPECT_EQ(game()->currentWorld, 1);
+    // The current world's banner does nothing.
+    p->getChildByTag(SelectWorldPopUp::kTagWorldLocked)->removeFromParent();
+    tap(p->getWorldButton(1));
+    runFor(1);
+    EXPECT_EQ(game()->currentWorld, 1);
+    EXPECT_EQ(mapPopUp(WorldMap::kTagSelectWorldPopUp), p);
+}
+
+TEST_F(WorldMapPopUpsTest, AnOpenWorldIsChosenOnceAndItsMapOpens) {
+    completeLevels(110);
+    openMap();
+    SelectWorldPopUp* p = openSelection();
+    EXPECT_EQ(nameTint(p, 2), engine::Color3B::white());
+    tap(p->getWorldButton(2));
+    tap(p->getWorldButton(2));
+    runFor(1);
+    EXPECT_EQ(game()->currentWorld, 2);
+    EXPECT_NE(dynamic_cast<WorldMap2*>(map()), nullptr);
+    // And back to the first.
+    p = openSelection();
+    tap(p->getWorldButton(1));
+    runFor(1);
+    EXPECT_EQ(game()->currentWorld, 1);
+}
+
+TEST_F(WorldMapPopUpsTest, NothingOpensWhileTheMapIsBusy) {
+    completeLevels(4);
+    game()->unlockAnimationPending = true;
+    game()->currentLevel = 5;
+    openMap();
+    ASSERT_TRUE(map()->isMapLocked());
+    map()->showSelectWorldPopUp();
+    map()->getSettings()->openSettings();
+    EXPECT_EQ(mapPopUp(WorldMap::kTagSelectWorldPopUp), nullptr);
+    EXPECT_FALSE(map()->getSettings()->isOpen());
+    map()->loginButtonPressed();
+    EXPECT_TRUE(javaCalls("justLogin").empty());
+}
