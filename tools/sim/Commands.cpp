@@ -1,4 +1,5 @@
 #include "Sim.h"
+#include "BotCommands.h"
 
 namespace sim {
 
@@ -32,6 +33,9 @@ const std::vector<Command>& commands() {
          "      Plays the steps as move does and draws the last one frame by frame\n"
          "      (SDL, offscreen), saving PREFIX-TTT.TT.png T seconds after it began.\n",
          runShots},
+        {"play", kPlayUsage, runPlay},
+        {"autoplay", kAutoplayUsage, runAutoplay},
+        {"campaign", kCampaignUsage, runCampaign},
     };
     return table;
 }
