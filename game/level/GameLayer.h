@@ -316,6 +316,7 @@ private:
     engine::Node* bottomHud_ = nullptr;
     engine::Label* scoreLabel_ = nullptr;
     engine::ProgressBar* scoreBar_ = nullptr;
+    engine::ProgressBar* scoreGlow_ = nullptr;
     std::array<engine::Sprite*, 3> stars_{};
     engine::Label* limiterLabel_ = nullptr;
     engine::Sprite* hourGlassIcon_ = nullptr;

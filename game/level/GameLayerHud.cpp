@@ -432,20 +432,30 @@ void GameLayer::createHudOnBottom() {
         limiterLabel_ = m.get();
     }
 
+    // The bar lies in the groove of the bottom picture, so it is stretched
+    // with the picture (about the picture's centre) to fill the groove.
+    const float stretch = bg->getScaleX();
+    const float centreX = bg->getPositionX();
     auto bar = ProgressBar::create("ProgressBar.png");
     const Size barSize = sizeOr(bar.get(), {s.width * 0.3f, sz(20)});
     bar->setAnchorPoint({0, 0});
-    bar->setPosition(s.width * 0.7192f, s.height * 0.121f);
+    bar->setPosition(centreX + (s.width * 0.7192f - centreX) * stretch, s.height * 0.121f);
+    bar->setScaleX(stretch);
     bar->setPercentage(0);
     bottom->addChild(bar, 2);
     scoreBar_ = bar.get();
-    auto glow = picture("ProgressBarGlow.png");
-    glow->setPosition(bar->getPositionX() + barSize.width / 2, bar->getPositionY() + barSize.height / 2);
+    const float barLength = barSize.width * stretch;
+    // The glow fills with the bar: an empty bar shows an empty groove.
+    auto glow = ProgressBar::create(picture("ProgressBarGlow.png"));
+    glow->setPosition(bar->getPositionX() + barLength / 2, bar->getPositionY() + barSize.height / 2);
+    glow->setScaleX(stretch);
+    glow->setPercentage(0);
     bottom->addChild(glow, 1);
+    scoreGlow_ = glow.get();
     static const float along[3] = {0.51f, 0.76f, 1.01f};
     for (int i = 0; i < 3; ++i) {
         auto star = picture("ProgressStarOff.png");
-        star->setPosition(bar->getPositionX() + barSize.width * along[i], s.height * 0.31f);
+        star->setPosition(bar->getPositionX() + barLength * along[i], s.height * 0.31f);
         bottom->addChild(star, 3);
         stars_[i] = star.get();
     }
@@ -479,7 +489,9 @@ void GameLayer::updateScoreLabel(int score) {
     shownScore_ = score;
     scoreLabel_->setString(format("%d", score));
     const int target = LevelDesign::getTargetScore(GameManager::GetInstance()->currentLevel);
-    if (scoreBar_) scoreBar_->setPercentage(SessionRules::scoreBarFill(score, target) * 100.0f);
+    const float fill = SessionRules::scoreBarFill(score, target) * 100.0f;
+    if (scoreBar_) scoreBar_->setPercentage(fill);
+    if (scoreGlow_) scoreGlow_->setPercentage(fill);
     lightStars(score);
 }
 
