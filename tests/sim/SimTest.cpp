@@ -3,6 +3,8 @@
 #include "game/board/BoardSnapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 #include <json/reader.h>
 #include <json/value.h>
 
@@ -30,8 +32,14 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
+// CTest runs the cases as parallel processes: every file a case writes
+// carries the process id so that no two cases share one.
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + "/sim-" + std::to_string(getpid()) + "-" + name;
+}
+
 SimRun sim(const std::string& args) {
-    const std::string out = testing::TempDir() + "/sim-out.txt", err = testing::TempDir() + "/sim-err.txt";
+    const std::string out = tempPath("out.txt"), err = tempPath("err.txt");
     std::string cmd = "'" + kSim + "' " + args + " >'" + out + "' 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     SimRun r;
@@ -53,7 +61,7 @@ Json::Value json(const std::string& text) {
 std::string fixture(const std::string& name) { return kData + "/snapshots/" + name; }
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-    std::string path = testing::TempDir() + "/" + name;
+    std::string path = tempPath(name);
     std::ofstream(path) << text;
     return path;
 }
