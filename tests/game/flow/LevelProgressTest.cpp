@@ -153,7 +153,9 @@ TEST_F(LevelProgressTest, WinningTheLastLevelMarksItCompleted) {
 TEST_F(LevelProgressTest, ALossResetsTheLifeClockAndHandsOverToTheLossPresentation) {
     save()->setValueLives(4);
     store().setInt64(LifeClock::kKey, kNow - 100); // no life owed
-    game()->currentLevel = 9;
+    // Level 3 is a score level in the table (the statistic depends on the mission).
+    LevelDesign::loadTable(std::string(NOCTURNA_TEST_DATA) + "/../../assets/levels/levels.txt");
+    game()->currentLevel = 3;
     game()->newGame();
     game()->addScore(100);
     game()->gameLose();
@@ -162,8 +164,8 @@ TEST_F(LevelProgressTest, ALossResetsTheLifeClockAndHandsOverToTheLossPresentati
     EXPECT_EQ(store().getInt64(LifeClock::kKey, 0), kNow); // at 4 lives a new period starts now
     const auto events = javaCalls("levelEvent");
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), "LevelTotal, LevelFailedTotal, 9");
-    EXPECT_EQ(javaCalls("levelDesignEvent"), std::vector<std::string>{"LevelScoreHard, 9"});
+    EXPECT_EQ(events.back(), "LevelTotal, LevelFailedTotal, 3");
+    EXPECT_EQ(javaCalls("levelDesignEvent"), std::vector<std::string>{"LevelScoreHard, 3"});
 }
 
 TEST_F(LevelProgressTest, ATimeBombEndsTheLevelAtOnceAndAContinueReopensIt) {
