@@ -20,7 +20,7 @@ std::shared_ptr<FeedbackPopUp> FeedbackPopUp::create() {
     return p;
 }
 
-FeedbackPopUp::FeedbackPopUp() : PopUp(0.5f, StyleSmall, OpenFromTop) {}
+FeedbackPopUp::FeedbackPopUp() : PopUp(0.5f, StyleBig, OpenFromTop) {}
 
 void FeedbackPopUp::initPopUp() {
     if (!isBuilt()) return;
@@ -34,7 +34,7 @@ void FeedbackPopUp::initPopUp() {
     const float width = std::min(486.4f * sizeM, getBackgroundSize().width * 0.86f);
     addLabel("What can we do to ensure that you love our game?", {0.5f, 0.75f}, 30,
              LabelStyle().font("Lucida Calligraphy.ttf").color(kBrown).noShadow().anchor({0.5f, 1})
-                 .wrap({width, 192 * sizeM}));
+                 .wrap({width, 0}));
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.42f},
               [weak](Node*) {
                   if (auto p = weak.lock()) static_cast<FeedbackPopUp*>(p.get())->sendFeedback();

@@ -173,9 +173,11 @@ void LevelPopUp::initPopUp() {
              ImageStyle().scale(0.5f).tag(kTagNextStar));
 
     // 5. The boosters' heading.
-    addImage("PopUpStrips.png", {0.2f, 0.465f}, ImageStyle().flip());
-    addImage("PopUpStrips.png", {0.8f, 0.465f});
-    addLabel("Select Boosters", {0.5f, 0.465f}, 50, LabelStyle().color(kHeading).noShadow());
+    // The strips end short of the heading.
+    addImage("PopUpStrips.png", {0.2f, 0.465f}, ImageStyle().scale(0.62f, 1).flip());
+    addImage("PopUpStrips.png", {0.8f, 0.465f}, ImageStyle().scale(0.62f, 1));
+    Label* heading = addLabel("Select Boosters", {0.5f, 0.465f}, 50, LabelStyle().color(kHeading).noShadow());
+    GameManager::fitFontInBox(heading, {getBackgroundSize().width * 0.38f, getBackgroundSize().height * 0.08f});
 
     // Which boosters this level lets the player take.
     if (level_ == kBatLevel) mode_ = BatOnly;

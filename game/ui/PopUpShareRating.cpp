@@ -20,7 +20,7 @@ std::shared_ptr<PopUpShareRating> PopUpShareRating::create() {
     return p;
 }
 
-PopUpShareRating::PopUpShareRating() : PopUp(0.5f, StyleSmall, OpenFromTop) {}
+PopUpShareRating::PopUpShareRating() : PopUp(0.5f, StyleBig, OpenFromTop) {}
 
 void PopUpShareRating::shareRating() {
     if (!isBuilt()) return;
@@ -34,7 +34,7 @@ void PopUpShareRating::shareRating() {
     const float width = std::min(471.04f * sizeM, getBackgroundSize().width * 0.86f);
     addLabel("If you don't mind please give us some stars on Google Play too! Thanks!", {0.5f, 0.83f}, 28,
              LabelStyle().font("Lucida Calligraphy.ttf").color(kBrown).noShadow().anchor({0.5f, 1})
-                 .wrap({width, 192 * sizeM}));
+                 .wrap({width, 0}));
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.45f},
               [weak](Node*) {
                   if (auto p = weak.lock()) static_cast<PopUpShareRating*>(p.get())->userShareRating();

@@ -83,7 +83,7 @@ void RatingPopUp::ratingPopUp() {
                                       plate->getContentSize().height * 1.5f * 0.85f});
     const float width = std::min(486.4f * sizeM, getBackgroundSize().width * 0.86f);
     addLabel("How would you rate your Nocturna Experience?", {0.5f, 0.855f}, 30,
-             LabelStyle().font(kScriptFont).color(kBrown).noShadow().anchor({0.5f, 1}).wrap({width, 192 * sizeM})
+             LabelStyle().font(kScriptFont).color(kBrown).noShadow().anchor({0.5f, 1}).wrap({width, 0})
                  .tag(kTagText));
     for (int i = 0; i < 5; ++i) {
         addToggleButton("Star3.png", "Star3.png", {kStarX[i], 0.5f},

@@ -50,9 +50,11 @@ void SelectWorldPopUp::initPopUp() {
     const Size p = plate->getContentSize();
     GameManager::fitFontInBox(title, {p.width * 1.8f * 0.9f, p.height * 2 * 0.8f});
     addImage("WorldButton.png", {0.15f, 0.93f});
-    addImage("PopUpStrips.png", {0.22f, 0.1f}, ImageStyle().flip());
-    addImage("PopUpStrips.png", {0.78f, 0.1f});
-    addLabel("Tap to Select", {0.5f, 0.1005f}, 50, LabelStyle().color(kHeading).noShadow());
+    // The strips end short of the words.
+    addImage("PopUpStrips.png", {0.22f, 0.1f}, ImageStyle().scale(0.7f, 1).flip());
+    addImage("PopUpStrips.png", {0.78f, 0.1f}, ImageStyle().scale(0.7f, 1));
+    Label* hint = addLabel("Tap to Select", {0.5f, 0.1005f}, 50, LabelStyle().color(kHeading).noShadow());
+    GameManager::fitFontInBox(hint, {getBackgroundSize().width * 0.4f, getBackgroundSize().height * 0.08f});
     addCloseButton(CloseUp);
 
     panel_ = MenuPanel::create();
@@ -96,7 +98,8 @@ void SelectWorldPopUp::addWorld(const std::string& bannerName, const std::string
             if (auto self = weak.lock()) static_cast<SelectWorldPopUp*>(self.get())->lockedWorldSelected();
         };
         auto locked = bannerText("Locked", 75);
-        locked->setPosition(inner.width * 0.37f, base + 0.28f * h);
+        // Over the picture, clear of the name banner along its bottom.
+        locked->setPosition(inner.width * 0.37f, base + 0.62f * h);
         content->addChild(locked, 5, kTagLockedLabel + k);
     }
     auto item = MenuItemSprite::create(up, down, action);

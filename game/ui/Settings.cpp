@@ -56,21 +56,28 @@ Settings::~Settings() = default;
 
 void Settings::build() {
     const float W = static_cast<float>(screenW);
-    // The strip: seven pieces of wood and its rolled end.
+    // The strip: seven pieces of wood and its rolled end, squeezed when
+    // needed so that it stops short of the world selector in the other
+    // corner (one piece wide).
     strip_ = Node::create();
     addChild(strip_, kStripZ);
+    auto end = Sprite::createWithSpriteFrameName("menu_scroll_small.png");
+    const Size one = Sprite::create("menu_scroll_back_small.png")->getContentSize();
+    const float natural = one.width * kStripPieces + end->getContentSize().width;
+    const float room = W - one.width * 1.15f;
+    const float squeeze = natural > room && natural > 0 ? room / natural : 1.0f;
     float x = 0;
     float pieceH = 0;
     for (int i = 0; i < kStripPieces; ++i) {
         auto piece = Sprite::create("menu_scroll_back_small.png");
         piece->setAnchorPoint({0, 0.5f});
+        piece->setScaleX(squeeze);
         const Size s = piece->getContentSize();
         pieceH = std::max(pieceH, s.height);
         piece->setPosition(x, 0);
         strip_->addChild(piece, 0);
-        x += s.width;
+        x += s.width * squeeze;
     }
-    auto end = Sprite::createWithSpriteFrameName("menu_scroll_small.png");
     end->setAnchorPoint({0, 0.5f});
     end->setPosition(x, 0);
     strip_->addChild(end, 1);

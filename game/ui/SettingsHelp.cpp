@@ -35,8 +35,9 @@ struct Row {
     const char* text;
 };
 
+// Wrapped in `width` (times sizeM); the height follows the text.
 PopUp::LabelStyle helpText(float width) {
-    return PopUp::LabelStyle().font(kScriptFont).color(kBrown).noShadow().wrap({width * sizeM, 192 * sizeM});
+    return PopUp::LabelStyle().font(kScriptFont).color(kBrown).noShadow().wrap({width * sizeM, 0});
 }
 
 // A picture beside its line of text on a wooden plate.
@@ -50,7 +51,7 @@ void addRows(PopUp& page, const Row* rows, int count, float top, float step) {
         const float room = page.getBackgroundSize().height * step * 0.95f;
         if (ps.height > room && ps.height > 0) pic->setScale(room / ps.height);
         // The text fills the plate right of the picture.
-        const float left = 0.28f, right = 0.92f;
+        const float left = 0.28f, right = 0.88f;
         const float width = std::min(kNarrow * sizeM, (right - left) * bgW) / sizeM;
         Label* l = page.addLabel(rows[i].text, {(left + right) / 2, y}, kTextSize, helpText(width));
         GameManager::fitFontInBox(l, {(right - left) * bgW, room});
@@ -128,7 +129,7 @@ void Settings::fillHelpPage(PopUp& page, int index) {
         page.addImage("HelpPage2.png", {0.5f, 0.46f});
         break;
     case 2: {
-        page.addLabel(helpIntroduction(2), {0.5f, 0.775f}, kTextSize, helpText(kWide));
+        page.addLabel(helpIntroduction(2), {0.5f, 0.775f}, kTextSize, helpText(kNarrow));
         const Row rows[3] = {
             {"BoosterMagicBook.png", "Start the level with a Magic Book!"},
             {"BoosterBat.png", "Start the level with a Bat. Touch it to remove 3 webs!"},
@@ -148,7 +149,7 @@ void Settings::fillHelpPage(PopUp& page, int index) {
         break;
     }
     default: {
-        page.addLabel(helpIntroduction(4), {0.5f, 0.775f}, kTextSize, helpText(kWide));
+        page.addLabel(helpIntroduction(4), {0.5f, 0.775f}, kTextSize, helpText(kNarrow));
         const Row rows[2] = {
             {"SellHourGlass.png", "15 Extra Seconds to help you finish a level!"},
             {"Sell5Moves.png", "5 Extra Moves to help you finish a level!"},

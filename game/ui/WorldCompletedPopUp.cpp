@@ -28,12 +28,14 @@ void WorldCompletedPopUp::initPopUp() {
     const Size p = plate->getContentSize();
     GameManager::fitFontInBox(title, {p.width * 2.25f * 0.9f, p.height * 2.25f * 0.8f});
     const auto brown = LabelStyle().font(kScriptFont).color(kBrown).noShadow();
-    addLabel("You've completed\nall the levels from\nZoraziv Oradora!", {0.5f, 0.76f}, 35, brown);
+    // Between the title and the plate.
+    Label* done = addLabel("You've completed\nall the levels from\nZoraziv Oradora!", {0.5f, 0.782f}, 35, brown);
+    GameManager::fitFontInBox(done, {getBackgroundSize().width * 0.85f, getBackgroundSize().height * 0.19f});
     addImage("PopDetailLong.png", {0.5f, 0.625f});
     addLabel("You've unlocked the", {0.5f, 0.55f}, 35, brown);
     Label* park = addLabel("Pumpkim Wonderland!", {0.5f, 0.47f}, 70, LabelStyle().color(kBrown).noShadow());
     GameManager::fitFontInBox(park, {getBackgroundSize().width * 0.9f, getBackgroundSize().height * 0.12f});
-    addImage("BannerWorld2.png", {0.48f, 0.3f}, ImageStyle().scale(0.75f));
+    addImage("BannerWorld2.png", {0.48f, 0.315f}, ImageStyle().scale(0.72f)); // clear of Continue
     std::weak_ptr<Node> weak = weak_from_this();
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.13f},
               [weak](Node*) {

@@ -220,14 +220,18 @@ void WorldMap::createMapFrame() {
     // A band of frame pieces inside each edge of the map, corners on top.
     auto frame = Node::create();
     container_->addChild(frame, kFrameZ);
+    // The band is drawn for a plain picture; on the map it is shown smaller
+    // so that it stays a frame at the largest zoom.
+    constexpr float kBand = 0.6f;
     auto probe = Sprite::create("MapFrame.png");
-    const Size piece = probe->getContentSize();
+    const Size piece = probe->getContentSize() * kBand;
     if (piece.width <= 0 || piece.height <= 0) return;
     const float W = static_cast<float>(mapWidth_), H = static_cast<float>(mapHeight_);
     const float t = piece.height;
     auto band = [&](Vec2 from, Vec2 step, int count, float rotation) {
         for (int i = 0; i < count; ++i) {
             auto s = Sprite::create("MapFrame.png");
+            s->setScale(kBand);
             s->setRotation(rotation);
             s->setPosition(from + step * (static_cast<float>(i) + 0.5f));
             frame->addChild(s);
@@ -242,7 +246,8 @@ void WorldMap::createMapFrame() {
     const Vec2 corners[4] = {{0, 0}, {W, 0}, {0, H}, {W, H}};
     for (const Vec2& c : corners) {
         auto s = Sprite::create("MapFrameCorner.png");
-        const Size cs = s->getContentSize();
+        s->setScale(kBand);
+        const Size cs = s->getContentSize() * kBand;
         s->setPosition(c.x == 0 ? cs.width / 2 : c.x - cs.width / 2, c.y == 0 ? cs.height / 2 : c.y - cs.height / 2);
         frame->addChild(s, 1);
     }

@@ -78,36 +78,51 @@ void WorldMap2::createMapClouds() {
     getContainer()->addChild(cover, kCloudsZ);
     clouds_ = cover.get();
 
-    const Color4B low{34, 22, 58, 255}, high{70, 52, 104, 255};
-    auto right = LayerGradient::create(low, high);
-    right->setContentSize({halfW, map.height});
+    // A night-sky wash under the clouds; along the park's edges it fades in
+    // over the park's own ground (the buttons and ornaments stay above it),
+    // so the edge is soft and nothing of the closed quarters shows.
+    const Color4B sky{52, 38, 84, 255}, clear{52, 38, 84, 0};
+    const float band = map.width * 0.07f;
+    auto right = LayerColor::create(sky, halfW, map.height);
     right->setPosition(halfW, 0);
     cover->addChild(right, 0);
-    auto top = LayerGradient::create({44, 30, 72, 255}, high);
-    top->setContentSize({halfW, halfH});
+    auto top = LayerColor::create(sky, halfW, halfH);
     top->setPosition(0, halfH);
     cover->addChild(top, 0);
+    auto rightFade = LayerGradient::create(clear, sky); // turned: its bottom is the park's side
+    rightFade->setContentSize({halfH, band});
+    rightFade->setRotation(90);
+    rightFade->setPosition(halfW - band, halfH);
+    cover->addChild(rightFade, 0);
+    auto topFade = LayerGradient::create(clear, sky);
+    topFade->setContentSize({halfW - band, band});
+    topFade->setPosition(0, halfH - band);
+    cover->addChild(topFade, 0);
 
     auto probe = Sprite::createWithSpriteFrameName("MapClouds.png");
     const Size c = probe->getContentSize();
     if (c.width <= 0 || c.height <= 0) return;
     const float scale = 2.4f;
-    const float stepX = c.width * scale * 0.62f, stepY = c.height * scale * 0.55f;
+    const float cw = c.width * scale, ch = c.height * scale;
+    const float stepX = cw * 0.62f, stepY = ch * 0.55f;
+    // How far the clouds' edge reaches over the park: a soft seam, clear of
+    // the park's buttons.
+    const float overlapX = cw * 0.04f, overlapY = ch * 0.2f;
     int row = 0;
-    for (float y = -c.height * 0.3f; y < map.height + c.height; y += stepY, ++row) {
+    for (float y = -ch * 0.2f; y < map.height + ch; y += stepY, ++row) {
         const float shift = (row % 2) ? stepX / 2 : 0;
-        for (float x = -shift; x < map.width + c.width; x += stepX) {
-            // Only over the closed parts, with a ragged edge along the park.
-            const bool closed = x > halfW - c.width * 0.6f || y > halfH - c.height * 0.6f;
+        for (float x = -shift; x < map.width + cw; x += stepX) {
+            // Only over the closed parts.
+            const bool closed = x - cw / 2 > halfW - overlapX || y - ch * 0.3f > halfH - overlapY;
             if (!closed) continue;
             auto cloud = Sprite::createWithSpriteFrameName("MapClouds.png");
             cloud->setPosition(x, y);
             cloud->setScale(scale * (0.9f + 0.1f * static_cast<float>((row * 7 + static_cast<int>(x)) % 3)));
             cloud->setFlippedX(((row + static_cast<int>(x / stepX)) % 2) == 1);
-            const bool edge = x < halfW + c.width * 0.6f && y < halfH + c.height * 0.6f;
+            const bool edge = x - cw / 2 < halfW || y - ch * 0.3f < halfH;
             cloud->setOpacity(edge ? 235 : 205);
             cloud->setColor({205, 190, 235});
-            const float d = c.width * 0.06f * ((row % 2) ? 1.0f : -1.0f);
+            const float d = cw * 0.03f * ((row % 2) ? 1.0f : -1.0f);
             cloud->runAction(forever(Sequence::of(EaseSineInOut::create(MoveBy::create(6 + row % 3, {d, 0})),
                                                   EaseSineInOut::create(MoveBy::create(6 + row % 3, {-d, 0})))));
             cover->addChild(cloud, 1 + row % 2);
