@@ -541,7 +541,12 @@ void Orb::OrderOrbCollected(int order, bool byColourOrder) {
     BoardHost& host = b.host();
     engine::Vec2 target;
     engine::Node* screen = host.levelScreen();
-    auto arrive = [&b, order] { b.host().orderPieceArrived(order, b.orderQuantity[static_cast<size_t>(order)]); };
+    // The flight lives on the level screen, which may outlast the board.
+    std::weak_ptr<engine::Node> alive = b.ptr();
+    auto arrive = [&b, alive, order] {
+        if (alive.expired()) return;
+        b.host().orderPieceArrived(order, b.orderQuantity[static_cast<size_t>(order)]);
+    };
     if (!pictures_ || !screen || !host.orderIconPosition(order, target)) {
         arrive();
         return;

@@ -4,6 +4,8 @@
 
 #include "BoardTestKit.h"
 
+#include "game/board/BoardHelper.h"
+
 #include <fstream>
 
 using kit::BoardTest;
@@ -320,4 +322,21 @@ TEST_F(CascadeTest, TimeLevelsRunTheEndCheckOnlyOnceTheTimeIsOver) {
         EXPECT_EQ(b.locked, timeOver);
         EXPECT_EQ(host.levelOver(), timeOver);
     }
+}
+
+TEST_F(CascadeTest, HelpersActOnTheCurrentBoard) {
+    Board& b = make(1, kit::movableRows());
+    EXPECT_EQ(BoardHelper::currentBoard(), &b);
+    EXPECT_EQ(BoardHelper::getBoardIndex(3, 5), &b.orbAt(3, 5));
+    EXPECT_FALSE(BoardHelper::markToDelete(9, 0));
+    EXPECT_FALSE(BoardHelper::markToDelete(0, -1));
+    BoardHelper::delayedDelete(2, 2, 0.5);
+    clock().fastForwardFor(0.4);
+    EXPECT_FALSE(b.orbAt(2, 2).markedToDelete);
+    clock().fastForwardFor(0.2);
+    EXPECT_TRUE(b.orbAt(2, 2).markedToDelete);
+    EXPECT_EQ(host.score(), 5);
+    board.reset();
+    EXPECT_EQ(BoardHelper::currentBoard(), nullptr);
+    EXPECT_FALSE(BoardHelper::markToDelete(1, 1)) << "no board, nothing to destroy";
 }
