@@ -277,6 +277,7 @@ TEST(LevelTableFile, AMissingFileLeavesEveryLevelOnTheDefault) {
     EXPECT_FALSE(LevelDesign::loadTable(testing::TempDir() + "/no-such-levels.txt"));
     EXPECT_FALSE(LevelDesign::hasRecord(1));
     EXPECT_EQ(LevelDesign::recordOf(1), LevelDesign::defaultRecord());
+    LevelDesign::resetTable(); // the next query reads "levels.txt" again
     engine::setLogSink(nullptr);
 }
 
