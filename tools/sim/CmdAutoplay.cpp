@@ -28,7 +28,8 @@ const char* const kPlayUsage =
 
 const char* const kAutoplayUsage =
     "  nocturna-sim autoplay --level N|N-M,...|all [--games K] [--seed S] [--policy random|greedy|both]\n"
-    "                        [--boosters none|pre] [--think SECONDS] [--jobs N] [--record DIR] [--timing]\n"
+    "                        [--boosters none|pre] [--think SECONDS] [--jobs N] [--record DIR] [--per-game]\n"
+    "                        [--timing]\n"
     "      The bots play K whole sessions of each level (10; seed 1) on the real\n"
     "      game code and print per level: win rate, score / target (mean and\n"
     "      quartiles), mean stars, moves (or seconds) used, and the moves (or\n"
@@ -36,8 +37,9 @@ const char* const kAutoplayUsage =
     "      swap; greedy (the default) looks one move ahead on a copy of the board\n"
     "      with a random stream of its own. Levels run in worker processes,\n"
     "      --jobs at a time (the machine's cores). --record writes the steps of\n"
-    "      every game to DIR, ready for play. --timing adds the run's wall time\n"
-    "      and the moves played per second.\n";
+    "      every game to DIR, ready for play; --per-game adds every game's end\n"
+    "      state to the output; --timing adds the run's wall time and the moves\n"
+    "      played per second.\n";
 
 std::string number(double v, int decimals) {
     if (!std::isfinite(v)) return "null";
@@ -116,6 +118,7 @@ int runAutoplay(Args& args) {
     std::string error, levels;
     AutoplayOptions options;
     const bool timing = args.takeFlag("--timing");
+    const bool perGame = args.takeFlag("--per-game");
     if (!takeAutoplayOptions(args, options, levels, true, error)) return badInput("autoplay: " + error);
     const bool verbose = args.takeFlag("--verbose");
     Runtime runtime;
@@ -148,7 +151,14 @@ int runAutoplay(Args& args) {
     out += "  \"levels\": [\n";
     const auto stats = statsByLevel(records);
     for (size_t i = 0; i < stats.size(); ++i) out += statsJson(stats[i]) + (i + 1 < stats.size() ? ",\n" : "\n");
-    out += "  ]\n}\n";
+    out += "  ]";
+    if (perGame) {
+        out += ",\n  \"records\": [\n";
+        for (size_t i = 0; i < records.size(); ++i)
+            out += "    " + recordLine(records[i]) + (i + 1 < records.size() ? ",\n" : "\n");
+        out += "  ]";
+    }
+    out += "\n}\n";
     std::fputs(out.c_str(), stdout);
     return kOk;
 }

@@ -1,0 +1,93 @@
+// The campaign gate: the greedy bot plays a few games of every level with a
+// fixed seed on the built nocturna-sim. Every game must end properly, every
+// level must be won at least once, and the first twenty levels at least
+// every other game. A level that fails here needs retuning (see
+// docs/levels.md for the full picture).
+
+#include "../sim/PlayTestKit.h"
+
+#include "game/level/LevelDesign.h"
+#include "game/level/SessionRules.h"
+
+#include <map>
+
+using namespace playkit;
+
+namespace {
+
+constexpr int kGames = 8;
+constexpr const char* kSeed = "20261223";
+
+class CampaignGate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        games_ = new Json::Value;
+        Folder f;
+        SimResult r = f.sim("autoplay --levels " + quoted(kLevels) + " --level all --policy greedy --games " +
+                            std::to_string(kGames) + " --seed " + kSeed + " --jobs 2 --per-game");
+        ASSERT_EQ(r.code, 0) << r.err;
+        *games_ = parseJson(r.out);
+    }
+    static void TearDownTestSuite() {
+        delete games_;
+        games_ = nullptr;
+    }
+    static const Json::Value& games() { return *games_; }
+
+    void SetUp() override { ASSERT_TRUE(LevelDesign::loadTable(kLevels)); }
+    void TearDown() override { LevelDesign::resetTable(); }
+
+private:
+    static Json::Value* games_;
+};
+
+Json::Value* CampaignGate::games_ = nullptr;
+
+} // namespace
+
+TEST_F(CampaignGate, EveryLevelIsPlayedAndEveryGameEndsProperly) {
+    ASSERT_TRUE(LevelDesign::table().errors.empty()) << LevelDesign::table().errors.front();
+    std::map<int, int> played;
+    for (const Json::Value& g : games()["records"]) {
+        const int level = g["level"].asInt();
+        SCOPED_TRACE("level " + std::to_string(level) + ", game " + g["game"].asString() + ", seed " +
+                     g["seed"].asString());
+        ++played[level];
+        EXPECT_FALSE(g["stuck"].asBool()) << "the board stopped taking moves";
+        EXPECT_NE(g["won"].asBool(), g["lost"].asBool()) << "won or lost, never both or neither";
+        EXPECT_EQ(g["target"].asInt(), LevelDesign::getTargetScore(level));
+        EXPECT_EQ(g["time"].asBool(), LevelDesign::getTime(level) > 0);
+        // The session's score is a 32-bit count: a bonus that chains long
+        // enough wraps it.
+        EXPECT_GE(g["score"].asInt(), 0) << "the score wrapped round";
+        const int stars = SessionRules::starsFor(g["score"].asInt(), g["target"].asInt());
+        EXPECT_EQ(g["stars"].asInt(), g["won"].asBool() ? stars : 0);
+        if (g["won"].asBool()) {
+            EXPECT_GE(stars, 1) << "a win reaches the target";
+        }
+        if (!g["time"].asBool()) {
+            EXPECT_GE(g["movesUsed"].asInt(), 1);
+            EXPECT_LE(g["movesUsed"].asInt(), g["limit"].asInt());
+        }
+    }
+    EXPECT_EQ(played.size(), LevelDesign::table().records.size());
+    for (const auto& [level, record] : LevelDesign::table().records)
+        EXPECT_EQ(played[level], kGames) << "level " << level;
+}
+
+TEST_F(CampaignGate, EveryLevelIsWonAtLeastOnce) {
+    for (const Json::Value& l : games()["levels"])
+        EXPECT_GE(l["wins"].asInt(), 1) << "level " << l["level"].asInt() << " was never won in " << kGames
+                                        << " games (seed " << kSeed << ")";
+}
+
+TEST_F(CampaignGate, TheFirstTwentyLevelsAreWonAtLeastEveryOtherGame) {
+    int checked = 0;
+    for (const Json::Value& l : games()["levels"]) {
+        if (l["level"].asInt() > 20) continue;
+        ++checked;
+        EXPECT_GE(2 * l["wins"].asInt(), l["games"].asInt())
+            << "level " << l["level"].asInt() << ": " << l["wins"].asInt() << " wins in " << l["games"].asInt();
+    }
+    EXPECT_EQ(checked, 20);
+}
