@@ -251,6 +251,13 @@ TEST_F(WorldMapTest, TheSecondWorldEndsWithTheButtonAfterLevelOneTwenty) {
     auto* clouds = dynamic_cast<WorldMap2*>(m)->getClouds();
     ASSERT_NE(clouds, nullptr);
     EXPECT_GT(clouds->getChildrenCount(), 10u);
+    for (const auto& cloud : clouds->getChildren()) {
+        if (!dynamic_cast<engine::Sprite*>(cloud.get())) continue;
+        const engine::Rect over = cloud->getBoundingBox();
+        for (int level = 106; level <= WorldMap::kExtraButton; ++level)
+            EXPECT_FALSE(over.intersects(button(level)->getBoundingBox())) << level;
+        for (int secret : {10019, 10020}) EXPECT_FALSE(over.intersects(button(secret)->getBoundingBox())) << secret;
+    }
 }
 
 TEST_F(WorldMapTest, TheBackKeyTwiceShowsOneQuitPopUpAndEndGameEndsTheApp) {
