@@ -29,6 +29,7 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
 #include "game/ui/PopUp.h"
+#include "game/ui/RatingPopUp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -332,17 +333,8 @@ std::shared_ptr<PopUp> GameLayer::makeLosePopUp() {
 }
 
 void GameLayer::showRatingPopUp() {
-    const GameManager* gm = GameManager::GetInstance();
-    // The platform's own rating flow, from the third level on, when the
-    // Android side allows it.
-    if (gm->currentLevel < 3) return;
-    if (!GeneralCaller::canShowRating()) return;
-    GeneralCaller::showRatingApp();
-    SaveGame* save = SaveGame::GetInstance();
-    if (!save->getUserSawRatingPopUp()) {
-        save->setUserSawRatingPopUp(true);
-        save->flush();
-    }
+    // Our rating popup or the platform's, as the remote switches say.
+    RatingPopUp::offerRating(this, GameManager::GetInstance()->currentLevel);
 }
 
 bool GameLayer::isGameWinPopUpOpen() const { return getChildByTag(kTagWinPopUp) && !winPopUp_.expired(); }

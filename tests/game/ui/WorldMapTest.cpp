@@ -321,6 +321,43 @@ TEST_F(WorldMapTest, TheDailyGiftWithTheWebServiceOffGivesOneGiftADay) {
     EXPECT_TRUE(map()->checkTimeRemaining());
 }
 
+TEST_F(WorldMapTest, WithASocialSessionThePhotosShowAndGoAtLogout) {
+    JavaValue yes;
+    yes.z = true;
+    java->answers["getIsLoggedIn"] = yes;
+    WorldMapServices s;
+    s.friends = [] {
+        return std::vector<MapFriend>{{"11", 3, ""}, {"12", 200, ""}, {"13", 110, ""}};
+    };
+    WorldMap::setServices(s);
+    completeLevels(5);
+    openMap();
+    engine::Node* photo = map()->getContainer()->getChildByTag(WorldMap::kTagPlayerPhoto);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_GT(photo->getPositionX(), button(6)->getPositionX()); // beside the last open level, to the right
+    EXPECT_FALSE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
+    runFor(1);
+    // One friend on this map (level 3); the others are beyond it.
+    int friends = 0;
+    for (const auto& c : map()->getContainer()->getChildren()) friends += c->getTag() == WorldMap::kTagFriendPhoto;
+    EXPECT_EQ(friends, 1);
+    map()->facebookLoggedOut();
+    EXPECT_EQ(map()->getContainer()->getChildByTag(WorldMap::kTagPlayerPhoto), nullptr);
+    EXPECT_EQ(map()->getContainer()->getChildByTag(WorldMap::kTagFriendPhoto), nullptr);
+    EXPECT_TRUE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
+}
+
+TEST_F(WorldMapTest, ASynchronisationThatOpensLevelsRebuildsTheButtons) {
+    completeLevels(2);
+    openMap();
+    EXPECT_FALSE(button(6)->isVisible());
+    completeLevels(5);
+    map()->updateUnlockedLevels();
+    EXPECT_TRUE(button(6)->isVisible());
+    EXPECT_EQ(map()->getLevelStars(5).size(), 3u);
+    EXPECT_NE(map()->getSettings(), nullptr);
+}
+
 TEST_F(WorldMapTest, ThePlayerSynchronisationRunsWhileTheMapShows) {
     int syncs = 0;
     WorldMapServices s;
