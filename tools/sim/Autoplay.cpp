@@ -154,7 +154,7 @@ bool parseRecordLine(const std::string& line, GameRecord& r) {
     s.won = v["won"].asBool();
     s.lost = v["lost"].asBool();
     s.stuck = v["stuck"].asBool();
-    s.finished = s.won || (s.lost && !s.stuck);
+    s.finished = s.won || s.lost;
     s.timeLevel = v["time"].asBool();
     s.score = v["score"].asInt();
     s.target = v["target"].asInt();
@@ -244,6 +244,7 @@ LevelStats levelStats(const std::vector<GameRecord>& games) {
         if (r.won) bestLeft.push_back(r.movesLeft);
         s.botMoves += g.botMoves;
         s.longestEndPhase = std::max(s.longestEndPhase, r.endPhaseSeconds);
+        s.wrapped += r.score < 0;
     }
     std::sort(ratios.begin(), ratios.end());
     std::sort(bestLeft.begin(), bestLeft.end());

@@ -53,6 +53,7 @@ struct LevelStats {
     double bestLeft = 0;       // moves (or seconds) left by the best 5 % of wins (95th percentile)
     long long botMoves = 0;    // moves the bot played in all games
     double longestEndPhase = 0; // game seconds of the longest end phase (bonus and win test)
+    int wrapped = 0;           // games whose score came out below zero
 };
 
 // The seed of game `game` of `level` in a run seeded with `seed`: every

@@ -1,6 +1,7 @@
 #include "Chart.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,10 @@ bool drawChart(const Chart& chart, const std::string& path, std::string& error) 
     cairo_destroy(cr);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
+    // Cairo keeps its font faces and fontconfig its configuration for the
+    // process; the chart is drawn once, so give them back.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         error = path + ": " + cairo_status_to_string(status);
         return false;

@@ -70,6 +70,7 @@ std::string statsJson(const LevelStats& s) {
                     "\": " + (s.wins > 0 ? number(s.bestLeft, 2) : "null") + ", \"longestEndPhase\": " +
                     number(s.longestEndPhase, 1);
     if (s.stuck > 0) o += ", \"stuck\": " + std::to_string(s.stuck);
+    if (s.wrapped > 0) o += ", \"scoreWrapped\": " + std::to_string(s.wrapped);
     return o + "}";
 }
 

@@ -398,7 +398,7 @@ SessionResult LevelSession::result() const {
     r.level = options_.level;
     r.seed = options_.seed;
     r.won = won_;
-    r.lost = lost_ || (stuck_ && !won_);
+    r.lost = lost_;
     r.finished = won_ || lost_;
     r.stuck = stuck_;
     r.timeLevel = timeLevel_;

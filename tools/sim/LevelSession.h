@@ -63,7 +63,7 @@ struct SessionResult {
     int movesLeft = 0;    // moves or seconds left when the end phase began
     int steps = 0;        // steps the session was given
     int refused = 0;      // steps the screen did not take (nothing happened)
-    bool stuck = false;   // the board never took another step (the session gave up)
+    bool stuck = false;   // the board never took another step (the session gave up; neither won nor lost)
     double endPhaseSeconds = 0; // game time from the end phase's start to the hand-over
 };
 
