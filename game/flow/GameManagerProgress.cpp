@@ -13,6 +13,9 @@
 #include "game/level/Tutorial.h"
 #include "game/progress/SaveGame.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kSecretBase = SaveGame::kSecretLevelBase;
@@ -44,7 +47,9 @@ void GameManager::newGame() {
 }
 
 void GameManager::addScore(int points) {
-    score += points;
+    // A long end-of-level bonus can pass the largest score: it stays there.
+    score = static_cast<int>(std::clamp<long long>(static_cast<long long>(score) + points,
+                                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     call(hooks_.updateScoreLabel, score);
 }
 
