@@ -31,31 +31,34 @@ void ExtraLimiterPopUp::initPopUp() {
     addImage("TargetNumberBack.png", {0.491f, 0.89f}, ImageStyle().scale(2.0f, 1.8f));
     addLabel(seconds_ ? "Out of Time!" : "Out of Moves!", {0.49f, 0.9f}, 50);
 
-    addImage("SellBackgroundBooster.png", {0.3f, 0.73f});
-    addImage(seconds_ ? "SellHourGlass.png" : "Sell5Moves.png", {0.3f, 0.73f});
-    addImage(seconds_ ? "SellPlus15Seconds.png" : "SellPlus5Moves.png", {0.38f, 0.66f});
+    // From the top: the mission's progress (its own row, where the potion
+    // and order pictures stand), the pack on offer with the stock held, the
+    // score and the question.
+    layer->getLevelStatistic(this, {0.14f, 0.725f}, 30, stock > 0);
+    addImage("SellBackgroundBooster.png", {0.3f, 0.55f}, ImageStyle().scale(0.8f));
+    addImage(seconds_ ? "SellHourGlass.png" : "Sell5Moves.png", {0.3f, 0.55f}, ImageStyle().scale(0.8f));
+    addImage(seconds_ ? "SellPlus15Seconds.png" : "SellPlus5Moves.png", {0.37f, 0.49f});
     const LabelStyle brown = LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont);
-    addLabel("You have:", {0.68f, 0.78f}, 30, brown);
-    addImage("RedBoosterNotifier1.png", {0.68f, 0.7f}, ImageStyle().scale(1.2f));
+    addLabel("You have:", {0.68f, 0.6f}, 30, brown);
+    addImage("RedBoosterNotifier1.png", {0.68f, 0.52f}, ImageStyle().scale(1.2f));
     char buf[96];
     std::snprintf(buf, sizeof buf, "%i", stock);
-    addLabel(buf, {0.68f, 0.7f}, 30, LabelStyle().font(levelui::kArialBold));
+    addLabel(buf, {0.68f, 0.52f}, 30, LabelStyle().font(levelui::kArialBold));
 
-    layer->getLevelStatistic(this, {0.14f, 0.56f}, 30, stock > 0);
     std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
-    addLabel(buf, {0.14f, 0.49f}, 30, LabelStyle(brown).anchor({0, 0.5f}));
+    addLabel(buf, {0.14f, 0.42f}, 30, LabelStyle(brown).anchor({0, 0.5f}));
     addLabel(seconds_ ? "Use 1 extra 15 seconds to continue?" : "Use 1 extra 5 Moves to continue?",
-             {0.5f, 0.4f}, 28, LabelStyle(brown).wrap());
+             {0.5f, 0.355f}, 28, LabelStyle(brown).wrap());
 
     std::weak_ptr<Node> weak = layer_;
-    addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.26f},
+    addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.25f},
               [this, weak](Node*) {
                   if (!takeFirstPress()) return;
                   playSound(kSoundButton);
                   if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->consumeStoredItem();
               },
               ButtonStyle().caption("Yes", 55));
-    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.12f},
+    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.115f},
               [this, weak](Node*) {
                   if (!takeFirstPress()) return;
                   playSound(kSoundButton);
