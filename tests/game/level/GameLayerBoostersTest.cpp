@@ -7,6 +7,8 @@
 #include "engine/graphics/Label.h"
 #include "game/board/BoosterAction.h"
 
+#include <tuple>
+
 using engine::Vec2;
 
 class GameLayerBoostersTest : public GameLayerWorld {
@@ -113,9 +115,14 @@ TEST_F(GameLayerBoostersTest, AWizardSpellStopsTheClockUntilItIsOver) {
     open(kTimeLevel);
     layer->removeMissionBanner();
     clock().fastForwardFor(2.05);
-    // No hourglass on the board, so only the clock changes the seconds.
+    // No hourglass on the board, so only the clock changes the seconds; and
+    // special pieces for the spell to set off, whose effects outlast it.
     for (int x = 0; x < Board::kSize; ++x)
         for (int y = 0; y < Board::kSize; ++y) board().orbAt(x, y).isTimeBooster = false;
+    for (auto [x, y, type] : {std::tuple{4, 4, int(OrbType::MagicFire)}, std::tuple{6, 6, int(OrbType::CrystalBall)}}) {
+        board().orbAt(x, y).type = type;
+        board().orbAt(x, y).reloadSprite();
+    }
     const float seconds = layer->secondsLeft();
     const int score = game()->score;
     layer->useWizardSpell();

@@ -3,6 +3,7 @@
 
 #include "GameLayerWorld.h"
 
+#include "game/board/BoosterAction.h"
 #include "game/level/Splash.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
@@ -178,6 +179,25 @@ TEST_F(GameLayerSessionTest, QuittingAfterAMoveOpensThePopupAndCostsTheLife) {
     clock().runUntilIdle(10);
     EXPECT_TRUE(layer->isGameLosePopUpOpen());
     EXPECT_EQ(save()->getLives(), 4);
+}
+
+TEST_F(GameLayerSessionTest, TheBonusSetsABatFreeAsATapWould) {
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    Orb& bat = board().orbAt(4, 4);
+    bat.type = OrbType::Bat;
+    bat.color = OrbColor::None;
+    bat.reloadSprite();
+    game()->score = 1000;
+    game()->movesLeft = 0;
+    board().locked = true;
+    layer->checkGameSituation();
+    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(BoosterAction::GetInstance()->isAnimating()); // the bats fly
+    EXPECT_TRUE(game()->bonusShown);
+    clock().runUntilIdle(60);
+    EXPECT_EQ(countKind(board(), OrbType::Bat), 0);
+    EXPECT_TRUE(layer->isGameWinPopUpOpen());
 }
 
 TEST_F(GameLayerSessionTest, BonusStopsWhenNoPlainPieceIsLeft) {
