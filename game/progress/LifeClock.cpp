@@ -43,6 +43,11 @@ void LifeClock::nextClock() {
 }
 
 void LifeClock::checkLifes() {
+    // Giving a life refreshes the labels, which may ask again from inside
+    // this loop; only the outer call credits, or one period would pay twice.
+    static bool crediting = false;
+    if (crediting) return;
+    crediting = true;
     // Each round credits one life, so this ends after at most kMaxLives
     // rounds; a clock set back before the start credits nothing.
     while (compareWithCurrentTime(getTimeWithKey(kKey)) >= kPeriodSeconds) {
@@ -50,6 +55,7 @@ void LifeClock::checkLifes() {
         GameManager::GetInstance()->giveLife();
         nextClock();
     }
+    crediting = false;
 }
 
 int LifeClock::getRemainMinutes() { return clampInt(29 - floorDiv(elapsed(), 60)); }
