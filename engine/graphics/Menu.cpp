@@ -224,7 +224,7 @@ void Menu::listen() {
     if (listener_) Director::getInstance().getTouchDispatcher().removeListener(listener_);
     TouchListener l;
     l.priority = priority_;
-    l.swallow = true;
+    l.swallow = swallow_;
     l.onBegan = [this](const Touch& t) { return onBegan(t); };
     l.onMoved = [this](const Touch& t) { onMoved(t); };
     l.onEnded = [this](const Touch& t) { onEnded(t); };
@@ -242,6 +242,11 @@ void Menu::onExit() {
     if (listener_) Director::getInstance().getTouchDispatcher().removeListener(listener_);
     listener_.reset();
     Node::onExit();
+}
+
+void Menu::setSwallowsTouches(bool swallow) {
+    swallow_ = swallow;
+    if (listener_) listener_->swallow = swallow;
 }
 
 void Menu::setTouchPriority(int priority) {
@@ -268,12 +273,17 @@ bool Menu::onBegan(const Touch& t) {
     if (!item) return false;
     selected_ = std::static_pointer_cast<MenuItem>(item->ptr());
     touchId_ = t.id;
+    downAt_ = t.location;
     item->selected();
     return true;
 }
 
 void Menu::onMoved(const Touch& t) {
     if (!selected_ || t.id != touchId_) return;
+    if (dragCancel_ > 0 && t.location.distance(downAt_) > dragCancel_) {
+        cancelTracking();
+        return;
+    }
     MenuItem* item = itemAt(t.location);
     if (item == selected_.get()) {
         if (!item->isSelected()) item->selected();

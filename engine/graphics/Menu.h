@@ -145,6 +145,13 @@ public:
     // when the finger starts dragging the list).
     void cancelTracking();
     MenuItem* getSelectedItem() const { return selected_.get(); }
+    // The enabled, visible item under a world point (the top-most one).
+    MenuItem* itemAt(Vec2 world) const;
+    // A menu swallows the touches it takes (the default). A menu that lets
+    // them through (buttons on a map that still pans underneath) usually
+    // also drops a press that turns into a drag longer than some distance.
+    void setSwallowsTouches(bool swallow);
+    void setDragCancelDistance(float points) { dragCancel_ = points; } // 0: never
 
     // Lays the items out in a row or column, centred on (0, 0), `padding`
     // points apart.
@@ -155,7 +162,6 @@ public:
     void onExit() override;
 
 private:
-    MenuItem* itemAt(Vec2 world) const;
     bool onBegan(const Touch& t);
     void onMoved(const Touch& t);
     void onEnded(const Touch& t);
@@ -165,8 +171,11 @@ private:
     TouchListenerPtr listener_;
     std::shared_ptr<MenuItem> selected_;
     int touchId_ = -1;
+    Vec2 downAt_;
     int priority_ = kDefaultPriority;
     bool enabled_ = true;
+    bool swallow_ = true;
+    float dragCancel_ = 0;
 };
 
 } // namespace engine
