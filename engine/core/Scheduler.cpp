@@ -50,26 +50,7 @@ void Scheduler::schedule(SchedulerFunc fn, const void* target, double interval, 
 
 void Scheduler::scheduleOnce(SchedulerFunc fn, const void* target, double delay, const std::string& key,
                              bool paused) {
-    unschedule(key, target);
-    Timer t;
-    t.id = nextId_++;
-    t.target = target;
-    t.key = key;
-    t.fn = std::move(fn);
-    t.repeatLeft = 0;
-    t.createdFrame = frame_;
-    if (paused || isTargetPaused(target)) {
-        t.suspended = true;
-        t.remaining = std::max(0.0, delay);
-    } else {
-        t.due = now_ + std::max(0.0, delay);
-    }
-    ++finiteTimers_;
-    uint64_t id = t.id;
-    auto& stored = timers_.emplace(id, std::move(t)).first->second;
-    byKey_[{target, key}] = id;
-    byTarget_[target].push_back(id);
-    if (!stored.suspended) push(stored);
+    schedule(std::move(fn), target, 0, 0, std::max(0.0, delay), paused, key);
 }
 
 void Scheduler::unschedule(const std::string& key, const void* target) {
