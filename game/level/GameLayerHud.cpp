@@ -143,13 +143,15 @@ Panel makeCountPanel(const std::string& iconName, const std::string& word, int v
     if (!iconName.empty()) {
         auto icon = picture(iconName);
         icon->setScale(iconScale);
-        icon->setPosition(word.empty() ? 0.0f : -sz(30), hudHeight * 0.17f);
+        // With a word the pair is centred a little left of the box, so the
+        // word stays clear of the screen's right edge.
+        icon->setPosition(word.empty() ? 0.0f : -sz(40), hudHeight * 0.17f);
         p.node->addChild(icon, 1);
         p.icon = icon.get();
     }
     if (!word.empty()) {
         auto w = text(word, kMagicFont, 40);
-        w->setPosition(sz(22), hudHeight * 0.17f);
+        w->setPosition(sz(12), hudHeight * 0.17f);
         p.node->addChild(w, 2);
     }
     return p;

@@ -1,5 +1,6 @@
 // A level session on the headless play screen: when it ends, the bonus,
-// the win test, the continue offer, lives and quitting.
+// the win test, the continue offer, lives, quitting, time bombs over a run
+// of moves, and the way from the end popups back into a level.
 
 #include "GameLayerWorld.h"
 
