@@ -12,6 +12,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "game/board/Board.h"
 #include "game/board/BoosterAction.h"
+#include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
@@ -60,6 +61,8 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     Director::reset();
     Random::seed(1234);
     AudioEngine::getInstance().useNullBackend();
+    // The game's own special effects, combinations and boosters.
+    SpecialCombos::install();
     BackendConfig config;
     config.width = 768;
     config.height = 1024;
