@@ -2,6 +2,8 @@
 
 #include "GameLayerWorld.h"
 
+#include "game/level/Tutorial.h"
+
 using engine::Director;
 using engine::Vec2;
 
@@ -75,4 +77,19 @@ TEST_F(GameLayerInputTest, BoosterModesExcludeEachOther) {
     EXPECT_FALSE(layer->isBroomMode());
     EXPECT_EQ(save()->record().broomPack, 1);
     EXPECT_EQ(save()->record().freeMovePack, 1);
+}
+
+// After the wizard-spell gift the next play of that level waits for the
+// spell's lesson to take the board; while no lesson shows, the board must
+// still take touches, or the level could never be played.
+TEST_F(GameLayerInputTest, WithoutTheWizardLessonTheBoardStaysPlayable) {
+    save()->setShowWizardTutorial(true);
+    save()->setValueWizardSpellPack(2);
+    game()->lastLostLevel = kScoreLevel;
+    ASSERT_TRUE(start(kScoreLevel));
+    clock().fastForwardFor(1.5);
+    ASSERT_FALSE(Tutorial::showTutorial());
+    touch().touchBegan(0, at(4, 4));
+    EXPECT_TRUE(layer->isOrbPicked());
+    touch().touchEnded(0, at(4, 4));
 }
