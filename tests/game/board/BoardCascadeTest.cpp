@@ -7,6 +7,7 @@
 #include "game/board/BoardHelper.h"
 
 #include <fstream>
+#include <unistd.h> // getpid: CTest runs the cases side by side
 
 using kit::BoardTest;
 using kit::put;
@@ -245,7 +246,7 @@ TEST_F(CascadeTest, OrdersOfAKindCountThatKind) {
 }
 
 TEST_F(CascadeTest, OnePieceCanCountForTwoOrders) {
-    std::string path = testing::TempDir() + "/orders-levels.txt";
+    std::string path = testing::TempDir() + "/orders-levels-" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(path);
         out << "level 50\nlimit: 20 moves\ntarget: 100\nmission: 6\ncolours: 6\nenemy-life: 1 1 1\n"

@@ -4,6 +4,7 @@
 #include "BoardTestKit.h"
 
 #include <fstream>
+#include <unistd.h> // getpid: CTest runs the cases side by side
 
 using kit::BoardTest;
 
@@ -13,7 +14,7 @@ int code(const Board& b, int x, int y) { return b.levelDesign[static_cast<size_t
 
 // Writes a one-level table (level 50) with the given layout rows.
 std::string writeLevel(const std::string& header, const std::vector<std::string>& layout) {
-    std::string path = testing::TempDir() + "/construction-levels.txt";
+    std::string path = testing::TempDir() + "/construction-levels-" + std::to_string(getpid()) + ".txt";
     std::ofstream out(path);
     out << "level 50\nlimit: 20 moves\ntarget: 100\nmission: 1\ncolours: 6\nenemy-life: 3 4 5\n"
            "potion-spacing: 15\nbombs: -1 2 2\norder-quantity: -1 -1 -1\norder-kind: -1 -1 -1\n"

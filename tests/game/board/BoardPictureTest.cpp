@@ -32,7 +32,7 @@ TEST_F(BoardPictureTest, TheBoardIsDrawnCentredWithItsCells) {
     Board& b = make(1, rows);
     director.stepFrame();
     director.drawScene();
-    const std::string path = testing::TempDir() + "/board-picture.png";
+    const std::string path = testing::TempDir() + "/board-picture-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(director.getBackend()->saveScreenshot(path));
     engine::Image shot;
     ASSERT_TRUE(engine::loadImage(path, shot));
