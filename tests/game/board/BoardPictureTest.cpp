@@ -5,6 +5,8 @@
 
 #include "engine/render/Image.h"
 
+#include <unistd.h> // getpid: CTest runs the cases side by side
+
 using kit::BoardTest;
 using kit::put;
 
