@@ -15,7 +15,15 @@ using namespace playkit;
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers the bot is many times slower: one game a level still
+// shows that every game ends properly; the win rates are the plain build's.
+constexpr bool kSanitized = true;
+constexpr int kGames = 1;
+#else
+constexpr bool kSanitized = false;
 constexpr int kGames = 8;
+#endif
 constexpr const char* kSeed = "20261223";
 
 class CampaignGate : public ::testing::Test {
@@ -76,12 +84,14 @@ TEST_F(CampaignGate, EveryLevelIsPlayedAndEveryGameEndsProperly) {
 }
 
 TEST_F(CampaignGate, EveryLevelIsWonAtLeastOnce) {
+    if (kSanitized) GTEST_SKIP() << "win rates are checked in the plain build";
     for (const Json::Value& l : games()["levels"])
         EXPECT_GE(l["wins"].asInt(), 1) << "level " << l["level"].asInt() << " was never won in " << kGames
                                         << " games (seed " << kSeed << ")";
 }
 
 TEST_F(CampaignGate, TheFirstTwentyLevelsAreWonAtLeastEveryOtherGame) {
+    if (kSanitized) GTEST_SKIP() << "win rates are checked in the plain build";
     int checked = 0;
     for (const Json::Value& l : games()["levels"]) {
         if (l["level"].asInt() > 20) continue;
