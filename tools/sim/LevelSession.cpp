@@ -31,8 +31,10 @@ using engine::Vec2;
 
 // Game time one step may take before the session gives up on the board.
 // The end-of-level bonus of a board rich in special pieces can chain for
-// many minutes of game time, and must be let run to its end.
-constexpr double kStepCap = 20000;
+// many minutes of game time and is let run to its end, up to an hour; on
+// some four-colour boards it never ends (every piece it sets off makes new
+// ones), and those sessions are given up.
+constexpr double kStepCap = 3600;
 // Game time the board takes to slide in; the first step comes after it.
 constexpr double kEntranceSeconds = 0.6;
 // How far a drag goes: past the screen's 30-point threshold.
@@ -171,6 +173,8 @@ bool parseSwapText(const std::string& text, int& x, int& y, Vec2& direction, std
 LevelSession::LevelSession() = default;
 
 LevelSession::~LevelSession() {
+    // The hooks hold this session: the game manager lets go of them first.
+    GameManager::GetInstance()->setGameLayer(nullptr);
     layer_.reset();
     engine::Director::reset();
 }
@@ -236,7 +240,9 @@ bool LevelSession::start(const SessionOptions& options, std::string& error) {
     movesLeftAtEnd_ = timeLevel_ ? LevelDesign::getTime() : gm->movesLeft;
     clock().fastForwardFor(kEntranceSeconds);
     observe();
-    return settle();
+    // A board that never settles shows as a session given up.
+    settle();
+    return true;
 }
 
 Board& LevelSession::board() const { return *layer_->getBoard(); }
