@@ -235,14 +235,16 @@ std::string markdown(const std::vector<LevelRow>& rows, const Notes& notes, cons
         return a->level < b->level;
     });
     auto list = [&](const char* title, bool hardest) {
-        md << "## " << title << "\n\nBy the greedy bot's win rate, then its median score ÷ target.\n\n"
-           << "| Level | Mission | Greedy wins | Median score ÷ target | Mean stars |\n|---|---|---|---|---|\n";
+        md << "## " << title << "\n\nBy the greedy bot's win rate, then its median score ÷ target. *Given up*: "
+           << "games whose end-of-level bonus never ended (see below); they count as not won.\n\n"
+           << "| Level | Mission | Greedy wins | Median score ÷ target | Mean stars | Given up |\n"
+           << "|---|---|---|---|---|---|\n";
         const size_t n = std::min<size_t>(10, order.size());
         for (size_t i = 0; i < n; ++i) {
             const LevelRow* r = hardest ? order[i] : order[order.size() - 1 - i];
             md << "| " << levelName(r->level) << " | " << missionName(LevelDesign::getLevelMission(r->level))
                << " | " << percent(r->greedy.winRate) << " | " << number(r->greedy.ratioMedian, 2) << " | "
-               << number(r->greedy.meanStars, 2) << " |\n";
+               << number(r->greedy.meanStars, 2) << " | " << r->greedy.stuck << " |\n";
         }
         md << "\n";
     };
