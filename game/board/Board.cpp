@@ -20,11 +20,10 @@ namespace {
 constexpr int kDefaultCellSize = 76;
 } // namespace
 
-Board::Board(BoardHost& host) : host_(host) {}
+Board::Board(BoardHost& host) : host_(host), clock_(makeEngineBoardClock()) {}
 
 Board::~Board() {
-    stopAllActions();
-    unscheduleAllCallbacks();
+    clock_->cancelAll();
     for (auto& copy : newOrbCopies) copy.reset();
     newOrbCopies.clear();
     landSoundSteps.clear();
@@ -38,10 +37,6 @@ Board::~Board() {
 }
 
 int Board::randomBelow(int n) { return n > 0 ? static_cast<int>(engine::Random::next() % static_cast<uint32_t>(n)) : 0; }
-
-void Board::after(double seconds, std::function<void()> fn) {
-    runAction(engine::Sequence::of(engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))));
-}
 
 // ---------------------------------------------------------------- building
 
@@ -91,9 +86,7 @@ void Board::buildCommon(const Options& options) {
         screen->addChild(orbLayer_, -2, kOrbLayerTag);
         screen->addChild(overLayer_, -1, kOverLayerTag);
     }
-    // The board keeps its own timers running although it is not on screen;
-    // its layers too when no level screen holds them.
-    markRunning(true);
+    // The board's layers keep running when no level screen holds them.
     for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
         if (!layer->isRunning()) layer->markRunning(true);
 

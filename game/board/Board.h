@@ -23,7 +23,7 @@
 // running), so a move plays the same on real frames and fast-forwarded.
 
 #include "engine/core/Layer.h"
-#include "engine/core/Node.h"
+#include "game/board/BoardClock.h"
 #include "game/board/BoardEffects.h"
 #include "game/board/Orb.h"
 #include "game/level/LevelDesign.h"
@@ -37,7 +37,7 @@
 class BoardHost;
 struct BoardSnapshot;
 
-class Board : public engine::Node {
+class Board {
 public:
     static constexpr int kSize = 9;
     static constexpr int kCells = 81;
@@ -64,7 +64,9 @@ public:
                                                      const Options& options);
 
     explicit Board(BoardHost& host);
-    ~Board() override;
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
 
     // --------------------------------------------------------------- grid
     Orb& orbAt(int x, int y) { return grid_[static_cast<size_t>(9 * x + y)]; }
@@ -173,6 +175,7 @@ public:
     bool checkPossibleMoves(bool reshuffle = true);
     void scheduleHint(int x1, int y1, int x2, int y2, int x3, int y3);
     void unhintAllOrbs();
+    bool hintPending() const { return clock_->pending("hint"); }
     // Recolours the plain pieces until a move exists ("Magic Shuffle!").
     // Gives up after kMaxRecolourRounds rounds (a board whose plain pieces
     // can never make a move) and returns false: the colours are kept and
@@ -229,7 +232,12 @@ public:
     bool lastSwapUndone = false;
 
     // Runs fn after `seconds` of game time (on the board's clock).
-    void after(double seconds, std::function<void()> fn);
+    void after(double seconds, std::function<void()> fn) { clock_->after(seconds, std::move(fn)); }
+    BoardClock& clock() const { return *clock_; }
+    // Stops every pending call of the board (the level is being cleared).
+    void cleanup() { clock_->cancelAll(); }
+    // Expires when the board goes: pictures that outlive it check it.
+    std::weak_ptr<const int> aliveToken() const { return alive_; }
     static int randomBelow(int n);
 
     // The pictures of new pieces falling in (released at the next pass).
@@ -294,6 +302,8 @@ private:
     void resetPassFlags();
 
     BoardHost& host_;
+    std::unique_ptr<BoardClock> clock_;
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     BoardEffects* effects_ = nullptr;
     bool pictures_ = true;
     std::array<Orb, kCells> grid_;

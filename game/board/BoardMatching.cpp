@@ -282,15 +282,13 @@ bool Board::checkPossibleMoves(bool reshuffle) {
 
 void Board::scheduleHint(int x1, int y1, int x2, int y2, int x3, int y3) {
     if (host_.tutorialShowing()) return;
-    scheduleOnce(
-        [this, x1, y1, x2, y2, x3, y3](float) {
-            for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x3, y3}})
-                if (onBoard(x, y)) orbAt(x, y).hint();
-        },
-        kHintDelay, "hint");
+    clock_->once("hint", kHintDelay, [this, x1, y1, x2, y2, x3, y3] {
+        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}, std::pair{x3, y3}})
+            if (onBoard(x, y)) orbAt(x, y).hint();
+    });
 }
 
-void Board::unhintAllOrbs() { unschedule("hint"); }
+void Board::unhintAllOrbs() { clock_->cancel("hint"); }
 
 // ------------------------------------------------------------ recolouring
 

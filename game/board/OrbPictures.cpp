@@ -542,7 +542,7 @@ void Orb::OrderOrbCollected(int order, bool byColourOrder) {
     engine::Vec2 target;
     engine::Node* screen = host.levelScreen();
     // The flight lives on the level screen, which may outlast the board.
-    std::weak_ptr<engine::Node> alive = b.ptr();
+    std::weak_ptr<const int> alive = b.aliveToken();
     auto arrive = [&b, alive, order] {
         if (alive.expired()) return;
         b.host().orderPieceArrived(order, b.orderQuantity[static_cast<size_t>(order)]);

@@ -220,9 +220,9 @@ TEST_F(MatchingTest, PossibleMovesAreFoundByTheirPatterns) {
                   std::vector<int>({c.hint.x1, c.hint.y1, c.hint.x2, c.hint.y2, c.hint.x3, c.hint.y3}));
         // The hint shows 5 s later.
         EXPECT_TRUE(b.checkPossibleMoves(false));
-        EXPECT_TRUE(b.isScheduled("hint"));
+        EXPECT_TRUE(b.hintPending());
         b.unhintAllOrbs();
-        EXPECT_FALSE(b.isScheduled("hint"));
+        EXPECT_FALSE(b.hintPending());
     }
 }
 
