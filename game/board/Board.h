@@ -136,6 +136,15 @@ public:
     bool enemyWalked = false;
     bool bombsDecreased = true;
 
+    // Effects that hold the cascade while they play: special pieces and
+    // enemies' damage by kind, a booster, the black hole.
+    struct EffectsInFlight {
+        int fire = 0, crystal = 0, enemyDamaged = 0, book = 0;
+        bool booster = false, blackHole = false;
+        bool operator==(const EffectsInFlight&) const = default;
+    };
+    EffectsInFlight inFlight;
+
     // ------------------------------------------------------- construction
     void cleanBoard();
     void cleanBoardAfterTutorial() { cleanBoard(); }

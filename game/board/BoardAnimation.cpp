@@ -17,8 +17,6 @@
 
 namespace {
 
-bool animating = false;
-
 constexpr engine::Color3B kGreenFire{255, 255, 10};
 constexpr engine::Color3B kStreak{200, 200, 200};
 constexpr uint8_t kStreakOpacity = 110;
@@ -48,8 +46,7 @@ BoardAnimation* alive(const std::weak_ptr<engine::Node>& self) {
 
 } // namespace
 
-bool BoardAnimation::isAnimating() { return animating; }
-void BoardAnimation::resetAnimating() { animating = false; }
+bool BoardAnimation::isAnimating(const Board& board) { return board.inFlight.blackHole; }
 
 double BoardAnimation::suckTime(int dx, int dy) {
     return std::min(static_cast<double>(dx * dx + dy * dy) / 5.0, kLongestSuck);
@@ -84,7 +81,7 @@ double BoardAnimation::longestSuckTime() const {
 }
 
 void BoardAnimation::magicBookAndMagicBookAnimation() {
-    animating = true;
+    board_.inFlight.blackHole = true;
     if (board_.showsPictures() && board_.orbLayer()) {
         book_ = engine::Sprite::createWithSpriteFrameName("MagicBookOpening1.png");
         book_->setPosition(board_.cellPosition(x_, y_));
@@ -239,13 +236,13 @@ void BoardAnimation::end() {
         if (f.streak) f.streak->removeFromParent();
     flights_.clear();
     if (engine::Layer* layer = b.orbLayer()) layer->removeChildByTag(kSunTag);
-    animating = false;
+    b.inFlight.blackHole = false;
     b.host().effectEnded("MagicBookAndMagicBook");
     if (levelStillPlays()) {
         b.markToDelete(x_, y_);
         // An effect still in flight (an enemy's damage, a fire set off by
         // a hit wall's neighbour...) refills when it ends.
-        if (!SpecialCombos::anyEffectInFlight()) {
+        if (!SpecialCombos::anyEffectInFlight(b)) {
             b.specialsAnimating = false;
             if (b.isTimeLevel()) b.host().resumeLevel();
             b.dropAndCreateNewCandies();

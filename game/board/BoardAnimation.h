@@ -42,8 +42,7 @@ public:
     BoardAnimation(Board& board, int x, int y);
     ~BoardAnimation() override;
 
-    static bool isAnimating();
-    static void resetAnimating();
+    static bool isAnimating(const Board& board);
 
     // Suck time of a piece dx columns and dy rows from the centre.
     static double suckTime(int dx, int dy);

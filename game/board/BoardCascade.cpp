@@ -490,7 +490,7 @@ void Board::unlockBoard() {
 void Board::specialEffectEnded() {
     if (!specialsAnimating) return;
     specialsAnimating = false;
-    if (effects_->boosterOrAnimationRunning()) return;
+    if (effects_->boosterOrAnimationRunning(*this)) return;
     if (isTimeLevel()) host_.resumeLevel();
     dropAndCreateNewCandies();
 }

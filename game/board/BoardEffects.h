@@ -90,5 +90,5 @@ public:
     virtual void reduceUsedBoosters(Board& board) {}
     // A booster or a board effect (the black hole) is still animating: the
     // end of a special effect leaves the refill to it.
-    virtual bool boosterOrAnimationRunning() const { return false; }
+    virtual bool boosterOrAnimationRunning(const Board& board) const { return false; }
 };

@@ -4,6 +4,8 @@
 
 #include "game/board/BoosterAction.h"
 
+#include "game/board/BoardHelper.h"
+
 #include "engine/actions/Action.h"
 #include "engine/core/Layer.h"
 #include "engine/graphics/Animate.h"
@@ -65,6 +67,11 @@ template <class Ok> bool drawCell(int columns, Ok ok, int& x, int& y) {
 
 } // namespace
 
+bool BoosterAction::isAnimating() const {
+    const Board* board = BoardHelper::currentBoard();
+    return board && board->inFlight.booster;
+}
+
 BoosterAction* BoosterAction::GetInstance() {
     static BusyFlag busy("[BoosterAction]");
     static BoosterAction* instance = nullptr;
@@ -80,11 +87,11 @@ void BoosterAction::begin(Board& board) {
     board.host().boosterStarted();
     board.comboMultiplier = 1.0f;
     board.cleanBoard();
-    animating_ = true;
+    board.inFlight.booster = true;
 }
 
 void BoosterAction::end(Board& board, const char* what) {
-    animating_ = false;
+    board.inFlight.booster = false;
     board.host().effectEnded(what);
     // A special effect the booster set off still runs: its end refills and
     // resumes the level.

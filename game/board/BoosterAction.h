@@ -37,8 +37,8 @@ public:
 
     void begin(Board& board);
     void end(Board& board, const char* what = "booster");
-    bool isAnimating() const { return animating_; }
-    void resetAnimating() { animating_ = false; }
+    // Whether a booster plays on the current board (the level screen's).
+    bool isAnimating() const;
 
     // The broom on (x, y) (Board::breakingWithHammer checks the cell).
     void broomBooster(Board& board, int x, int y);
@@ -64,5 +64,4 @@ public:
 
 private:
     BoosterAction() = default;
-    bool animating_ = false;
 };

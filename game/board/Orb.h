@@ -22,21 +22,9 @@ class Sprite;
 class Board;
 struct OrbPictures;
 
-class Orb {
-public:
-    Orb();
-    ~Orb();
-    Orb(const Orb&) = delete;
-    Orb& operator=(const Orb&) = delete;
-
-    // Orb(color, gridPosition): a plain piece of `color` at the cell; with
-    // `pictures` it builds all its pictures and draws itself.
-    void init(Board* board, int color, engine::Vec2 gridPosition, bool pictures);
-    // The falling picture of a new piece: same colour, position, kind, web
-    // state, potion kind, hourglass, animation Orb, marks and countdown.
-    std::unique_ptr<Orb> copyOrb() const;
-
-    // ------------------------------------------------------------ values
+// The plain values of a cell: all the rules read and write. A board's copy
+// (a bot's look-ahead) is 81 of these and the counters.
+struct OrbValues {
     engine::Vec2 gridPosition; // column, row (whole numbers)
     int color = OrbColor::None;
     int type = OrbType::Normal;
@@ -57,6 +45,32 @@ public:
     bool beingEaten = false;
     bool enemyMoved = false;
     int previousType = OrbType::Normal;
+
+    bool operator==(const OrbValues&) const = default;
+};
+
+class Orb : public OrbValues {
+public:
+    Orb();
+    ~Orb();
+    Orb(const Orb&) = delete;
+    Orb& operator=(const Orb&) = delete;
+    OrbValues& values() { return *this; }
+    const OrbValues& values() const { return *this; }
+    // The cell of a copied board: the values, no pictures.
+    void copyValuesFrom(Board* board, const OrbValues& v) {
+        values() = v;
+        board_ = board;
+        animationOrb = nullptr;
+    }
+
+    // Orb(color, gridPosition): a plain piece of `color` at the cell; with
+    // `pictures` it builds all its pictures and draws itself.
+    void init(Board* board, int color, engine::Vec2 gridPosition, bool pictures);
+    // The falling picture of a new piece: same colour, position, kind, web
+    // state, potion kind, hourglass, animation Orb, marks and countdown.
+    std::unique_ptr<Orb> copyOrb() const;
+
     // The Orb whose pictures show this cell's piece during a fall: the
     // cell's own, or the copy made for a new piece.
     Orb* animationOrb = nullptr;

@@ -27,18 +27,14 @@ namespace {
 
 using engine::Vec2;
 
-int fireEffects = 0;
-int crystalEffects = 0;
-int enemyDamageEffects = 0;
-int bookEffects = 0;
-
-int& counterOf(SpecialCombos::Counter c) {
+int& counterOf(Board& board, SpecialCombos::Counter c) {
     static int none = 0;
+    Board::EffectsInFlight& f = board.inFlight;
     switch (c) {
-    case SpecialCombos::Counter::Fire: return fireEffects;
-    case SpecialCombos::Counter::Crystal: return crystalEffects;
-    case SpecialCombos::Counter::EnemyDamaged: return enemyDamageEffects;
-    case SpecialCombos::Counter::Book: return bookEffects;
+    case SpecialCombos::Counter::Fire: return f.fire;
+    case SpecialCombos::Counter::Crystal: return f.crystal;
+    case SpecialCombos::Counter::EnemyDamaged: return f.enemyDamaged;
+    case SpecialCombos::Counter::Book: return f.book;
     case SpecialCombos::Counter::None: break;
     }
     none = 0;
@@ -121,21 +117,22 @@ const SpecialCombos::ComboRule& SpecialCombos::rule(Combination kind) {
 
 // ====================================================== effects in flight
 
-void SpecialCombos::resetVariables() { fireEffects = crystalEffects = enemyDamageEffects = bookEffects = 0; }
+void SpecialCombos::resetVariables(Board& board) { board.inFlight = {}; }
 
-int SpecialCombos::effectsInFlight(Counter counter) { return counterOf(counter); }
+int SpecialCombos::effectsInFlight(Board& board, Counter counter) { return counterOf(board, counter); }
 
-bool SpecialCombos::anyEffectInFlight() {
-    return fireEffects > 0 || crystalEffects > 0 || enemyDamageEffects > 0 || bookEffects > 0;
+bool SpecialCombos::anyEffectInFlight(const Board& board) {
+    const Board::EffectsInFlight& f = board.inFlight;
+    return f.fire > 0 || f.crystal > 0 || f.enemyDamaged > 0 || f.book > 0;
 }
 
 void SpecialCombos::startEffect(Board& board, Counter counter) {
     board.specialsAnimating = true;
-    if (counter != Counter::None) ++counterOf(counter);
+    if (counter != Counter::None) ++counterOf(board, counter);
 }
 
 void SpecialCombos::endEffect(Board& board, Counter counter, const std::string& what) {
-    int& n = counterOf(counter);
+    int& n = counterOf(board, counter);
     if (counter != Counter::None && n > 0) --n;
     board.host().effectEnded(what);
     end(board);
@@ -143,7 +140,7 @@ void SpecialCombos::endEffect(Board& board, Counter counter, const std::string& 
 
 void SpecialCombos::end(Board& board) {
     // 1. Another effect still runs: its end comes later.
-    if (anyEffectInFlight()) return;
+    if (anyEffectInFlight(board)) return;
     // 2-4. Clears the flag and, unless a booster or the black hole still
     // plays, resumes a paused time level and refills.
     board.specialEffectEnded();
@@ -536,11 +533,7 @@ namespace {
 
 class GameBoardEffects : public BoardEffects {
 public:
-    void resetVariables(Board&) override {
-        SpecialCombos::resetVariables();
-        BoosterAction::GetInstance()->resetAnimating();
-        BoardAnimation::resetAnimating();
-    }
+    void resetVariables(Board& board) override { SpecialCombos::resetVariables(board); }
     void matchMagicFire(Board& board, int x, int y) override { SpecialCombos::matchMagicFire(board, x, y); }
     void matchCrystalBall(Board& board, int x, int y) override { SpecialCombos::matchCrystalBall(board, x, y); }
     void crystalBallSecondExplosion(Board& board, int x, int y) override {
@@ -564,8 +557,8 @@ public:
     void enemiesAct(Board& board) override { board.enemiesAct(); }
     void applyBoosters(Board& board) override { board.applyBoosters(); }
     void reduceUsedBoosters(Board& board) override { board.reduceUsedBoosters(); }
-    bool boosterOrAnimationRunning() const override {
-        return BoosterAction::GetInstance()->isAnimating() || BoardAnimation::isAnimating();
+    bool boosterOrAnimationRunning(const Board& board) const override {
+        return board.inFlight.booster || board.inFlight.blackHole;
     }
 };
 

@@ -53,9 +53,9 @@ public:
     static void install();
 
     // ------------------------------------------------ effects in flight
-    static void resetVariables();
-    static int effectsInFlight(Counter counter);
-    static bool anyEffectInFlight();
+    static void resetVariables(Board& board);
+    static int effectsInFlight(Board& board, Counter counter);
+    static bool anyEffectInFlight(const Board& board);
 
     // ------------------------------------------------- special pieces
     static void matchMagicFire(Board& board, int x, int y);

@@ -238,7 +238,7 @@ TEST_F(CombosTest, OverlappingEffectsStartTheCascadeOnce) {
     runHoldingRefills();
     EXPECT_EQ(refills.size(), 1u);
     EXPECT_EQ(b.orbAt(4, 6).type, OrbType::CrystalBallSecond); // burnt by the fire two cells up
-    EXPECT_FALSE(SpecialCombos::anyEffectInFlight());
+    EXPECT_FALSE(SpecialCombos::anyEffectInFlight(b));
 }
 
 TEST_F(CombosTest, CombinationsPauseTimeLevelsUntilTheRefill) {

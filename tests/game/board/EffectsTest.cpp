@@ -41,7 +41,7 @@ TEST_F(BlackHoleTest, SucksEveryPieceItCanAndHitsEnemiesAndWallsOnce) {
     const int iceBefore = b.iceLeft;
     ASSERT_TRUE(swap(4, 4, kRight));
     runFor(2.0);
-    EXPECT_TRUE(BoardAnimation::isAnimating());
+    EXPECT_TRUE(BoardAnimation::isAnimating(*board));
     EXPECT_NE(holeLayer(), nullptr);
     runHoldingRefills();
 
@@ -83,7 +83,7 @@ TEST_F(BlackHoleTest, SucksEveryPieceItCanAndHitsEnemiesAndWallsOnce) {
     EXPECT_NEAR(timeOf(Event::EffectEnd, "MagicBookAndMagicBook"), kHoleOpens + 7, 1e-6);
     ASSERT_EQ(refills.size(), 1u);
     EXPECT_NEAR(refills[0], kHoleOpens + 7, 1e-6);
-    EXPECT_FALSE(BoardAnimation::isAnimating());
+    EXPECT_FALSE(BoardAnimation::isAnimating(*board));
     EXPECT_EQ(holeLayer(), nullptr);
 }
 
@@ -115,6 +115,6 @@ TEST_F(BlackHoleTest, ALevelLostMeanwhileKeepsTheBookOpenAndScoresNothing) {
     EXPECT_EQ(host.scoreValue, score);
     for (const auto& e : host.events) EXPECT_NE(e.points, 5000);
     EXPECT_TRUE(refills.empty());
-    EXPECT_FALSE(BoardAnimation::isAnimating());
+    EXPECT_FALSE(BoardAnimation::isAnimating(*board));
     EXPECT_FALSE(b.specialsAnimating);
 }
