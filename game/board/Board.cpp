@@ -36,7 +36,13 @@ Board::~Board() {
     if (BoardHelper::currentBoard() == this) BoardHelper::setCurrentBoard(nullptr);
 }
 
-int Board::randomBelow(int n) { return n > 0 ? static_cast<int>(engine::Random::next() % static_cast<uint32_t>(n)) : 0; }
+uint32_t Board::RandomSource::next() {
+    if (!own) return engine::Random::next();
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
 
 // ---------------------------------------------------------------- building
 
@@ -326,7 +332,7 @@ void Board::applyLevelDesign() {
                 break;
             case 20:
                 orb.type = OrbType::TimeBomb;
-                orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign);
+                orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign, random());
                 orb.bombArmed = true;
                 break;
             default: break; // 1 and unknown codes: the random plain piece

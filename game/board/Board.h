@@ -240,6 +240,13 @@ public:
     // Result of the last swap's first pass: true when it was undone.
     bool lastSwapUndone = false;
 
+    // Every random draw of the rules: the game's one random source, or, on a
+    // board copied for a look-ahead, a stream of the copy's own (so the
+    // copy never sees what will really fall in).
+    uint32_t random() { return random_.next(); }
+    // A value in 0..n-1 (0 when n < 1).
+    int randomBelow(int n) { return n > 0 ? static_cast<int>(random() % static_cast<uint32_t>(n)) : 0; }
+
     // Runs fn after `seconds` of game time (on the board's clock).
     void after(double seconds, std::function<void()> fn) { clock_->after(seconds, std::move(fn)); }
     BoardClock& clock() const { return *clock_; }
@@ -247,7 +254,6 @@ public:
     void cleanup() { clock_->cancelAll(); }
     // Expires when the board goes: pictures that outlive it check it.
     std::weak_ptr<const int> aliveToken() const { return alive_; }
-    static int randomBelow(int n);
 
     // The pictures of new pieces falling in (released at the next pass).
     std::vector<std::unique_ptr<Orb>> newOrbCopies;
@@ -310,7 +316,16 @@ private:
     void recolourAnimation();
     void resetPassFlags();
 
+    // The game's random source, or a splitmix64 stream of the board's own.
+    struct RandomSource {
+        bool own = false;
+        uint64_t state = 0;
+        uint32_t next();
+        bool operator==(const RandomSource&) const = default;
+    };
+
     BoardHost& host_;
+    RandomSource random_;
     std::unique_ptr<BoardClock> clock_;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     BoardEffects* effects_ = nullptr;

@@ -316,7 +316,7 @@ void Board::createNewOrbs() {
                 // 4. A time bomb, unarmed until the end of this move.
                 if (!setupMode && !hourglass && bombChance > 0 && bombChance >= randomBelow(100) + 1) {
                     orb.type = OrbType::TimeBomb;
-                    orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign);
+                    orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign, random());
                     orb.bombArmed = false;
                 }
                 // 5.

@@ -35,7 +35,6 @@ constexpr double kEatSeconds = 0.7;
 
 int opposite(int d) { return d == kUp ? kDown : d == kDown ? kUp : d == kLeft ? kRight : kLeft; }
 
-bool drawsBit() { return engine::Random::next() % 2 == 1; }
 
 } // namespace
 
@@ -66,7 +65,7 @@ bool Board::enemyCanEnter(int x, int y, int direction, int enemyType) const {
 
 int Board::randomMovement(int x, int y, int enemyType) {
     for (int i = 0; i < kMaxWalkDraws; ++i) {
-        const int d = kRandomDirections[engine::Random::next() % 4];
+        const int d = kRandomDirections[random() % 4];
         if (enemyCanEnter(x, y, d, enemyType)) return d;
     }
     for (int d : kRandomDirections)
@@ -108,7 +107,7 @@ int Board::frogMovement(int x, int y) {
     // The order of the two middle directions is random only when the
     // target lies straight across.
     const bool straight = std::abs(dy) < std::abs(dx) ? dy == 0 : dx == 0;
-    const bool tieFlip = straight && drawsBit();
+    const bool tieFlip = straight && random() % 2 == 1;
     for (int d : frogDirections(dx, dy, tieFlip))
         if (enemyCanEnter(x, y, d, OrbType::Frog)) return d;
     return kStay;
@@ -165,7 +164,7 @@ void Board::spiderTurn(int x, int y) {
 }
 
 void Board::penguinTurn(int x, int y) {
-    const uint32_t r = engine::Random::next();
+    const uint32_t r = random();
     int tx = x, ty = y;
     enemyStep(x, y, enemiesMovementLogic(x, y), tx, ty);
     if (tx == x && ty == y) return;

@@ -44,10 +44,10 @@ bool batTargetKind(const Orb& o) {
 // then picks uniformly among the cells for which it holds. `columns` is
 // the number of columns drawn from (8 for the pair of the fire and the
 // crystal ball).
-template <class Ok> bool drawCell(int columns, Ok ok, int& x, int& y) {
+template <class Ok> bool drawCell(Board& board, int columns, Ok ok, int& x, int& y) {
     for (int i = 0; i < BoosterAction::kMaxRandomDraws; ++i) {
-        int cx = Board::randomBelow(columns);
-        int cy = Board::randomBelow(Board::kSize);
+        int cx = board.randomBelow(columns);
+        int cy = board.randomBelow(Board::kSize);
         if (ok(cx, cy)) {
             x = cx;
             y = cy;
@@ -59,7 +59,7 @@ template <class Ok> bool drawCell(int columns, Ok ok, int& x, int& y) {
         for (int cy = 0; cy < Board::kSize; ++cy)
             if (ok(cx, cy)) cells.push_back(cellOf(cx, cy));
     if (cells.empty()) return false;
-    Vec2 c = cells[static_cast<size_t>(Board::randomBelow(static_cast<int>(cells.size())))];
+    Vec2 c = cells[static_cast<size_t>(board.randomBelow(static_cast<int>(cells.size())))];
     x = static_cast<int>(c.x);
     y = static_cast<int>(c.y);
     return true;
@@ -241,7 +241,7 @@ std::vector<Vec2> BoosterAction::batTargets(Board& board) {
     std::vector<Vec2> targets;
     if (webs.size() > 3) {
         for (int k = 0; k < 3; ++k) {
-            size_t pick = static_cast<size_t>(Board::randomBelow(static_cast<int>(webs.size())));
+            size_t pick = static_cast<size_t>(board.randomBelow(static_cast<int>(webs.size())));
             targets.push_back(webs[pick]);
             webs.erase(webs.begin() + static_cast<std::ptrdiff_t>(pick));
         }
@@ -250,7 +250,7 @@ std::vector<Vec2> BoosterAction::batTargets(Board& board) {
     targets = webs;
     while (targets.size() < 3) {
         int x = 0, y = 0;
-        if (!drawCell(Board::kSize, [&board](int cx, int cy) { return batTargetKind(board.orbAt(cx, cy)); }, x, y))
+        if (!drawCell(board, Board::kSize, [&board](int cx, int cy) { return batTargetKind(board.orbAt(cx, cy)); }, x, y))
             break; // nothing left to hit: fewer bats fly
         targets.push_back(cellOf(x, y));
     }
@@ -302,11 +302,11 @@ bool BoosterAction::isFreeCell(const Board& board, int x, int y) {
 }
 
 bool BoosterAction::drawFreeCell(Board& board, int& x, int& y) {
-    return drawCell(Board::kSize, [&board](int cx, int cy) { return isFreeCell(board, cx, cy); }, x, y);
+    return drawCell(board, Board::kSize, [&board](int cx, int cy) { return isFreeCell(board, cx, cy); }, x, y);
 }
 
 bool BoosterAction::drawFreePair(Board& board, int& x, int& y) {
-    return drawCell(Board::kSize - 1,
+    return drawCell(board, Board::kSize - 1,
                     [&board](int cx, int cy) { return isFreeCell(board, cx, cy) && isFreeCell(board, cx + 1, cy); }, x,
                     y);
 }

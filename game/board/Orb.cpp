@@ -169,7 +169,7 @@ bool Orb::applyDamageToEnemy() {
         if (type == OrbType::Spider) {
             b.host().playSound("SpiderDamaged.mp3");
         } else {
-            bool second = engine::Random::next() % 2 == 1;
+            bool second = b.random() % 2 == 1;
             if (type == OrbType::Penguin)
                 b.host().playSound(second ? "PenguinDamaged2.mp3" : "PenguinDamaged1.mp3");
             else

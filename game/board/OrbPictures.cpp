@@ -192,7 +192,7 @@ void Orb::changeSprite() {
         setMainFrame(kEnemyIdle[type - OrbType::Frog]);
         main.stopAllActionsByTag(OrbActionTag::Effect);
         std::string name = enemyName(type);
-        double frameTime = (3 + engine::Random::next() % 5) / 10.0;
+        double frameTime = (3 + board_->random() % 5) / 10.0;
         auto idle = engine::RepeatForever::create(engine::Animate::create(
             {name + ".png", name + ".png", name + "2.png", name + ".png", name + ".png", name + "3.png"}, frameTime));
         idle->setTag(OrbActionTag::Effect);
@@ -224,7 +224,7 @@ void Orb::reloadSprite() {
     if (!pictures_) {
         // The enemy's idle animation draws its frame time; a board without
         // pictures draws the same numbers so both play identically.
-        if (shown && isEnemy() && !selected && !frozen) engine::Random::next();
+        if (shown && isEnemy() && !selected && !frozen) board_->random();
         return;
     }
     OrbPictures& p = *pictures_;

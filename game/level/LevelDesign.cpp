@@ -125,8 +125,9 @@ LevelDesign::Triple LevelDesign::getLevelOrderQuantity() { loadCurrent(); return
 LevelDesign::Triple LevelDesign::getLevelOrderType() { loadCurrent(); return triple(current(), 18); }
 LevelDesign::Triple LevelDesign::getLevelOrderColor() { loadCurrent(); return triple(current(), 21); }
 
-int LevelDesign::bombsRandomTurn(const Record& r) {
-    uint32_t draw = engine::Random::next();
+int LevelDesign::bombsRandomTurn(const Record& r) { return bombsRandomTurn(r, engine::Random::next()); }
+
+int LevelDesign::bombsRandomTurn(const Record& r, uint32_t draw) {
     int lo = r[13], hi = r[14];
     // The parser refuses such a range; a record made by hand still must
     // not divide by zero.

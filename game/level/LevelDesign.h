@@ -57,6 +57,8 @@ public:
     // Countdown of a new time bomb drawn from the record's range (one
     // random draw): min + r mod (max - min + 1).
     static int bombsRandomTurn(const Record& record);
+    // The same with the random draw given (a board's own random source).
+    static int bombsRandomTurn(const Record& record, uint32_t draw);
 
     // ------------------------------------------------- effective values
     // The remote configuration retunes target and limiter per level; until

@@ -34,7 +34,7 @@ bool Splash::detonateFirstSpecial(GameLayer& layer, Board& board) {
                 // random colour; the combination ends in its own refill.
                 board.comboFirst = {float(x), float(y)};
                 board.comboSecond = {float(x), float(y)};
-                board.comboColor = Board::randomBelow(std::max(1, board.colorCount())) + 1;
+                board.comboColor = board.randomBelow(std::max(1, board.colorCount())) + 1;
                 orb.inCombo = true;
                 showAbracadabra(layer);
                 board.effects().playCombination(board, Combination::MagicBook);
@@ -67,8 +67,8 @@ int Splash::convertPlainPieces(Board& board, int count, int kind) {
     int turned = 0;
     int failed = 0;
     while (turned < count && failed < kMaxFailedPicks) {
-        const int x = Board::randomBelow(Board::kSize);
-        const int y = Board::randomBelow(Board::kSize);
+        const int x = board.randomBelow(Board::kSize);
+        const int y = board.randomBelow(Board::kSize);
         Orb& orb = board.orbAt(x, y);
         if (orb.type != OrbType::Normal || orb.markedToDelete || orb.color == OrbColor::None) {
             ++failed;
