@@ -8,7 +8,7 @@
 
 #include "tools/sim/Autoplay.cpp"
 #include "tools/sim/Bot.cpp"
-#include "tools/sim/BotModel.cpp"
+#include "tools/sim/LookAhead.cpp"
 #include "tools/sim/LevelSession.cpp"
 #include "tools/sim/Runtime.cpp"
 #include "tools/sim/Workers.cpp"
@@ -86,17 +86,14 @@ void BM_GreedyLookahead(benchmark::State& state) {
     Board::Options o;
     o.pictures = false;
     auto board = Board::create(host, o);
-    const sim::BoardModel model(*board);
-    const auto moves = model.legalMoves();
+    const auto moves = sim::legalMoves(*board);
+    sim::LookAhead lookAhead;
     long long candidates = 0;
     uint64_t seed = 0;
     for (auto _ : state) {
         double best = -1e18;
-        for (const auto& m : moves) {
-            sim::BoardModel copy = model;
-            sim::BotRandom stream(++seed);
-            best = std::max(best, sim::Bot::value(copy.play(m, stream), model, 0, 1000));
-        }
+        for (const auto& m : moves)
+            best = std::max(best, sim::Bot::value(lookAhead.play(*board, m, ++seed), *board, 0, 1000));
         benchmark::DoNotOptimize(best);
         candidates += static_cast<long long>(moves.size());
     }

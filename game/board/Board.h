@@ -25,6 +25,7 @@
 #include "engine/core/Layer.h"
 #include "game/board/BoardClock.h"
 #include "game/board/BoardEffects.h"
+#include "game/board/BoardState.h"
 #include "game/board/Orb.h"
 #include "game/level/LevelDesign.h"
 
@@ -37,7 +38,7 @@
 class BoardHost;
 struct BoardSnapshot;
 
-class Board {
+class Board : public BoardState {
 public:
     static constexpr int kSize = 9;
     static constexpr int kCells = 81;
@@ -87,63 +88,8 @@ public:
     }
     engine::Vec2 cellScreenPosition(int x, int y) const;
 
-    // -------------------------------------------------- level data copied
-    int level = 0;
-    LevelDesign::Record levelDesign{};
-    std::array<int, 3> potionQuantities{};
-    std::array<int, 3> orderQuantityInitial{{-1, -1, -1}};
-    std::array<int, 3> orderQuantity{{-1, -1, -1}};
-    std::array<int, 3> orderType{{-1, -1, -1}};
-    std::array<int, 3> orderColor{{-1, -1, -1}};
-    int colorCount() const { return levelDesign[4]; }
-    int mission() const { return levelDesign[2]; }
-    bool isTimeLevel() const { return levelDesign[3] == 1; }
-    // Effective moves of the level (-1 on a time level): a move is spent
-    // only when this is 1 or more.
-    int maxMoves = -1;
-
-    // --------------------------------------------------- mission counters
-    int websLeft = 0, websTotal = 0;
-    int iceLeft = 0, iceTotal = 0;
-    int enemiesLeft = 0, enemiesTotal = 0;
-    int frogsLeft = 0, frogsTotal = 0;
-    int spidersLeft = 0, spidersTotal = 0;
-    int penguinsLeft = 0, penguinsTotal = 0;
-    std::array<int, 3> potionsLeft{};
-    std::array<int, 3> potionsToCreate{};
     // Every total set equal to its counter (after the layout).
     void setTotalsFromCounters();
-
-    // --------------------------------------------- move and cascade state
-    float comboMultiplier = 1.0f;
-    int orbsCount = 0;
-    int swapX = -1, swapY = -1;
-    engine::Vec2 swapDirection;
-    engine::Vec2 comboFirst, comboSecond;
-    int comboColor = OrbColor::None;
-    int destroyedSincePotion = 0, createdSincePotion = 0, timeBoosterCounter = 0;
-    int spiderCounter = 0;
-    int dropStep = 0, dropDuration = 0;
-    std::array<int, 9> newOrbsInColumn{};
-    std::array<int, 9> topMovedRow{};
-    bool locked = false;
-    bool setupMode = false;
-    bool specialsAnimating = false;
-    bool comboSoundPending = false;
-    bool firstSlide = false;
-    bool enemiesPlayed = true;
-    bool frogAte = false;
-    bool enemyWalked = false;
-    bool bombsDecreased = true;
-
-    // Effects that hold the cascade while they play: special pieces and
-    // enemies' damage by kind, a booster, the black hole.
-    struct EffectsInFlight {
-        int fire = 0, crystal = 0, enemyDamaged = 0, book = 0;
-        bool booster = false, blackHole = false;
-        bool operator==(const EffectsInFlight&) const = default;
-    };
-    EffectsInFlight inFlight;
 
     // ------------------------------------------------------- construction
     void cleanBoard();
@@ -191,8 +137,6 @@ public:
     // no match loop follows.
     bool recreateAllCandies();
     static constexpr int kMaxRecolourRounds = 1000;
-    // Set when the last recolouring gave up.
-    bool recolourGaveUp = false;
     // Passes of the construction loop before a board is taken as it is.
     static constexpr int kMaxConstructionPasses = 100;
 
@@ -232,14 +176,38 @@ public:
     void checkGameSituation();
     void missionComplete();
 
-    // ----------------------------------------------------- for tools
-    // Stops the move when the next refill would begin (nothing falls).
-    // Tools and tests use it to look at a pass's result.
-    bool stopBeforeRefill = false;
-    bool stoppedBeforeRefill = false;
-    // Result of the last swap's first pass: true when it was undone.
-    bool lastSwapUndone = false;
+    // ------------------------------------------- what may be played now
+    // A swap of (x, y) with (x + dx, y + dy) that the board would take and
+    // not undo: both pieces can move (bats are tapped, not swapped) and the
+    // two make a combination or a run of three through either cell.
+    struct SwapMove {
+        int x = 0, y = 0, dx = 0, dy = 0;
+    };
+    bool isLegalSwap(int x, int y, int dx, int dy) const;
+    // Every legal swap, each pair of cells once (to the right and
+    // downward), row by row.
+    std::vector<SwapMove> legalSwaps() const;
+    // The two pieces play a combination when swapped.
+    static bool isCombination(const Orb& source, const Orb& target);
+    // After exchanging (x, y) and (tx, ty), a run of three or more of one
+    // colour passes through one of them.
+    bool swapMakesRun(int x, int y, int tx, int ty) const;
 
+    // -------------------------------------------------- look-ahead copies
+    // A copy of the board at rest for playing moves out: the same values,
+    // no pictures, a clock of its own (settle() runs it) and a random
+    // stream of its own seeded with `seed` (the copy never sees the real
+    // refills). `host` keeps the copy's session values (ValueBoardHost).
+    std::unique_ptr<Board> copyForLookAhead(BoardHost& host, uint64_t seed) const;
+    // Makes this look-ahead copy equal to `source` again, with a new stream.
+    void copyValuesFrom(const Board& source, uint64_t seed);
+    // Runs the copy's clock until nothing is pending; false when the board
+    // is on the game's clock or did not come to rest within maxCalls.
+    bool settle(int maxCalls = 100000);
+    // The same values in every cell and every counter.
+    bool sameValues(const Board& other) const;
+
+    // ----------------------------------------------------- for tools
     // Every random draw of the rules: the game's one random source, or, on a
     // board copied for a look-ahead, a stream of the copy's own (so the
     // copy never sees what will really fall in).
@@ -300,11 +268,9 @@ public:
     bool breakingWithHammer(int x, int y);
     void applyBoosters();
     void reduceUsedBoosters();
-    // Which pre-level boosters the last construction pass placed: the
-    // magic book, the fire with the crystal ball, the bat.
-    std::array<bool, 3> preLevelBoostersPlaced{};
 
 private:
+    Board(BoardHost& host, std::unique_ptr<BoardClock> clock);
     void buildCommon(const Options& options);
     void buildGrid(bool randomColours);
     void constructionLoop();

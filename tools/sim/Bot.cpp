@@ -3,8 +3,9 @@
 #include "LevelSession.h"
 
 #include "game/board/Board.h"
-#include "game/flow/GameManager.h"
 #include "game/level/LevelDesign.h"
+
+#include <algorithm>
 
 namespace sim {
 
@@ -23,9 +24,9 @@ struct Weights {
 };
 constexpr Weights kWeights;
 
-bool missionDone(const BoardModel& m) {
+bool missionDone(const Board& m) {
     auto done = [](int n) { return n < 1; };
-    switch (m.mission) {
+    switch (m.mission()) {
     case 2: return done(m.websLeft);
     case 3: return done(m.potionsLeft[0]) && done(m.potionsLeft[1]) && done(m.potionsLeft[2]);
     case 4: return done(m.enemiesLeft);
@@ -60,13 +61,13 @@ std::string stepText(const BotMove& m) {
 
 Bot::Bot(Policy policy, uint64_t seed) : policy_(policy), rng_(seed) {}
 
-double Bot::value(const MoveGain& g, const BoardModel& before, int score, int target) {
+double Bot::value(const MoveGain& g, const Board& before, int score, int target) {
     if (g.bombExplodes) return -1e9;
     const Weights& w = kWeights;
     // Past the target, points only break ties between missions' moves.
     double v = (score >= target ? 0.25 : 1.0) * g.points;
     if (!missionDone(before)) {
-        switch (before.mission) {
+        switch (before.mission()) {
         case 2: v += w.web * g.websCleared + w.webLayer * g.webLayers; break;
         case 3: v += w.potion * g.potionsCollected + w.potionRow * g.potionRows; break;
         case 4: v += w.enemyHit * g.enemyHits + w.enemyDefeated * g.enemiesDefeated; break;
@@ -80,8 +81,8 @@ double Bot::value(const MoveGain& g, const BoardModel& before, int score, int ta
 }
 
 bool Bot::choose(const LevelSession& session, Step& step) {
-    const BoardModel model(session.board());
-    std::vector<BotMove> moves = model.legalMoves();
+    const Board& board = session.board();
+    std::vector<BotMove> moves = legalMoves(board);
     if (moves.empty()) return false;
     auto toStep = [&step](const BotMove& m) {
         step = Step{};
@@ -105,7 +106,7 @@ bool Bot::choose(const LevelSession& session, Step& step) {
         toStep(moves[rng_.below(static_cast<uint32_t>(moves.size()))]);
         return true;
     }
-    const GameManager* gm = GameManager::GetInstance();
+    const int score = board.host().score();
     const int target = LevelDesign::getTargetScore(session.options().level);
     // Every candidate sees the same fresh stream, so they are compared on
     // the same refills; none of them is the game's.
@@ -114,9 +115,7 @@ bool Bot::choose(const LevelSession& session, Step& step) {
     size_t bestIndex = 0;
     int ties = 0;
     for (size_t i = 0; i < moves.size(); ++i) {
-        BoardModel copy = model;
-        BotRandom stream(lookahead);
-        const double v = value(copy.play(moves[i], stream), model, gm->score, target);
+        const double v = value(lookAhead_.play(board, moves[i], lookahead), board, score, target);
         if (v > best + 1e-9) {
             best = v;
             bestIndex = i;

@@ -1,0 +1,94 @@
+#include "LookAhead.h"
+
+#include "game/board/Board.h"
+#include "game/board/ValueBoardHost.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sim {
+
+namespace {
+
+// Web layers on a cell: a cocoon or a web of one or two layers.
+int webLayers(const Orb& o) {
+    if (o.webState == WebState::Cocoon) return 1;
+    if (o.webState == WebState::TwoLayers) return 2;
+    if (o.webState == WebState::OneLayer) return 1;
+    return 0;
+}
+
+struct Tally {
+    int webLayers = 0, enemyLives = 0, wallLayers = 0, potionDepth = 0, specials = 0;
+    double bombUrgency = 0;
+};
+
+Tally tally(const Board& b) {
+    Tally t;
+    for (int x = 0; x < Board::kSize; ++x)
+        for (int y = 0; y < Board::kSize; ++y) {
+            const Orb& o = b.orbAt(x, y);
+            t.webLayers += webLayers(o);
+            if (o.isEnemy()) t.enemyLives += o.life;
+            if (o.isWall()) t.wallLayers += o.type - OrbType::Wall1 + 1;
+            if (o.type == OrbType::Potion) t.potionDepth += y;
+            if (o.isSpecialOrb()) ++t.specials;
+            if (o.isBomb()) t.bombUrgency += 1.0 / std::max(1, o.bombCountdown);
+        }
+    return t;
+}
+
+int fallen(const std::array<int, 3>& before, const std::array<int, 3>& after) {
+    int n = 0;
+    for (size_t i = 0; i < 3; ++i)
+        if (before[i] > 0) n += std::max(0, before[i] - std::max(0, after[i]));
+    return n;
+}
+
+} // namespace
+
+std::vector<BotMove> legalMoves(const Board& board) {
+    std::vector<BotMove> moves;
+    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back({BotMove::Swap, m.x, m.y, m.dx, m.dy});
+    for (int y = 0; y < Board::kSize; ++y)
+        for (int x = 0; x < Board::kSize; ++x)
+            if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back({BotMove::Bat, x, y, 0, 0});
+    return moves;
+}
+
+MoveGain gainOf(const Board& before, const Board& after, int pointsEarned, bool bombWentOff) {
+    const Tally a = tally(before), b = tally(after);
+    MoveGain g;
+    g.points = pointsEarned;
+    g.websCleared = std::max(0, before.websLeft - after.websLeft);
+    g.webLayers = std::max(0, a.webLayers - b.webLayers);
+    g.iceBroken = std::max(0, before.iceLeft - after.iceLeft);
+    g.enemyHits = std::max(0, a.enemyLives - b.enemyLives);
+    g.enemiesDefeated = std::max(0, before.enemiesLeft - after.enemiesLeft);
+    g.potionsCollected = fallen(before.potionsLeft, after.potionsLeft);
+    g.potionRows = std::max(0, b.potionDepth - a.potionDepth);
+    g.ordersCollected = fallen(before.orderQuantity, after.orderQuantity);
+    g.specialsMade = std::max(0, b.specials - a.specials);
+    g.wallLayers = std::max(0, a.wallLayers - b.wallLayers);
+    g.bombRelief = a.bombUrgency - b.bombUrgency;
+    g.bombExplodes = bombWentOff;
+    return g;
+}
+
+LookAhead::LookAhead() : host_(std::make_unique<ValueBoardHost>()) {}
+LookAhead::~LookAhead() = default;
+
+MoveGain LookAhead::play(const Board& board, const BotMove& move, uint64_t seed) {
+    const BoardHost& real = board.host();
+    *host_ = ValueBoardHost{};
+    host_->setSessionValues(real.score(), real.movesLeft(), real.secondsLeft());
+    if (copy_) copy_->copyValuesFrom(board, seed);
+    else copy_ = board.copyForLookAhead(*host_, seed);
+    ++played;
+    if (move.kind == BotMove::Bat) return {};
+    copy_->switchOrb({static_cast<float>(move.dx), static_cast<float>(move.dy)}, move.x, move.y);
+    copy_->settle();
+    return gainOf(board, *copy_, host_->scoreValue - real.score(), host_->bombWentOff || host_->lost);
+}
+
+} // namespace sim
