@@ -172,7 +172,9 @@ void GameLayer::startSession() {
     // 4. Background, the session values, the board and the displays.
     createBackground();
     gm->newGame();
-    board_ = Board::create(*this);
+    Board::Options boardOptions;
+    boardOptions.pictures = boardPictures_;
+    board_ = Board::create(*this, boardOptions);
     if (!board_) {
         CorvelLog::uLog("[GameLayer] the board of level %i could not be built", level);
         return;

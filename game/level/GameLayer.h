@@ -78,6 +78,10 @@ public:
 
     // Builds the session for GameManager's current level.
     static std::shared_ptr<GameLayer> create();
+    // Whether the sessions built from now on draw the board's pieces (on by
+    // default). The simulator's bots play without them: the rules, the
+    // random draws and the timing are the same either way, only faster.
+    static void setBoardPictures(bool on) { boardPictures_ = on; }
     GameLayer();
     ~GameLayer() override;
 
@@ -274,6 +278,7 @@ private:
     std::shared_ptr<PopUp> makeWinPopUp();
     std::shared_ptr<PopUp> makeLosePopUp();
 
+    static inline bool boardPictures_ = true;
     std::shared_ptr<Board> board_;
     std::shared_ptr<engine::TouchListener> touchListener_;
 

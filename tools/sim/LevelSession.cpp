@@ -199,7 +199,9 @@ bool LevelSession::start(const SessionOptions& options, std::string& error) {
     gm->currentLevel = options.level;
     gm->currentScene = SceneGame;
     LevelDesign::setCurrentLevel(options.level);
+    GameLayer::setBoardPictures(options.boardPictures);
     auto scene = createSceneGame();
+    GameLayer::setBoardPictures(true);
     if (!scene) {
         error = "level " + std::to_string(options.level) + " cannot be opened";
         return false;

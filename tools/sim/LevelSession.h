@@ -44,6 +44,9 @@ struct SessionOptions {
     uint64_t seed = 0;
     bool preLevelBoosters = false; // the magic book, fire and crystal ball, and bat
     double thinkSeconds = kDefaultThinkSeconds;
+    // The board's piece pictures (the bots play without them: the same
+    // game, faster).
+    bool boardPictures = false;
 };
 
 // What a session ended with (or stands at, while it runs).
