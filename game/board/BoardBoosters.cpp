@@ -6,21 +6,9 @@
 
 #include "game/board/BoardHost.h"
 #include "game/board/BoosterAction.h"
-#include "game/flow/GameManager.h"
-#include "game/level/Tutorial.h"
-#include "game/progress/ItemsManager.h"
-#include "game/progress/SaveGame.h"
-#include "game/progress/TypeOfBuy.h"
 
 namespace {
 enum PreLevel { kBook = 0, kFireCrystal = 1, kBat = 2 };
-}
-
-// The tutorial's script has one special element: the magic book that
-// level 8 starts with at (5, 5).
-std::vector<engine::Vec2> BoardHost::tutorialSpecialElements() const {
-    if (!Tutorial::containSpecialElement()) return {};
-    return {engine::Vec2(5, 5)};
 }
 
 bool Board::breakingWithHammer(int x, int y) {
@@ -34,7 +22,7 @@ bool Board::breakingWithHammer(int x, int y) {
 
 void Board::applyBoosters() {
     preLevelBoostersPlaced = {};
-    const GameManager* gm = GameManager::GetInstance();
+    const BoardHost::PreLevelChoice chosen = host_.preLevelBoosters();
     const bool tutorial = host_.tutorialShowing();
     auto make = [this](int x, int y, int type, bool colourless) {
         Orb& o = orbAt(x, y);
@@ -47,7 +35,7 @@ void Board::applyBoosters() {
     };
     int x = 0, y = 0;
     // 1. The bat; the bat tutorial of level 10 puts it at (7, 1).
-    if (gm->batSelected) {
+    if (chosen.bat) {
         if (level == 10 && tutorial) {
             make(7, 1, OrbType::Bat, true);
             preLevelBoostersPlaced[kBat] = true;
@@ -64,38 +52,18 @@ void Board::applyBoosters() {
             const int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
             if (onBoard(cx, cy)) make(cx, cy, OrbType::MagicBook, true);
         }
-        preLevelBoostersPlaced[kBook] = gm->magicBookSelected;
-    } else if (gm->magicBookSelected && !tutorial && BoosterAction::drawFreeCell(*this, x, y)) {
+        preLevelBoostersPlaced[kBook] = chosen.book;
+    } else if (chosen.book && !tutorial && BoosterAction::drawFreeCell(*this, x, y)) {
         make(x, y, OrbType::MagicBook, true);
         preLevelBoostersPlaced[kBook] = true;
     }
     // 3. The magic fire with the crystal ball on its right.
-    if (gm->fireCrystalSelected && !tutorial && BoosterAction::drawFreePair(*this, x, y)) {
+    if (chosen.fireCrystal && !tutorial && BoosterAction::drawFreePair(*this, x, y)) {
         make(x, y, OrbType::MagicFire, false);
         make(x + 1, y, OrbType::CrystalBall, false);
         preLevelBoostersPlaced[kFireCrystal] = true;
     }
 }
 
-// Only the boosters that found a place on the board are spent.
-void Board::reduceUsedBoosters() {
-    GameManager* gm = GameManager::GetInstance();
-    SaveGame* save = SaveGame::GetInstance();
-    struct Choice {
-        bool& chosen;
-        int item;
-        PreLevel placed;
-    };
-    const Choice choices[] = {{gm->batSelected, ItemBat, kBat},
-                              {gm->magicBookSelected, ItemMagicBook, kBook},
-                              {gm->fireCrystalSelected, ItemFireCrystalBall, kFireCrystal}};
-    for (const Choice& c : choices) {
-        if (!c.chosen || !preLevelBoostersPlaced[c.placed]) continue;
-        const int held = save->getBoosterQuantity(c.item);
-        if (held > 0) ItemsManager::setValuePlayerBoosters(c.item, held - 1);
-        save->flush();
-        host_.boosterQuantityChanged(c.item);
-        // Still chosen for the next level while some are left.
-        if (save->getBoosterQuantity(c.item) <= 0) c.chosen = false;
-    }
-}
+// The level spends the boosters that found a place on the board.
+void Board::reduceUsedBoosters() { host_.preLevelBoostersUsed(preLevelBoostersPlaced); }

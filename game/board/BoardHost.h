@@ -1,16 +1,20 @@
 #pragma once
 // What the board needs from the level around it: the session's score,
 // moves and end-phase flags, the level screen's clock, displays, sounds
-// and floating messages, the tutorial, and the level session's end check.
+// and floating messages, the tutorial, the pre-level boosters, and the
+// level session's end check.
 //
-// The base class answers from the game's own state (GameManager for the
-// session, Tutorial for the tutorial) and shows nothing; the level screen
-// overrides what it draws, the simulator and tests override it to record
-// what happened. Every operation here is called on the main thread by the
-// board's rules.
+// The board knows nothing above it: a host keeps the session's values
+// (each host says where), and the base class shows nothing and has no
+// tutorial and no pre-level boosters. The play screen's host
+// (GameBoardHost, with the level) answers from the game's own state; the
+// simulator, the tests and the bots' look-ahead keep the values themselves
+// (RecordingBoardHost, ValueBoardHost). Every operation here is called on
+// the main thread by the board's rules.
 
 #include "engine/core/Types.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,27 +30,28 @@ public:
     // ------------------------------------------------------- level screen
     // The level screen is the current scene: the board's rules act only
     // then (a cascade that fires after the level screen went does nothing).
-    virtual bool isLevelScreenCurrent() const;
+    virtual bool isLevelScreenCurrent() const { return true; }
     // The node the board's three layers are attached to (null: none; the
     // board then keeps its layers running by itself).
     virtual engine::Node* levelScreen() { return nullptr; }
     // Text and icon scale of the screen (fonts, offsets), and the visible
     // size in points (the game's screen globals).
-    virtual float sizeM() const;
+    virtual float sizeM() const { return 1; }
+    // The base class: the engine's visible size.
     virtual engine::Size screenSize() const;
 
     // ------------------------------------------------- the level session
-    virtual int score() const;
+    virtual int score() const = 0;
     // Adds to the session score (the board has already doubled it in the
     // end phase) and refreshes the score display.
-    virtual void addScore(int points);
-    virtual int movesLeft() const;
-    virtual void reduceMoves();
-    virtual bool levelOver() const;
-    virtual bool levelLost() const;
-    virtual bool bonusShown() const;
-    virtual void setLevelOver(bool on);
-    virtual void setLevelLost(bool on);
+    virtual void addScore(int points) = 0;
+    virtual int movesLeft() const = 0;
+    virtual void reduceMoves() = 0;
+    virtual bool levelOver() const = 0;
+    virtual bool levelLost() const = 0;
+    virtual bool bonusShown() const = 0;
+    virtual void setLevelOver(bool on) = 0;
+    virtual void setLevelLost(bool on) = 0;
 
     // -------------------------------------------- the level screen's clock
     virtual float secondsLeft() const { return -1; }
@@ -78,15 +83,15 @@ public:
     virtual void orderPieceArrived(int order, int left);
 
     // ----------------------------------------------------------- tutorial
-    virtual bool tutorialShowing() const;
+    virtual bool tutorialShowing() const { return false; }
     virtual void closeTutorialStep() {}
     // End of a move: the tutorial checks whether its step is done.
     virtual void tutorialCheckStep() {}
     // The cells a tutorial step lights up (the rest of the board is dark).
-    virtual std::vector<engine::Vec2> tutorialHighlight() const;
+    virtual std::vector<engine::Vec2> tutorialHighlight() const { return {}; }
     // The tutorial's fixed starting colours, 81 codes row by row (empty:
     // none).
-    virtual std::vector<int> tutorialColors() const;
+    virtual std::vector<int> tutorialColors() const { return {}; }
     // Whether the saved flag "ShowWizardTutorial" is set.
     virtual bool wizardTutorialSeen() const { return false; }
 
@@ -103,7 +108,7 @@ public:
     // the session rules to the board's counters.
     virtual void checkGameSituation(Board& board);
     // A board built from a snapshot starts its session with these values.
-    virtual void setSessionValues(int score, int movesLeft, float secondsLeft);
+    virtual void setSessionValues(int score, int movesLeft, float secondsLeft) = 0;
     // The end phase has begun or goes on: the next step of the end-of-level
     // bonus. The base class runs none.
     virtual void bonusStep(Board& board) {}
@@ -123,9 +128,8 @@ public:
     // 2.5 s into the explosion: the level screen clears its interface and
     // pauses every sound effect.
     virtual void timeBombExplosionClean() {}
-    // 1.5 s later the level is lost. The base class tells GameManager
-    // (timeBombExplode). Defined in SpecialCombos.cpp.
-    virtual void timeBombExplosionEnd();
+    // 1.5 s later the level is lost (the play screen hands it over).
+    virtual void timeBombExplosionEnd() {}
     // A booster starts playing: the booster description goes and the
     // settings control is unblocked.
     virtual void boosterStarted() {}
@@ -133,7 +137,16 @@ public:
     // hears of the new quantity).
     virtual void boosterQuantityChanged(int itemType) {}
     // The cells the tutorial makes magic books while the board is built
-    // (its special elements). The base class asks Tutorial. Defined in
-    // BoardBoosters.cpp.
-    virtual std::vector<engine::Vec2> tutorialSpecialElements() const;
+    // (its special elements).
+    virtual std::vector<engine::Vec2> tutorialSpecialElements() const { return {}; }
+
+    // The pre-level boosters chosen for this level: placed while the board
+    // is built (BoardBoosters.cpp).
+    struct PreLevelChoice {
+        bool book = false, fireCrystal = false, bat = false;
+    };
+    virtual PreLevelChoice preLevelBoosters() const { return {}; }
+    // Once the board is accepted: which of them found a place (the magic
+    // book, the fire with the crystal ball, the bat). The level spends those.
+    virtual void preLevelBoostersUsed(const std::array<bool, 3>& placed) {}
 };

@@ -68,6 +68,12 @@ public:
     void scoreShown(int points, int x, int y, bool big) override;
 
     bool tutorialShowing() const override { return tutorial; }
+    // The pre-level boosters chosen (none unless a tool or test sets them);
+    // the ones the board placed are kept in `preLevelUsed`.
+    PreLevelChoice preLevel;
+    std::array<bool, 3> preLevelUsed{};
+    PreLevelChoice preLevelBoosters() const override { return preLevel; }
+    void preLevelBoostersUsed(const std::array<bool, 3>& placed) override { preLevelUsed = placed; }
     std::vector<engine::Vec2> tutorialHighlight() const override { return {}; }
     std::vector<int> tutorialColors() const override { return {}; }
 

@@ -17,7 +17,6 @@
 #include "game/board/BoardHost.h"
 #include "game/board/BoosterAction.h"
 #include "game/board/OrbPictures.h"
-#include "game/flow/GameManager.h"
 
 #include <algorithm>
 #include <array>
@@ -288,7 +287,6 @@ void SpecialCombos::enemyDamaged(Board& board, int x, int y) {
 
 // ============================================================ time bombs
 
-void BoardHost::timeBombExplosionEnd() { GameManager::GetInstance()->timeBombExplode(); }
 
 void SpecialCombos::timeBombExplosion(Board& board, int x, int y) {
     BoardHost& host = board.host();

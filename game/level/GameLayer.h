@@ -17,7 +17,7 @@
 // presentation and prizes).
 
 #include "engine/core/Layer.h"
-#include "game/board/BoardHost.h"
+#include "game/level/GameBoardHost.h"
 #include "game/level/SessionRules.h"
 
 #include <array>
@@ -53,7 +53,7 @@ struct MissionView {
     std::array<int, 3> orderColor{};
 };
 
-class GameLayer : public engine::Layer, public BoardHost {
+class GameLayer : public engine::Layer, public GameBoardHost {
 public:
     // Tags other code relies on.
     static constexpr int kTagWinPopUp = 38889;

@@ -7,6 +7,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
+#include "game/level/GameBoardHost.h"
 #include "game/level/LevelDesign.h"
 
 #include <cstdio>
@@ -29,7 +30,14 @@ int runBoard(Args& args) {
 
     engine::Random::seed(static_cast<uint64_t>(seed));
     LevelDesign::setCurrentLevel(static_cast<int>(level));
-    RecordingBoardHost host;
+    // The chosen pre-level boosters are placed and spent as the play
+    // screen does it (from the tool's own saved game).
+    struct ChoosingHost : RecordingBoardHost {
+        PreLevelChoice preLevelBoosters() const override { return GameBoardHost::chosenPreLevelBoosters(); }
+        void preLevelBoostersUsed(const std::array<bool, 3>& placed) override {
+            GameBoardHost::spendPreLevelBoosters(placed, *this);
+        }
+    } host;
     host.screen = runtime.scene.get();
     host.setSessionValues(0, LevelDesign::getMaxMoves(), static_cast<float>(LevelDesign::getTime()));
     auto board = Board::create(host);

@@ -12,6 +12,7 @@
 #include "game/board/BoardAnimation.h"
 #include "game/board/BoosterAction.h"
 #include "game/board/SpecialCombos.h"
+#include "game/level/GameBoardHost.h"
 #include "game/progress/SaveGame.h"
 
 #include <filesystem>
@@ -30,6 +31,11 @@ struct EffectsHost : RecordingBoardHost {
     void resumeLevel() override {
         paused = false;
         ++resumes;
+    }
+    // The pre-level boosters as the play screen chooses and spends them.
+    PreLevelChoice preLevelBoosters() const override { return GameBoardHost::chosenPreLevelBoosters(); }
+    void preLevelBoostersUsed(const std::array<bool, 3>& placed) override {
+        GameBoardHost::spendPreLevelBoosters(placed, *this);
     }
 };
 
