@@ -26,7 +26,7 @@
 #include "engine/core/Node.h"
 #include "game/board/BoardEffects.h"
 #include "game/board/Orb.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include "game/board/BoardHost.h"
 #include "game/board/BoosterAction.h"
 #include "game/flow/GameManager.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"

@@ -4,8 +4,8 @@
 #include "game/board/Board.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/SessionRules.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/SessionRules.h"
+#include "game/leveldata/Tutorial.h"
 
 bool BoardHost::isLevelScreenCurrent() const { return GameManager::GetInstance()->inGameLayer(); }
 

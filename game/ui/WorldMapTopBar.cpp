@@ -13,7 +13,7 @@
 #include "game/bridge/FacebookCaller.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/progress/LifeClockNode.h"
+#include "game/ui/LifeClockNode.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/PanZoomLayer.h"
 #include "game/ui/PopUp.h"

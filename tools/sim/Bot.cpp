@@ -4,7 +4,7 @@
 
 #include "game/board/Board.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 namespace sim {
 

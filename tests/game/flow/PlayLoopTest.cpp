@@ -5,7 +5,7 @@
 #include "game/flow/FlowWorld.h"
 
 #include "engine/graphics/Menu.h"
-#include "game/flow/GameApp.h"
+#include "game/start/GameApp.h"
 #include "game/level/GameLayer.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"

@@ -5,8 +5,8 @@
 
 #include "game/ui/WorldMapTest.h"
 
-#include "game/flow/GameApp.h"
-#include "game/flow/Loading.h"
+#include "game/start/GameApp.h"
+#include "game/start/Loading.h"
 #include "game/level/GameLayer.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"

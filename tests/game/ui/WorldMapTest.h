@@ -11,7 +11,7 @@
 #include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
 #include "game/progress/LifeClock.h"
-#include "game/progress/LifeClockNode.h"
+#include "game/ui/LifeClockNode.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/MenuPanel.h"

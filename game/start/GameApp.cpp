@@ -1,4 +1,4 @@
-#include "game/flow/GameApp.h"
+#include "game/start/GameApp.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -8,10 +8,10 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
 #include "game/flow/GameManager.h"
-#include "game/flow/Loading.h"
+#include "game/start/Loading.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"

@@ -5,8 +5,8 @@
 #include "game/flow/FlowWorld.h"
 
 #include "engine/core/Resources.h"
-#include "game/flow/GameApp.h"
-#include "game/flow/Loading.h"
+#include "game/start/GameApp.h"
+#include "game/start/Loading.h"
 #include "game/progress/LifeClock.h"
 
 #include <cstdlib>
