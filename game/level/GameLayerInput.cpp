@@ -8,8 +8,8 @@
 #include "game/board/Board.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
-#include "game/leveldata/LevelDesign.h"
 #include "game/level/QuitGamePopUp.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
 

@@ -2,19 +2,19 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "game/bridge/MainThreadQueue.h"
 #include "engine/core/Resources.h"
 #include "game/board/SpecialCombos.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
+#include "game/bridge/MainThreadQueue.h"
 #include "game/flow/GameManager.h"
-#include "game/start/Loading.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
+#include "game/start/Loading.h"
 #include "game/ui/WorldMap.h"
 
 #include <cstdlib>

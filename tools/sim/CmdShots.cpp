@@ -5,10 +5,10 @@
 
 #include "Sim.h"
 
+#include "engine/actions/Action.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/actions/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"

@@ -15,8 +15,8 @@
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
 #include "game/leveldata/LevelDesign.h"
-#include "game/progress/SaveGame.h"
 #include "game/progress/ProgressWorld.h"
+#include "game/progress/SaveGame.h"
 
 #include <fstream>
 #include <string>
