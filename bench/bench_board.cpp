@@ -14,7 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/RecordingBoardHost.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "game/board/RecordingBoardHost.h"
 #include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
 
 #include <benchmark/benchmark.h>

@@ -13,9 +13,9 @@
 #include "engine/graphics/TextureCache.h"
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
-#include "game/flow/GameApp.h"
 #include "game/flow/GameManager.h"
 #include "game/progress/SaveGame.h"
+#include "game/start/GameApp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/PanZoomLayer.h"
 #include "game/ui/WorldMap.h"

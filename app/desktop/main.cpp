@@ -8,8 +8,8 @@
 #include "engine/platform/Platform.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
-#include "game/flow/GameApp.h"
 #include "game/flow/GameManager.h"
+#include "game/start/GameApp.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpGallery.h"
 

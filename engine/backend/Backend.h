@@ -5,6 +5,8 @@
 // and SDL (a window, or offscreen with SDL's offscreen/dummy video drivers).
 
 #include "engine/core/Types.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -47,6 +49,22 @@ public:
     // Monotonic seconds, for the real-time loop.
     virtual double seconds() const = 0;
     virtual void sleepSeconds(double s) = 0;
+
+    // Textures of this backend's renderer, from a picture file or from RGBA
+    // pixels; null when the file cannot be decoded. A backend that draws
+    // nothing makes none (makesTextures() false, both answer null): its
+    // callers keep size-only textures instead.
+    virtual bool makesTextures() const { return false; }
+    virtual TexturePtr loadTexture(const std::string& path, const std::string& name) {
+        (void)path;
+        (void)name;
+        return nullptr;
+    }
+    virtual TexturePtr createTexture(const Image& pixels, const std::string& name) {
+        (void)pixels;
+        (void)name;
+        return nullptr;
+    }
 };
 
 std::unique_ptr<Backend> createHeadlessBackend(const BackendConfig& config);

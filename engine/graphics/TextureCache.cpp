@@ -1,6 +1,6 @@
 #include "engine/graphics/TextureCache.h"
 
-#include "engine/backend/sdl/SdlBackend.h"
+#include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -48,8 +48,9 @@ TexturePtr TextureCache::addImage(const std::string& file) {
         return nullptr;
     }
     TexturePtr tex;
-    if (sdlRendererOf(backend())) {
-        tex = sdlLoadTexture(backend(), path, file);
+    Backend* b = backend();
+    if (b && b->makesTextures()) {
+        tex = b->loadTexture(path, file);
     } else {
         int w = 0, h = 0;
         if (readImageSize(path, w, h)) tex = std::make_shared<Texture>(w, h, nullptr, file);
@@ -64,7 +65,8 @@ TexturePtr TextureCache::addImage(const std::string& file) {
 
 TexturePtr TextureCache::makeTexture(const Image& pixels, const std::string& name) {
     if (pixels.empty()) return nullptr;
-    if (sdlRendererOf(backend())) return sdlCreateTexture(backend(), pixels, name);
+    Backend* b = backend();
+    if (b && b->makesTextures()) return b->createTexture(pixels, name);
     return std::make_shared<Texture>(pixels.width, pixels.height, nullptr, name);
 }
 

@@ -27,7 +27,7 @@
 #include "game/board/BoardEffects.h"
 #include "game/board/BoardState.h"
 #include "game/board/Orb.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <algorithm>
 #include <array>

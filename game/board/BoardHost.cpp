@@ -2,8 +2,8 @@
 
 #include "engine/core/Director.h"
 #include "game/board/Board.h"
-#include "game/level/LevelDesign.h"
-#include "game/level/SessionRules.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/SessionRules.h"
 
 engine::Size BoardHost::screenSize() const { return engine::Director::getInstance().getVisibleSize(); }
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Types.h"
 #include "game/board/OrbCodes.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <array>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
-#include "game/progress/BusyFlag.h"
+#include "engine/core/BusyFlag.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,6 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/MainThreadQueue.h"
 #include "game/bridge/NativeTargets.h"
-#include "game/flow/GameManager.h"
-#include "game/progress/SaveGame.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,10 +103,10 @@ bool CppCaller::isActiveFriend(const Text& id) {
 }
 
 void CppCaller::showFriendsPhotoOnWorldMap() {
-    if (!GameManager::GetInstance()->inWorldMap()) return;
+    if (!NativeTargets::gameState().inWorldMap()) return;
     later(
         [] {
-            if (GameManager::GetInstance()->inWorldMap()) NativeTargets::screens().showFriendsPhotos();
+            if (NativeTargets::gameState().inWorldMap()) NativeTargets::screens().showFriendsPhotos();
         },
         kWorldMapDelay);
 }
@@ -152,7 +150,7 @@ void CppCaller::insertNewRequests(int64_t playerId, int lastIndex, const TextArr
 }
 
 void CppCaller::loadFBRequests(int64_t playerId) {
-    GameManager::GetInstance()->socialPlayerId = playerId;
+    NativeTargets::gameState().setSocialPlayerId(playerId);
     later([playerId] { NativeTargets::requests().loadRequests(playerId); });
 }
 
@@ -170,7 +168,7 @@ void CppCaller::showFacebookRequestsLoading() {
 
 void CppCaller::showAskFriendsPopUp() {
     later([] {
-        if (GameManager::GetInstance()->inWorldMap()) NativeTargets::requests().showAskFriendsPopUp();
+        if (NativeTargets::gameState().inWorldMap()) NativeTargets::requests().showAskFriendsPopUp();
     });
 }
 
@@ -207,83 +205,80 @@ bool CppCaller::isWebServiceOn() { return NativeTargets::remoteSwitches().isWebS
 
 bool CppCaller::getIsCustomFriendPickerOn() { return NativeTargets::remoteSwitches().isCustomFriendPickerOn(); }
 
-std::string CppCaller::getDevicePersistentId() { return SaveGame::GetInstance()->getPersistentId(); }
+std::string CppCaller::getDevicePersistentId() { return NativeTargets::savedValues().persistentId(); }
 
 void CppCaller::setDevicePersistentId(const Text& id) {
     const std::string* s = required(id, "setDevicePersistentId", "the id");
     if (!s) return;
-    SaveGame::GetInstance()->setPersistentId(*s);
-    SaveGame::GetInstance()->flush();
+    NativeTargets::savedValues().setPersistentId(*s);
 }
 
-bool CppCaller::hasDeviceCorvelId() { return !SaveGame::GetInstance()->getCorvelId().empty(); }
+bool CppCaller::hasDeviceCorvelId() { return !NativeTargets::savedValues().corvelId().empty(); }
 
 void CppCaller::setDeviceCorvelId(const Text& id) {
     const std::string* s = required(id, "setDeviceCorvelId", "the id");
     if (!s) return;
-    SaveGame::GetInstance()->setCorvelId(*s);
-    SaveGame::GetInstance()->flush();
+    NativeTargets::savedValues().setCorvelId(*s);
 }
 
 void CppCaller::setAdvertisingTrackingEnabled(bool enabled) {
-    SaveGame::GetInstance()->setAdvertisingTrackingEnabled(enabled);
-    SaveGame::GetInstance()->flush();
+    NativeTargets::savedValues().setAdvertisingTrackingEnabled(enabled);
 }
 
-std::string CppCaller::getLastFacebookID() { return SaveGame::GetInstance()->getLastFacebookID(); }
+std::string CppCaller::getLastFacebookID() { return NativeTargets::savedValues().lastFacebookID(); }
 
-int CppCaller::getLevel() { return GameManager::GetInstance()->currentLevel; }
+int CppCaller::getLevel() { return NativeTargets::gameState().currentLevel(); }
 
-int CppCaller::getLastUnlockedLevel() { return GameManager::GetInstance()->getLastUnlockedLevel(); }
+int CppCaller::getLastUnlockedLevel() { return NativeTargets::gameState().lastUnlockedLevel(); }
 
-int CppCaller::getScore() { return GameManager::GetInstance()->score; }
+int CppCaller::getScore() { return NativeTargets::gameState().score(); }
 
-int CppCaller::getHighscore() { return GameManager::GetInstance()->getLevelHighScore(); }
+int CppCaller::getHighscore() { return NativeTargets::gameState().levelHighScore(); }
 
-bool CppCaller::inWorldMap() { return GameManager::GetInstance()->inWorldMap(); }
+bool CppCaller::inWorldMap() { return NativeTargets::gameState().inWorldMap(); }
 
-bool CppCaller::inLoading() { return GameManager::GetInstance()->inLoading(); }
+bool CppCaller::inLoading() { return NativeTargets::gameState().inLoading(); }
 
 // ---- screens
 
 void CppCaller::reloadWorldMap() {
-    if (!GameManager::GetInstance()->inWorldMap()) return;
+    if (!NativeTargets::gameState().inWorldMap()) return;
     later(
         [] {
-            if (GameManager::GetInstance()->inWorldMap()) NativeTargets::screens().reloadWorldMap();
+            if (NativeTargets::gameState().inWorldMap()) NativeTargets::screens().reloadWorldMap();
         },
         kWorldMapDelay);
 }
 
 void CppCaller::updateOwlLabel() {
-    if (!GameManager::GetInstance()->inWorldMap()) return;
+    if (!NativeTargets::gameState().inWorldMap()) return;
     later(
         [] {
-            if (GameManager::GetInstance()->inWorldMap()) NativeTargets::requests().updateOwlLabel();
+            if (NativeTargets::gameState().inWorldMap()) NativeTargets::requests().updateOwlLabel();
         },
         kWorldMapDelay);
 }
 
 void CppCaller::backToWorldMap() {
-    if (!GameManager::GetInstance()->inGameLayer()) return;
+    if (!NativeTargets::gameState().inGameLayer()) return;
     later(
         [] {
-            if (GameManager::GetInstance()->inGameLayer()) NativeTargets::screens().backToWorldMap();
+            if (NativeTargets::gameState().inGameLayer()) NativeTargets::screens().backToWorldMap();
         },
         kBackToWorldMapDelay);
 }
 
 void CppCaller::setGameWinShareButtonPressed(bool pressed) {
-    if (!GameManager::GetInstance()->inGameLayer()) return;
+    if (!NativeTargets::gameState().inGameLayer()) return;
     later([pressed] {
-        if (GameManager::GetInstance()->inGameLayer()) NativeTargets::screens().setGameWinShareButtonPressed(pressed);
+        if (NativeTargets::gameState().inGameLayer()) NativeTargets::screens().setGameWinShareButtonPressed(pressed);
     });
 }
 
 void CppCaller::setUnlockedBoosterShareButtonPressed(bool pressed) {
-    if (!GameManager::GetInstance()->inGameLayer()) return;
+    if (!NativeTargets::gameState().inGameLayer()) return;
     later([pressed] {
-        if (GameManager::GetInstance()->inGameLayer())
+        if (NativeTargets::gameState().inGameLayer())
             NativeTargets::screens().setUnlockedBoosterShareButtonPressed(pressed);
     });
 }

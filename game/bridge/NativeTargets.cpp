@@ -25,6 +25,8 @@ Slot<WebServiceCalls>& webSlot() { static Slot<WebServiceCalls> s; return s; }
 Slot<RemoteSwitches>& switchSlot() { static Slot<RemoteSwitches> s; return s; }
 Slot<LeaderboardCalls>& boardSlot() { static Slot<LeaderboardCalls> s; return s; }
 Slot<ScreenCalls>& screenSlot() { static Slot<ScreenCalls> s; return s; }
+Slot<GameStateCalls>& stateSlot() { static Slot<GameStateCalls> s; return s; }
+Slot<SavedValueCalls>& savedSlot() { static Slot<SavedValueCalls> s; return s; }
 
 } // namespace
 
@@ -69,12 +71,30 @@ void ScreenCalls::backToWorldMap() { notYet("backToWorldMap"); }
 void ScreenCalls::setGameWinShareButtonPressed(bool) { notYet("setGameWinShareButtonPressed"); }
 void ScreenCalls::setUnlockedBoosterShareButtonPressed(bool) { notYet("setUnlockedBoosterShareButtonPressed"); }
 
+bool GameStateCalls::inLoading() { return true; }
+bool GameStateCalls::inWorldMap() { return false; }
+bool GameStateCalls::inGameLayer() { return false; }
+int GameStateCalls::currentLevel() { return 1; }
+int GameStateCalls::lastUnlockedLevel() { return 0; }
+int GameStateCalls::score() { return 0; }
+int GameStateCalls::levelHighScore() { return 0; }
+void GameStateCalls::setSocialPlayerId(int64_t) { notYet("loadFBRequests (player id)"); }
+
+std::string SavedValueCalls::persistentId() { return {}; }
+void SavedValueCalls::setPersistentId(const std::string&) { notYet("setDevicePersistentId"); }
+std::string SavedValueCalls::corvelId() { return {}; }
+void SavedValueCalls::setCorvelId(const std::string&) { notYet("setDeviceCorvelId"); }
+void SavedValueCalls::setAdvertisingTrackingEnabled(bool) { notYet("setAdvertisingTrackingEnabled"); }
+std::string SavedValueCalls::lastFacebookID() { return {}; }
+
 void NativeTargets::setSocial(SocialCalls* h) { socialSlot().handler.store(h, std::memory_order_release); }
 void NativeTargets::setRequests(RequestCalls* h) { requestSlot().handler.store(h, std::memory_order_release); }
 void NativeTargets::setWebService(WebServiceCalls* h) { webSlot().handler.store(h, std::memory_order_release); }
 void NativeTargets::setRemoteSwitches(RemoteSwitches* h) { switchSlot().handler.store(h, std::memory_order_release); }
 void NativeTargets::setLeaderboards(LeaderboardCalls* h) { boardSlot().handler.store(h, std::memory_order_release); }
 void NativeTargets::setScreens(ScreenCalls* h) { screenSlot().handler.store(h, std::memory_order_release); }
+void NativeTargets::setGameState(GameStateCalls* h) { stateSlot().handler.store(h, std::memory_order_release); }
+void NativeTargets::setSavedValues(SavedValueCalls* h) { savedSlot().handler.store(h, std::memory_order_release); }
 
 SocialCalls& NativeTargets::social() { return socialSlot().get(); }
 RequestCalls& NativeTargets::requests() { return requestSlot().get(); }
@@ -82,3 +102,5 @@ WebServiceCalls& NativeTargets::webService() { return webSlot().get(); }
 RemoteSwitches& NativeTargets::remoteSwitches() { return switchSlot().get(); }
 LeaderboardCalls& NativeTargets::leaderboards() { return boardSlot().get(); }
 ScreenCalls& NativeTargets::screens() { return screenSlot().get(); }
+GameStateCalls& NativeTargets::gameState() { return stateSlot().get(); }
+SavedValueCalls& NativeTargets::savedValues() { return savedSlot().get(); }

@@ -7,6 +7,11 @@
 //
 // Handlers are process-wide objects that live until the end; registering
 // nullptr goes back to the default.
+//
+// The game's global state and the saved game are lower than the screens
+// but still above the bridge: they register their handlers themselves as
+// soon as they are part of the program (before main), so the Java side
+// always reaches them.
 
 #include <json/value.h>
 
@@ -91,6 +96,35 @@ public:
     virtual void setUnlockedBoosterShareButtonPressed(bool pressed);
 };
 
+// The game's global state as the Java side asks about it. The defaults
+// answer as a game that has not started: loading, level 1, nothing scored.
+class GameStateCalls {
+public:
+    virtual ~GameStateCalls() = default;
+    virtual bool inLoading();
+    virtual bool inWorldMap();
+    virtual bool inGameLayer();
+    virtual int currentLevel();
+    virtual int lastUnlockedLevel();
+    virtual int score();
+    virtual int levelHighScore();
+    // The social-network player whose requests are handled.
+    virtual void setSocialPlayerId(int64_t playerId);
+};
+
+// The device's identities and the player's choices in the saved game. The
+// setters save and flush.
+class SavedValueCalls {
+public:
+    virtual ~SavedValueCalls() = default;
+    virtual std::string persistentId();
+    virtual void setPersistentId(const std::string& id);
+    virtual std::string corvelId();
+    virtual void setCorvelId(const std::string& id);
+    virtual void setAdvertisingTrackingEnabled(bool enabled);
+    virtual std::string lastFacebookID();
+};
+
 class NativeTargets {
 public:
     static void setSocial(SocialCalls* handler);
@@ -99,6 +133,8 @@ public:
     static void setRemoteSwitches(RemoteSwitches* handler);
     static void setLeaderboards(LeaderboardCalls* handler);
     static void setScreens(ScreenCalls* handler);
+    static void setGameState(GameStateCalls* handler);
+    static void setSavedValues(SavedValueCalls* handler);
 
     static SocialCalls& social();
     static RequestCalls& requests();
@@ -106,4 +142,6 @@ public:
     static RemoteSwitches& remoteSwitches();
     static LeaderboardCalls& leaderboards();
     static ScreenCalls& screens();
+    static GameStateCalls& gameState();
+    static SavedValueCalls& savedValues();
 };

@@ -1,8 +1,39 @@
 #include "game/flow/GameManager.h"
 
-#include "game/progress/BusyFlag.h"
+#include "game/bridge/NativeTargets.h"
+#include "game/leveldata/LevelDesign.h"
+#include "engine/core/BusyFlag.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
+
+namespace {
+
+// The Java side's questions about the global state.
+class GameStateTarget final : public GameStateCalls {
+public:
+    bool inLoading() override { return GameManager::GetInstance()->inLoading(); }
+    bool inWorldMap() override { return GameManager::GetInstance()->inWorldMap(); }
+    bool inGameLayer() override { return GameManager::GetInstance()->inGameLayer(); }
+    int currentLevel() override { return GameManager::GetInstance()->currentLevel; }
+    int lastUnlockedLevel() override { return GameManager::GetInstance()->getLastUnlockedLevel(); }
+    int score() override { return GameManager::GetInstance()->score; }
+    int levelHighScore() override { return GameManager::GetInstance()->getLevelHighScore(); }
+    void setSocialPlayerId(int64_t playerId) override { GameManager::GetInstance()->socialPlayerId = playerId; }
+};
+
+// The folders below reach the global state only through the hooks they
+// offer; it installs itself in them before main, whenever it is part of
+// the program. The manager itself is still made on first use.
+const bool hooksInstalled = [] {
+    LevelDesign::setCurrentLevelOwner([] { return GameManager::GetInstance()->currentLevel; },
+                                      [](int level) { GameManager::GetInstance()->currentLevel = level; });
+    LifeClock::setLifeGiver([] { GameManager::GetInstance()->giveLife(); });
+    static GameStateTarget state;
+    NativeTargets::setGameState(&state);
+    return true;
+}();
+
+} // namespace
 
 GameManager* GameManager::GetInstance() {
     static BusyFlag busy("[Game Manager]");

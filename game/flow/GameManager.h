@@ -150,7 +150,10 @@ public:
     void callSaveWithDelay();
     void saveWithDelay();
 
-    // The "Please Wait" notice over the current scene.
+    // The "Please Wait" notice over the current scene. The popup framework
+    // installs the builder of its picture (null: no notice is shown).
+    using NoticeBuilder = std::function<std::shared_ptr<engine::Node>()>;
+    static void setPleaseWaitBuilder(NoticeBuilder builder);
     void showFacebookRequestsLoading();
     void removeFacebookRequestsLoading();
     void callShowFacebookRequestsLoading();

@@ -8,9 +8,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "game/bridge/FacebookCaller.h"
 #include "game/bridge/GeneralCaller.h"
-#include "game/level/LevelDesign.h"
-#include "game/level/SessionRules.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/SessionRules.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 #include "engine/graphics/TextureCache.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/progress/SaveGame.h"
-#include "game/ui/PopUp.h"
 
 #include <algorithm>
 
@@ -118,19 +117,21 @@ void GameManager::saveWithDelay() {
     save->flush();
 }
 
+namespace {
+GameManager::NoticeBuilder& pleaseWaitBuilder() {
+    static GameManager::NoticeBuilder build;
+    return build;
+}
+} // namespace
+
+void GameManager::setPleaseWaitBuilder(NoticeBuilder builder) { pleaseWaitBuilder() = std::move(builder); }
+
 void GameManager::showFacebookRequestsLoading() {
     if (pleaseWait_.lock()) return;
     engine::Node* layer = getCurrentScene();
-    if (!layer) return;
-    auto notice = PopUp::create(0.5f, PopUp::StyleSmall, PopUp::OpenNone);
-    if (!notice->isBuilt()) return;
-    notice->addImage("PopUpStrips.png", {0.19f, 0.88f}, PopUp::ImageStyle().scale(0.5f, 1));
-    notice->addImage("PopUpStrips.png", {0.8f, 0.88f}, PopUp::ImageStyle().scale(0.6f, 1));
-    engine::Sprite* plate = notice->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
-    engine::Label* title = notice->addLabel("Please Wait", {0.49f, 0.89f}, 54, engine::Color3B::white());
-    const engine::Size p = plate->getContentSize();
-    fitFontInBox(title, {p.width * 1.8f * 0.9f, p.height * 1.8f * 0.9f});
-    notice->addLabel("Processing\nFacebook requests\u2026", {0.5f, 0.5f}, 35, engine::Color3B{92, 51, 23});
+    if (!layer || !pleaseWaitBuilder()) return;
+    std::shared_ptr<engine::Node> notice = pleaseWaitBuilder()();
+    if (!notice) return;
     layer->addChild(notice, kPleaseWaitZ);
     pleaseWait_ = notice;
 }

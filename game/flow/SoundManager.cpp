@@ -3,7 +3,7 @@
 #include "engine/actions/Action.h"
 #include "engine/audio/AudioEngine.h"
 #include "game/flow/GameManager.h"
-#include "game/progress/BusyFlag.h"
+#include "engine/core/BusyFlag.h"
 #include "game/progress/SaveGame.h"
 
 namespace {

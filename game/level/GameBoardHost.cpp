@@ -3,7 +3,7 @@
 #include "engine/core/Director.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"

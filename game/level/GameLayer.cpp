@@ -14,10 +14,10 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/ExtraLimiterPopUp.h"
-#include "game/level/LevelDesign.h"
 #include "game/level/LevelUi.h"
 #include "game/level/Splash.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
 

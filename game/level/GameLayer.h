@@ -18,7 +18,7 @@
 
 #include "engine/core/Layer.h"
 #include "game/level/GameBoardHost.h"
-#include "game/level/SessionRules.h"
+#include "game/leveldata/SessionRules.h"
 
 #include <array>
 #include <functional>

@@ -16,7 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/LevelUi.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"

@@ -14,8 +14,8 @@
 #include "engine/graphics/Sprite.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/LevelDesign.h"
 #include "game/level/LevelUi.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>

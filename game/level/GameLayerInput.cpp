@@ -8,9 +8,9 @@
 #include "game/board/Board.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/LevelDesign.h"
 #include "game/level/QuitGamePopUp.h"
-#include "game/level/Tutorial.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>

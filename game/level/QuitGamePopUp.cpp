@@ -2,8 +2,8 @@
 
 #include "game/flow/GameManager.h"
 #include "game/level/GameLayer.h"
-#include "game/level/LevelDesign.h"
 #include "game/level/LevelUi.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
 

@@ -1,7 +1,6 @@
 #include "game/progress/LifeClock.h"
 
 #include "engine/settings/SettingsStore.h"
-#include "game/flow/GameManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 
@@ -16,6 +15,21 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 int64_t elapsed() { return SystemTime::getUnixTime() - LifeClock::getTimeWithKey(LifeClock::kKey); }
 
+std::function<void()>& lifeGiver() {
+    static std::function<void()> give;
+    return give;
+}
+
+void giveLife() {
+    if (lifeGiver()) {
+        lifeGiver()();
+        return;
+    }
+    SaveGame* save = SaveGame::GetInstance();
+    save->setUpLives(1);
+    save->flush();
+}
+
 int clampInt(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
 }
@@ -25,6 +39,8 @@ constexpr LifeLabelStyle kCountdown{-1, "Magic School One.ttf", 30, 132, 72, 0, 
 constexpr LifeLabelStyle kPopupCountdown{-1, "Lucida Calligraphy.ttf", 40, 255, 255, 255, 0.5f, 0.14f};
 
 } // namespace
+
+void LifeClock::setLifeGiver(std::function<void()> give) { lifeGiver() = std::move(give); }
 
 int64_t LifeClock::getTimeWithKey(const std::string& key) { return store().getInt64(key, 0); }
 
@@ -52,7 +68,7 @@ void LifeClock::checkLifes() {
     // rounds; a clock set back before the start credits nothing.
     while (compareWithCurrentTime(getTimeWithKey(kKey)) >= kPeriodSeconds) {
         if (SaveGame::GetInstance()->getLives() > kMaxLives - 1) break;
-        GameManager::GetInstance()->giveLife();
+        giveLife();
         nextClock();
     }
     crediting = false;

@@ -37,6 +37,10 @@ public:
     static void nextClock();
     // Credits every life the clock owes, up to the cap.
     static void checkLifes();
+    // How one life is credited. The game's global state installs its own
+    // (GameManager::giveLife, which also refreshes the world map); without
+    // one (null) the saved game gets one more life, flushed.
+    static void setLifeGiver(std::function<void()> give);
     // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60
     // (floored, so a clock set back shows the honest, longer wait).
     static int getRemainMinutes();

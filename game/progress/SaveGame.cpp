@@ -4,7 +4,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
-#include "game/progress/BusyFlag.h"
+#include "game/bridge/NativeTargets.h"
+#include "engine/core/BusyFlag.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -462,3 +463,37 @@ void SaveGame::saveLevelsForAndroid() {
 }
 
 bool SaveGame::flush() { return store().flush(); }
+
+// ---------------------------------------------------- the Java side's view
+
+namespace {
+
+// What the Java side reads and sets in the saved game (device ids, the
+// advertising choice, the last social-network id). Installed before main,
+// so it answers from the first native call on.
+class SavedValues final : public SavedValueCalls {
+public:
+    std::string persistentId() override { return SaveGame::GetInstance()->getPersistentId(); }
+    void setPersistentId(const std::string& id) override {
+        SaveGame::GetInstance()->setPersistentId(id);
+        SaveGame::GetInstance()->flush();
+    }
+    std::string corvelId() override { return SaveGame::GetInstance()->getCorvelId(); }
+    void setCorvelId(const std::string& id) override {
+        SaveGame::GetInstance()->setCorvelId(id);
+        SaveGame::GetInstance()->flush();
+    }
+    void setAdvertisingTrackingEnabled(bool enabled) override {
+        SaveGame::GetInstance()->setAdvertisingTrackingEnabled(enabled);
+        SaveGame::GetInstance()->flush();
+    }
+    std::string lastFacebookID() override { return SaveGame::GetInstance()->getLastFacebookID(); }
+};
+
+const bool savedValuesInstalled = [] {
+    static SavedValues values;
+    NativeTargets::setSavedValues(&values);
+    return true;
+}();
+
+} // namespace

@@ -10,7 +10,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/ui/Witch.h"
 
 #include <cstdio>

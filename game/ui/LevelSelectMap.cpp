@@ -9,7 +9,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/Congratulations.h"

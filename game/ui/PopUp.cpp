@@ -41,6 +41,31 @@ void fitCaption(engine::Label* label, const engine::Node* face, float scaleX, fl
 
 } // namespace
 
+namespace {
+
+// The "Please Wait" notice that GameManager shows over the current scene
+// while the social network's requests are processed; null while loading.
+std::shared_ptr<engine::Node> pleaseWaitNotice() {
+    auto notice = PopUp::create(0.5f, PopUp::StyleSmall, PopUp::OpenNone);
+    if (!notice->isBuilt()) return nullptr;
+    notice->addImage("PopUpStrips.png", {0.19f, 0.88f}, PopUp::ImageStyle().scale(0.5f, 1));
+    notice->addImage("PopUpStrips.png", {0.8f, 0.88f}, PopUp::ImageStyle().scale(0.6f, 1));
+    engine::Sprite* plate = notice->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
+    engine::Label* title = notice->addLabel("Please Wait", {0.49f, 0.89f}, 54, engine::Color3B::white());
+    const engine::Size p = plate->getContentSize();
+    GameManager::fitFontInBox(title, {p.width * 1.8f * 0.9f, p.height * 1.8f * 0.9f});
+    notice->addLabel("Processing\nFacebook requests\u2026", {0.5f, 0.5f}, 35, engine::Color3B{92, 51, 23});
+    return notice;
+}
+
+// Installed before main, whenever the popups are part of the program.
+const bool pleaseWaitInstalled = [] {
+    GameManager::setPleaseWaitBuilder(pleaseWaitNotice);
+    return true;
+}();
+
+} // namespace
+
 std::shared_ptr<PopUp> PopUp::create(float heightFraction, int style, int openAnimation) {
     return make<PopUp>(heightFraction, style, openAnimation);
 }

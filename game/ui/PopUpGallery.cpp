@@ -3,7 +3,7 @@
 #include "engine/graphics/Label.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameScrollView.h"

@@ -13,7 +13,7 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/MenuPanel.h"
 #include "game/ui/PanZoomLayer.h"

@@ -6,8 +6,8 @@
 
 #include "../sim/PlayTestKit.h"
 
-#include "game/level/LevelDesign.h"
-#include "game/level/SessionRules.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/SessionRules.h"
 
 #include <map>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/LevelTable.h"
+#include "game/leveldata/LevelTable.h"
 #include "levels/TutorialScript.h"
 
 namespace levels {

@@ -3,7 +3,7 @@
 #include "Workers.h"
 
 #include "game/board/Board.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <json/json.h>
 

@@ -3,7 +3,7 @@
 #include "LevelSession.h"
 
 #include "game/board/Board.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "BotCommands.h"
 #include "Workers.h"
 
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <chrono>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
 #include "game/level/GameBoardHost.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
 

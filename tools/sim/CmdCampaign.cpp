@@ -8,7 +8,7 @@
 #include "Workers.h"
 
 #include "engine/core/Resources.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
 #include <sstream>

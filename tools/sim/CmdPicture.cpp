@@ -12,7 +12,7 @@
 #include "game/board/Board.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "BotCommands.h"
 #include "LevelSession.h"
 
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
 #include <cstdlib>

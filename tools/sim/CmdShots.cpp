@@ -5,17 +5,17 @@
 
 #include "Sim.h"
 
+#include "engine/actions/Action.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/actions/Action.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
-#include "game/level/LevelDesign.h"
-#include "game/level/SessionRules.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/SessionRules.h"
 #include "game/progress/SaveGame.h"
 
 #include <unistd.h>

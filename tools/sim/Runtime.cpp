@@ -8,7 +8,7 @@
 #include "engine/graphics/SpriteFrameCache.h"
 #include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <cerrno>
 #include <cmath>

@@ -215,6 +215,13 @@ public:
     Renderer& renderer() override { return *drawer_; }
     Size frameSize() const override { return size_; }
     SDL_Renderer* sdl() const { return renderer_; }
+    bool makesTextures() const override { return renderer_ != nullptr; }
+    TexturePtr loadTexture(const std::string& path, const std::string& name) override {
+        return sdlLoadTexture(this, path, name);
+    }
+    TexturePtr createTexture(const Image& pixels, const std::string& name) override {
+        return sdlCreateTexture(this, pixels, name);
+    }
 
     void pollEvents(InputSink& sink) override {
         SDL_Event e;

@@ -26,7 +26,7 @@
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
 #include "game/flow/GameManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include <gtest/gtest.h>
 

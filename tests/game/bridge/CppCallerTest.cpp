@@ -5,6 +5,7 @@
 
 #include <json/writer.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -325,6 +326,44 @@ TEST_F(CppCallerTest, CallsWhoseHandlersDoNotExistYetAreSafeNoOps) {
     EXPECT_TRUE(java->logged("loginCallBack: nothing handles it yet"));
     EXPECT_TRUE(java->logged("reloadWorldMap: nothing handles it yet"));
     EXPECT_TRUE(rec.seen.empty());
+}
+
+TEST_F(CppCallerTest, WithoutTheGameStateAndTheSavedGameTheAnswersAreThoseOfAGameNotStarted) {
+    // The global state and the saved game install themselves; take them out
+    // for this test and put them back after it.
+    struct Restore {
+        GameStateCalls* state = &NativeTargets::gameState();
+        SavedValueCalls* saved = &NativeTargets::savedValues();
+        ~Restore() {
+            NativeTargets::setGameState(state);
+            NativeTargets::setSavedValues(saved);
+        }
+    } restore;
+    game()->currentScene = SceneWorldMap;
+    game()->currentLevel = 7;
+    game()->score = 500;
+    save()->setPersistentId("kept");
+    ASSERT_EQ(CppCaller::getLevel(), 7) << "the global state answers while it is installed";
+    ASSERT_EQ(CppCaller::getDevicePersistentId(), "kept");
+
+    NativeTargets::setGameState(nullptr);
+    NativeTargets::setSavedValues(nullptr);
+    EXPECT_TRUE(CppCaller::inLoading());
+    EXPECT_FALSE(CppCaller::inWorldMap());
+    EXPECT_EQ(CppCaller::getLevel(), 1);
+    EXPECT_EQ(CppCaller::getScore(), 0);
+    EXPECT_EQ(CppCaller::getHighscore(), 0);
+    EXPECT_EQ(CppCaller::getLastUnlockedLevel(), 0);
+    EXPECT_EQ(CppCaller::getDevicePersistentId(), "");
+    EXPECT_FALSE(CppCaller::hasDeviceCorvelId());
+    CppCaller::setDeviceCorvelId(std::string("corvel-1"));
+    CppCaller::loadFBRequests(42);
+    CppCaller::reloadWorldMap(); // the map is not shown to a game not started
+    frames(0.5);
+    EXPECT_EQ(save()->getCorvelId(), "");
+    EXPECT_EQ(game()->socialPlayerId, 0);
+    EXPECT_TRUE(java->logged("setDeviceCorvelId: nothing handles it yet"));
+    EXPECT_EQ(std::count(rec.seen.begin(), rec.seen.end(), "reloadWorldMap"), 0);
 }
 
 TEST(MainThreadQueue, WorkPostedFromAnotherThreadRunsOnTheDrainingThreadInOrder) {

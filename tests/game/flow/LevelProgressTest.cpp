@@ -29,6 +29,18 @@ protected:
 
 } // namespace
 
+TEST_F(LevelProgressTest, TheGlobalStateKeepsTheLevelThatTheLevelQuestionsAnswerFor) {
+    LevelDesign::setCurrentLevelSource(nullptr);
+    game()->currentLevel = 12;
+    EXPECT_EQ(LevelDesign::currentLevel(), 12);
+    LevelDesign::setCurrentLevel(30);
+    EXPECT_EQ(game()->currentLevel, 30);
+    EXPECT_EQ(LevelDesign::getMaxMoves(), LevelDesign::getMaxMoves(30));
+    LevelDesign::setCurrentLevelSource([] { return 5; });
+    EXPECT_EQ(LevelDesign::currentLevel(), 5) << "a source answers in place of the owner";
+    EXPECT_EQ(game()->currentLevel, 30);
+}
+
 TEST_F(LevelProgressTest, StarsFollowThePercentageOfTheTarget) {
     const std::pair<int, int> cases[] = {{999, 0}, {1000, 1}, {1499, 1}, {1500, 2}, {1999, 2}, {2000, 3}, {9000, 3}};
     for (auto [score, stars] : cases) {

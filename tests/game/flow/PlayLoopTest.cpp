@@ -5,8 +5,8 @@
 #include "game/flow/FlowWorld.h"
 
 #include "engine/graphics/Menu.h"
-#include "game/flow/GameApp.h"
 #include "game/level/GameLayer.h"
+#include "game/start/GameApp.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
 #include "game/ui/LevelSelectMap.h"

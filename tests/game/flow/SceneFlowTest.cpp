@@ -5,7 +5,7 @@
 
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
-#include "game/flow/Loading.h"
+#include "game/start/Loading.h"
 #include "game/ui/PopUp.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "GameLayerWorld.h"
 
-#include "game/level/Tutorial.h"
+#include "game/leveldata/Tutorial.h"
 
 using engine::Director;
 using engine::Vec2;

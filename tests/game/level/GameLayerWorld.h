@@ -14,9 +14,9 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
-#include "game/level/LevelDesign.h"
-#include "game/progress/SaveGame.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/progress/ProgressWorld.h"
+#include "game/progress/SaveGame.h"
 
 #include <fstream>
 #include <string>

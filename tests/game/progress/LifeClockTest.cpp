@@ -52,6 +52,18 @@ TEST_F(LifeClockTest, ALossRestartsThePeriodSoTheNextLifeComesHalfAnHourAfterIt)
     EXPECT_EQ(lives(), 5);
 }
 
+TEST_F(LifeClockTest, LivesTheClockCreditsGoThroughTheGlobalStateSoTheMapShowsThem) {
+    int refreshed = 0;
+    game()->setLivesChangedHandler([&] { ++refreshed; });
+    game()->currentScene = SceneWorldMap;
+    setLives(2);
+    setPeriodStart(kNow - 2 * LifeClock::kPeriodSeconds - 5);
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 4);
+    EXPECT_EQ(refreshed, 2);
+    game()->setLivesChangedHandler(nullptr);
+}
+
 TEST_F(LifeClockTest, TheCountdownShowsTheTimeLeftOfTheRunningPeriod) {
     setLives(2);
     setPeriodStart(kNow - 4000);

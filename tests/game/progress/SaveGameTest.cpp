@@ -1,6 +1,6 @@
 #include "game/progress/ProgressWorld.h"
 
-#include "game/progress/BusyFlag.h"
+#include "engine/core/BusyFlag.h"
 
 #include <json/reader.h>
 

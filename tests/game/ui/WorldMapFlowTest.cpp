@@ -5,9 +5,9 @@
 
 #include "game/ui/WorldMapTest.h"
 
-#include "game/flow/GameApp.h"
-#include "game/flow/Loading.h"
 #include "game/level/GameLayer.h"
+#include "game/start/GameApp.h"
+#include "game/start/Loading.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
 #include "game/ui/LevelPopUp.h"

@@ -21,7 +21,7 @@
 #include "engine/graphics/TextureCache.h"
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/FeedbackPopUp.h"
 #include "game/ui/LevelPopUp.h"

@@ -4,7 +4,7 @@
 
 #include "game/ui/WorldMapTest.h"
 
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/LevelLockedPopUp.h"
 #include "game/ui/LevelPopUp.h"

@@ -11,11 +11,11 @@
 #include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
 #include "game/progress/LifeClock.h"
-#include "game/progress/LifeClockNode.h"
 #include "game/progress/SaveGame.h"
-#include "game/ui/PopUp.h"
+#include "game/ui/LifeClockNode.h"
 #include "game/ui/MenuPanel.h"
 #include "game/ui/PanZoomLayer.h"
+#include "game/ui/PopUp.h"
 #include "game/ui/WorldMap.h"
 #include "game/ui/WorldMapPositions.h"
 

@@ -9,11 +9,12 @@
 // time it is needed; tests and tools may load an explicit file instead.
 // A level number without a record plays on the default record.
 //
-// Operations without a level argument answer for the current level:
-// GameManager's (setCurrentLevel sets it there), or a source function
+// Operations without a level argument answer for the current level: the
+// one its owner keeps (the game's global state, GameManager, registers
+// itself as the owner; setCurrentLevel sets it there), or a source function
 // installed in its place.
 
-#include "game/level/LevelTable.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <array>
 #include <functional>
@@ -91,9 +92,12 @@ public:
     static const char* backgroundPicture(int level);
 
     // ------------------------------------------------------ current level
-    // Sets GameManager's current level.
+    // Sets the owner's current level.
     static void setCurrentLevel(int level);
-    // Answers currentLevel() with a function instead (null: GameManager's).
+    // The owner of the current level: how to read and set it. Without one
+    // (null functions) the level is kept here, starting at 1.
+    static void setCurrentLevelOwner(std::function<int()> get, std::function<void(int)> set);
+    // Answers currentLevel() with a function instead (null: the owner's).
     static void setCurrentLevelSource(std::function<int()> source);
     static int currentLevel();
 

@@ -1,4 +1,4 @@
-#include "game/progress/LifeClockNode.h"
+#include "game/ui/LifeClockNode.h"
 
 #include "game/flow/Screen.h"
 

@@ -1,6 +1,6 @@
-#include "game/progress/BusyFlag.h"
+#include "engine/core/BusyFlag.h"
 
-#include "game/bridge/CorvelLog.h"
+#include "engine/core/Log.h"
 
 #include <thread>
 
@@ -18,13 +18,13 @@ bool heldHere(const BusyFlag* flag) {
 
 BusyFlag::Hold::Hold(BusyFlag& flag) : flag_(flag) {
     if (heldHere(&flag_)) {
-        CorvelLog::uLog("%s CRITICAL ERROR! Thread Conflict!", flag_.who_);
+        engine::log("%s CRITICAL ERROR! Thread Conflict!", flag_.who_);
         return;
     }
     bool reported = false;
     while (flag_.busy_.exchange(1, std::memory_order_acquire) != 0) {
         if (!reported) {
-            CorvelLog::uLog("%s CRITICAL ERROR! Thread Conflict!", flag_.who_);
+            engine::log("%s CRITICAL ERROR! Thread Conflict!", flag_.who_);
             reported = true;
         }
         std::this_thread::yield();

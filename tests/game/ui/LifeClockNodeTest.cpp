@@ -2,7 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "game/flow/Screen.h"
-#include "game/progress/LifeClockNode.h"
+#include "game/ui/LifeClockNode.h"
 
 class LifeClockNodeTest : public ProgressWorld {
 protected:

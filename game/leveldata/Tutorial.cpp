@@ -1,4 +1,4 @@
-#include "game/level/Tutorial.h"
+#include "game/leveldata/Tutorial.h"
 
 namespace {
 unsigned currentStep = 1;

@@ -1,4 +1,4 @@
-#include "game/flow/Loading.h"
+#include "game/start/Loading.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Scene.h"
@@ -9,7 +9,7 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 namespace {
 

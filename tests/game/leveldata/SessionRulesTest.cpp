@@ -1,7 +1,7 @@
 // The session's rules on plain counters: when a level ends, whether it is
 // won, and the stars a score earns.
 
-#include "game/level/SessionRules.h"
+#include "game/leveldata/SessionRules.h"
 
 #include <gtest/gtest.h>
 

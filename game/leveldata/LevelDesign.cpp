@@ -1,9 +1,8 @@
-#include "game/level/LevelDesign.h"
+#include "game/leveldata/LevelDesign.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
-#include "game/flow/GameManager.h"
 
 #include <optional>
 
@@ -15,6 +14,11 @@ struct State {
     bool anyLoaded = false;
     LevelDesign::Record current{};
     std::function<int()> currentSource;
+    // Where the current level is kept: the game's global state installs
+    // itself; until then (tools, tests of this folder alone) it is kept here.
+    std::function<int()> ownerGet;
+    std::function<void(int)> ownerSet;
+    int ownLevel = 1;
     LevelDesign::EffectiveSource effective;
 };
 
@@ -201,11 +205,23 @@ const char* LevelDesign::backgroundPicture(int level) {
 
 // ------------------------------------------------------------ current level
 
-void LevelDesign::setCurrentLevel(int level) { GameManager::GetInstance()->currentLevel = level; }
+void LevelDesign::setCurrentLevel(int level) {
+    State& s = state();
+    if (s.ownerSet)
+        s.ownerSet(level);
+    else
+        s.ownLevel = level;
+}
+void LevelDesign::setCurrentLevelOwner(std::function<int()> get, std::function<void(int)> set) {
+    State& s = state();
+    s.ownerGet = std::move(get);
+    s.ownerSet = std::move(set);
+}
 void LevelDesign::setCurrentLevelSource(std::function<int()> source) { state().currentSource = std::move(source); }
 int LevelDesign::currentLevel() {
     State& s = state();
-    return s.currentSource ? s.currentSource() : GameManager::GetInstance()->currentLevel;
+    if (s.currentSource) return s.currentSource();
+    return s.ownerGet ? s.ownerGet() : s.ownLevel;
 }
 
 // ---------------------------------------------------------------- the table

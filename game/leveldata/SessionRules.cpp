@@ -1,4 +1,4 @@
-#include "game/level/SessionRules.h"
+#include "game/leveldata/SessionRules.h"
 
 #include <algorithm>
 #include <cstdint>

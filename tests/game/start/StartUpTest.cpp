@@ -5,9 +5,9 @@
 #include "game/flow/FlowWorld.h"
 
 #include "engine/core/Resources.h"
-#include "game/flow/GameApp.h"
-#include "game/flow/Loading.h"
 #include "game/progress/LifeClock.h"
+#include "game/start/GameApp.h"
+#include "game/start/Loading.h"
 
 #include <cstdlib>
 

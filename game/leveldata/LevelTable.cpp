@@ -1,4 +1,4 @@
-#include "game/level/LevelTable.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <cerrno>
 #include <climits>
