@@ -44,6 +44,92 @@ uint32_t Board::RandomSource::next() {
     return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
+// ----------------------------------------------------------------- reports
+
+void Board::recordEvents(bool on) {
+    recording_ = on;
+    events_.clear();
+    eventsOrigin_ = clock_->now();
+}
+
+void Board::record(BoardEvent e) {
+    e.t = clock_->now() - eventsOrigin_;
+    events_.push_back(std::move(e));
+}
+
+void Board::sound(const std::string& name) {
+    if (recording_) record({BoardEvent::Sound, 0, name});
+    host_.playSound(name);
+}
+
+void Board::message(const std::string& text, int size) {
+    if (recording_) {
+        BoardEvent e{BoardEvent::Message, 0, text};
+        e.size = size;
+        record(std::move(e));
+    }
+    host_.showMessage(text, size);
+}
+
+void Board::reportScore(int points, int x, int y, bool big) {
+    if (recording_) {
+        BoardEvent e{BoardEvent::Score, 0, ""};
+        e.points = points;
+        e.x = x;
+        e.y = y;
+        e.big = big;
+        record(std::move(e));
+    }
+    host_.scoreShown(points, x, y, big);
+}
+
+void Board::reportEffectEnd(const std::string& what) {
+    if (recording_) record({BoardEvent::EffectEnd, 0, what});
+    host_.effectEnded(what);
+}
+
+namespace {
+BoardEvent moveEvent(BoardEvent::Kind kind, int enemy, int x, int y, int toX, int toY) {
+    BoardEvent e{kind, 0, ""};
+    e.enemy = enemy;
+    e.x = x;
+    e.y = y;
+    e.toX = toX;
+    e.toY = toY;
+    return e;
+}
+} // namespace
+
+void Board::reportEnemyStep(int type, int fromX, int fromY, int toX, int toY) {
+    if (recording_) record(moveEvent(BoardEvent::EnemyStep, type, fromX, fromY, toX, toY));
+    host_.enemyStepped(type, fromX, fromY, toX, toY);
+}
+
+void Board::reportEnemyAte(int type, int fromX, int fromY, int atX, int atY) {
+    if (recording_) record(moveEvent(BoardEvent::EnemyAte, type, fromX, fromY, atX, atY));
+    host_.enemyAte(type, fromX, fromY, atX, atY);
+}
+
+void Board::reportBombExplosion(int x, int y) {
+    if (recording_) record(moveEvent(BoardEvent::BombExplosion, 0, x, y, -1, -1));
+    host_.bombExploded(x, y);
+}
+
+void Board::reportDestroyed(int x, int y, int type, int color) {
+    if (!recording_) return;
+    BoardEvent e = moveEvent(BoardEvent::Destroyed, type, x, y, -1, -1);
+    e.size = color;
+    record(std::move(e));
+}
+
+void Board::reportCreated(int x, int y, int type) {
+    if (recording_) record(moveEvent(BoardEvent::Created, type, x, y, -1, -1));
+}
+
+void Board::reportHit(int x, int y) {
+    if (recording_) record(moveEvent(BoardEvent::Hit, orbAt(x, y).type, x, y, -1, -1));
+}
+
 // ---------------------------------------------------------------- building
 
 std::shared_ptr<Board> Board::create(BoardHost& host) { return create(host, Options{}); }

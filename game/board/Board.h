@@ -25,6 +25,7 @@
 #include "engine/core/Layer.h"
 #include "game/board/BoardClock.h"
 #include "game/board/BoardEffects.h"
+#include "game/board/BoardEvent.h"
 #include "game/board/BoardState.h"
 #include "game/board/Orb.h"
 #include "game/leveldata/LevelDesign.h"
@@ -176,6 +177,24 @@ public:
     void checkGameSituation();
     void missionComplete();
 
+    // ------------------------------------------------------------ reports
+    // What the rules report: each goes to the host at once and, while the
+    // board records, into events() with its game time.
+    void sound(const std::string& name);
+    void message(const std::string& text, int size);
+    void reportScore(int points, int x, int y, bool big);
+    void reportEffectEnd(const std::string& what);
+    void reportEnemyStep(int enemyType, int fromX, int fromY, int toX, int toY);
+    void reportEnemyAte(int enemyType, int fromX, int fromY, int atX, int atY);
+    void reportBombExplosion(int x, int y);
+    // Recorded only (the pictures follow the values).
+    void reportDestroyed(int x, int y, int type, int color);
+    void reportCreated(int x, int y, int type);
+    void reportHit(int x, int y);
+    // Starts (or stops) keeping the events; times count from now.
+    void recordEvents(bool on);
+    const std::vector<BoardEvent>& events() const { return events_; }
+
     // ------------------------------------------- what may be played now
     // A swap of (x, y) with (x + dx, y + dy) that the board would take and
     // not undo: both pieces can move (bats are tapped, not swapped) and the
@@ -299,4 +318,8 @@ private:
     std::array<Orb, kCells> grid_;
     std::shared_ptr<engine::Layer> boardLayer_, orbLayer_, overLayer_;
     int immediateLoops_ = 0;
+    bool recording_ = false;
+    double eventsOrigin_ = 0;
+    std::vector<BoardEvent> events_;
+    void record(BoardEvent e);
 };

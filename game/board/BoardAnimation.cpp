@@ -237,7 +237,7 @@ void BoardAnimation::end() {
     flights_.clear();
     if (engine::Layer* layer = b.orbLayer()) layer->removeChildByTag(kSunTag);
     b.inFlight.blackHole = false;
-    b.host().effectEnded("MagicBookAndMagicBook");
+    b.reportEffectEnd("MagicBookAndMagicBook");
     if (levelStillPlays()) {
         b.markToDelete(x_, y_);
         // An effect still in flight (an enemy's damage, a fire set off by

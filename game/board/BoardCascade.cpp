@@ -100,6 +100,7 @@ bool Board::markToDelete(int x, int y) {
         p.type == OrbType::CrystalBallSecond)
         return false;
     // 9.
+    reportDestroyed(x, y, p.type, p.color);
     p.markedToDelete = true;
     ++destroyedSincePotion;
     ++orbsCount;
@@ -178,7 +179,7 @@ void Board::playComboSound() {
     if (n < 1) n = 1;
     char name[24];
     std::snprintf(name, sizeof name, "Combo%i.mp3", n);
-    host_.playSound(name);
+    sound(name);
 }
 
 // ------------------------------------------------------------------ refill
@@ -407,7 +408,7 @@ void Board::runOrbsDropAnimations() {
     }
     if (!setupMode) {
         for (auto& orb : grid_) orb.runDropAnimations();
-        for (int step : landSoundSteps) after(step * kStep, [this] { host_.playSound("OrbLand.mp3"); });
+        for (int step : landSoundSteps) after(step * kStep, [this] { sound("OrbLand.mp3"); });
     }
     for (auto& orb : grid_) orb.clearDropAnimations();
 }
@@ -459,7 +460,7 @@ void Board::showComboMessages() {
     if (!host_.bonusShown()) {
         const int k = orbsCount;
         const char* text = k >= 31 ? "Glorious!" : k >= 25 ? "Splendid!" : k >= 19 ? "Superb!" : k >= 13 ? "Magical!" : nullptr;
-        if (text) host_.showMessage(text, 50);
+        if (text) message(text, 50);
     }
     orbsCount = 0;
 }

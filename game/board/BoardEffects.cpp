@@ -27,7 +27,7 @@ void BoardEffects::install(BoardEffects* effects) { installed = effects; }
 
 void BoardEffects::crystalBallSecondExplosion(Board& board, int x, int y) {
     Orb& orb = board.orbAt(x, y);
-    board.host().playSound("CrystalBall2.mp3");
+    board.sound("CrystalBall2.mp3");
     orb.type = OrbType::Normal;
     for (int cx = x - 1; cx <= x + 1; ++cx)
         for (int cy = y - 1; cy <= y + 1; ++cy)
@@ -47,7 +47,7 @@ void BoardEffects::playCombination(Board& board, Combination) {
 void BoardEffects::timeBombExplosion(Board& board, int, int) {
     BoardHost& host = board.host();
     if (host.levelOver()) return;
-    host.playSound("TimeBombExplosion.mp3");
+    board.sound("TimeBombExplosion.mp3");
     host.setLevelOver(true);
     host.setLevelLost(true);
     board.locked = true;

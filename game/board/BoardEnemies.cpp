@@ -134,7 +134,7 @@ void Board::enemyStep(int x, int y, int direction, int& toX, int& toY) {
     Orb& to = orbAt(toX, toY);
     const int type = from.type;
     enemyWalked = true;
-    host_.enemyStepped(type, x, y, toX, toY);
+    reportEnemyStep(type, x, y, toX, toY);
     enemyMoveAnimation(x, y, toX, toY, type);
     swapOrbWithAnimation(from, to, {static_cast<float>(kDelta[direction][0]), static_cast<float>(kDelta[direction][1])},
                          false);
@@ -191,12 +191,12 @@ bool Board::tryEatSpecialOrb(int x, int y) {
         frogAte = true;
         orbAt(x, y).enemyMoved = true;
         piece.enemyMoved = true;
-        host_.enemyAte(OrbType::Frog, x, y, ex, ey);
+        reportEnemyAte(OrbType::Frog, x, y, ex, ey);
         // Eaten whole: no points, no neighbour hit, nothing set off.
         piece.type = OrbType::Normal;
         piece.beingEaten = true;
         frogEatAnimation(x, y, ex, ey);
-        after(0.2, [this] { host_.playSound("FrogSwallowing.mp3"); });
+        after(0.2, [this] { sound("FrogSwallowing.mp3"); });
         after(kEatSeconds, [this, ex, ey] {
             Orb& eaten = orbAt(ex, ey);
             if (eaten.beingEaten) eaten.reloadSprite();

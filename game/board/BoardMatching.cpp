@@ -144,9 +144,10 @@ bool Board::createMagicFire(int x, int y) {
     Orb& orb = orbAt(x, y);
     orb.markedToDelete = false;
     orb.type = OrbType::MagicFire;
+    reportCreated(x, y, OrbType::MagicFire);
     orb.showSprite();
     orb.transformable = false;
-    host_.playSound("MagicFireCreation.mp3");
+    sound("MagicFireCreation.mp3");
     orb.showMatchScore(20);
     orb.explosionStars();
     orb.explosionRing();
@@ -158,9 +159,10 @@ bool Board::createCrystalBall(int x, int y, bool show) {
     Orb& orb = orbAt(x, y);
     orb.markedToDelete = false;
     orb.type = OrbType::CrystalBall;
+    reportCreated(x, y, OrbType::CrystalBall);
     if (show) orb.showSprite();
     orb.transformable = false;
-    host_.playSound("CrystalBallCreation.mp3");
+    sound("CrystalBallCreation.mp3");
     orb.showMatchScore(50);
     orb.explosionStars();
     orb.explosionRing();
@@ -172,11 +174,12 @@ bool Board::createMagicBook(int x, int y) {
     Orb& orb = orbAt(x, y);
     orb.markedToDelete = false;
     orb.type = OrbType::MagicBook;
+    reportCreated(x, y, OrbType::MagicBook);
     orb.color = OrbColor::None;
     orb.setIsTimeBooster(false);
     orb.showSprite();
     orb.transformable = false;
-    host_.playSound("MagicBookCreation.mp3");
+    sound("MagicBookCreation.mp3");
     orb.showMatchScore(50);
     orb.explosionStars();
     orb.explosionRing();
@@ -316,7 +319,7 @@ bool Board::recreateAllCandies() {
     if (setupMode) return true;
 
     recolourAnimation();
-    host_.showMessage("Magic Shuffle!", 50);
+    message("Magic Shuffle!", 50);
     after(kShuffleLoopDelay, [this] { matchLoop(); });
     return true;
 }

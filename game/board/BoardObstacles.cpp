@@ -21,7 +21,7 @@ bool Board::destroyIngredients() {
         if (y < 0) continue;
         Orb& orb = orbAt(x, y);
         if (orb.type != OrbType::Potion || orb.markedToDelete) continue;
-        host_.playSound("PotionDrop.mp3");
+        sound("PotionDrop.mp3");
         orb.showMatchScore(1000);
         orb.explosionStars();
         orb.explosionRing();
@@ -49,7 +49,7 @@ void Board::decreaseBombsCountdown() {
                 continue;
             }
             orb.decreaseBombCountdown();
-            if (orb.bombCountdown <= 3 && !host_.levelOver()) host_.playSound("TimeBombWarning.mp3");
+            if (orb.bombCountdown <= 3 && !host_.levelOver()) sound("TimeBombWarning.mp3");
             if (orb.bombCountdown <= 0) effects_->timeBombExplosion(*this, x, y);
         }
     }

@@ -44,7 +44,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
     if (!source.canBeMoved() || !target.canBeMoved()) return false;
 
     // 2-4.
-    host_.playSound("Swipe.mp3");
+    sound("Swipe.mp3");
     if (host_.tutorialShowing()) host_.closeTutorialStep();
     cleanBoard();
     comboMultiplier = 1.0f;

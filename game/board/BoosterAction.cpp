@@ -92,7 +92,7 @@ void BoosterAction::begin(Board& board) {
 
 void BoosterAction::end(Board& board, const char* what) {
     board.inFlight.booster = false;
-    board.host().effectEnded(what);
+    board.reportEffectEnd(what);
     // A special effect the booster set off still runs: its end refills and
     // resumes the level.
     if (board.specialsAnimating) return;
@@ -106,8 +106,8 @@ void BoosterAction::broomBooster(Board& board, int x, int y) {
     begin(board);
     BoardHost& host = board.host();
     Board* b = &board;
-    board.after(0.5, [b] { b->host().playSound("Broom.mp3"); });
-    board.after(1.7, [b] { b->host().playSound("Broom.mp3"); });
+    board.after(0.5, [b] { b->sound("Broom.mp3"); });
+    board.after(1.7, [b] { b->sound("Broom.mp3"); });
     if (engine::Layer* layer = overLayerOf(board)) {
         auto broom = engine::Sprite::createWithSpriteFrameName("BroomAction.png");
         const float h = broom->getContentSize().height;
@@ -142,7 +142,7 @@ void BoosterAction::broomBooster(Board& board, int x, int y) {
 void BoosterAction::wizardSpellBooster(Board& board) {
     begin(board);
     Board* b = &board;
-    board.after(0.25, [b] { b->host().playSound("WizardSpell1.mp3"); });
+    board.after(0.25, [b] { b->sound("WizardSpell1.mp3"); });
     const Vec2 caster = cellOf(3, 4);
     if (engine::Layer* layer = overLayerOf(board)) {
         auto wizard = engine::Sprite::createWithSpriteFrameName("WizardCasting.png");
@@ -165,7 +165,7 @@ void BoosterAction::wizardSpellBooster(Board& board) {
                 if (colour == OrbColor::None && !o.targetOfWizardSpell()) continue;
                 if (first) {
                     first = false;
-                    board.after(i * 0.5 + 1.0, [b] { b->host().playSound("WizardSpell2.mp3"); });
+                    board.after(i * 0.5 + 1.0, [b] { b->sound("WizardSpell2.mp3"); });
                 }
                 if (bolts) {
                     const Vec2 from = board.cellPosition(3, 4), at = board.cellPosition(x, y);
@@ -195,7 +195,7 @@ void BoosterAction::wizardSpellBooster(Board& board) {
 
 void BoosterAction::magicWandBooster(Board& board, const std::vector<Vec2>& pieces) {
     begin(board);
-    board.host().playSound("MagicWand.mp3");
+    board.sound("MagicWand.mp3");
     Board* b = &board;
     std::vector<Vec2> cells;
     for (Vec2 p : pieces)
@@ -260,7 +260,7 @@ std::vector<Vec2> BoosterAction::batTargets(Board& board) {
 bool BoosterAction::batsBooster(Board& board, int x, int y) {
     if (!Board::onBoard(x, y) || board.orbAt(x, y).type != OrbType::Bat) return false;
     begin(board);
-    board.host().playSound("Bats.mp3");
+    board.sound("Bats.mp3");
     Board* b = &board;
     const Vec2 from = cellOf(x, y);
     double longest = 0;

@@ -99,7 +99,7 @@ void Orb::setFrozen(bool on) {
 void Orb::setIceTile() {
     if (!board_) return;
     Board& b = *board_;
-    b.after(0.3, [&b] { b.host().playSound("IceCreation.mp3"); });
+    b.after(0.3, [&b] { b.sound("IceCreation.mp3"); });
     ++b.iceTotal;
     ++b.iceLeft;
     b.host().updateIceLabel();
@@ -116,7 +116,7 @@ void Orb::setIceTile() {
 void Orb::setSpiderWeb() {
     if (!board_) return;
     Board& b = *board_;
-    b.host().playSound("SpiderWebCreation.mp3");
+    b.sound("SpiderWebCreation.mp3");
     if (!tileHaveSpiderWeb()) {
         ++b.websLeft;
         ++b.websTotal;
@@ -136,6 +136,7 @@ void Orb::setSpiderWeb() {
 bool Orb::removeWallLayer() {
     if (!isWall() || markedToDelete || wallHit) return false;
     wallHit = true;
+    if (board_) board_->reportHit(x(), y());
     if (type > OrbType::Wall1) {
         --type;
         reloadSprite();
@@ -157,6 +158,7 @@ bool Orb::applyDamageToEnemy() {
     enemyHit = true;
     if (life > 0) {
         --life;
+        b.reportHit(x(), y());
         refreshLifeLabel();
         if (pictures_ && pictures_->heart) {
             pictures_->heart->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 0.308f),
@@ -167,13 +169,13 @@ bool Orb::applyDamageToEnemy() {
                                                                  engine::ScaleTo::create(0.25, 1.0f)));
         }
         if (type == OrbType::Spider) {
-            b.host().playSound("SpiderDamaged.mp3");
+            b.sound("SpiderDamaged.mp3");
         } else {
             bool second = b.random() % 2 == 1;
             if (type == OrbType::Penguin)
-                b.host().playSound(second ? "PenguinDamaged2.mp3" : "PenguinDamaged1.mp3");
+                b.sound(second ? "PenguinDamaged2.mp3" : "PenguinDamaged1.mp3");
             else
-                b.host().playSound(second ? "FrogDamaged2.mp3" : "FrogDamaged1.mp3");
+                b.sound(second ? "FrogDamaged2.mp3" : "FrogDamaged1.mp3");
         }
         b.effects().enemyDamaged(b, x(), y());
     }
@@ -226,7 +228,7 @@ void Orb::showMatchScore(int value, bool big) {
     BoardHost& host = b.host();
     int points = host.levelOver() ? value * 2 : value;
     host.addScore(points);
-    host.scoreShown(points, x(), y(), big);
+    b.reportScore(points, x(), y(), big);
     if (!pictures_ || !b.orbLayer()) return;
 
     char text[16];

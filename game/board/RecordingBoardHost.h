@@ -4,6 +4,7 @@
 // floating message and score award with the game time it happened at.
 // nocturna-sim, tests and bots play boards with it.
 
+#include "game/board/BoardEvent.h"
 #include "game/board/BoardHost.h"
 
 #include <string>
@@ -11,19 +12,8 @@
 
 class RecordingBoardHost : public BoardHost {
 public:
-    struct Event {
-        // EnemyStep, EnemyAte, BombExplosion, EffectEnd: see the section
-        // on special effects below.
-        enum Kind { Sound, Message, Score, EnemyStep, EnemyAte, BombExplosion, EffectEnd } kind;
-        double t;          // game seconds since origin
-        std::string text;  // sound or message
-        int size = 0;      // message size
-        int points = 0;    // score award
-        int x = -1, y = -1;
-        bool big = false;
-        int toX = -1, toY = -1; // an enemy's step or the piece a frog ate
-        int enemy = 0;          // the enemy's kind (OrbType)
-    };
+    // The same records a recording board keeps (BoardEvent.h).
+    using Event = BoardEvent;
 
     std::vector<Event> events;
     // Game time that event times are measured from (startRecording sets it).

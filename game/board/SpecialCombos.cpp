@@ -133,7 +133,7 @@ void SpecialCombos::startEffect(Board& board, Counter counter) {
 void SpecialCombos::endEffect(Board& board, Counter counter, const std::string& what) {
     int& n = counterOf(board, counter);
     if (counter != Counter::None && n > 0) --n;
-    board.host().effectEnded(what);
+    board.reportEffectEnd(what);
     end(board);
 }
 
@@ -166,7 +166,7 @@ void SpecialCombos::setToBurn(Board& board, int x, int y, double delay, bool gre
 }
 
 void SpecialCombos::matchMagicFire(Board& board, int x, int y) {
-    board.host().playSound("MagicFire.mp3");
+    board.sound("MagicFire.mp3");
     startEffect(board, Counter::Fire);
     if (board.orbAt(x, y).type == OrbType::MagicFire) {
         setOnFire(board, x, y, false);
@@ -187,7 +187,7 @@ void SpecialCombos::matchMagicFire(Board& board, int x, int y) {
 }
 
 void SpecialCombos::matchCrystalBall(Board& board, int x, int y) {
-    board.host().playSound("CrystalBall.mp3");
+    board.sound("CrystalBall.mp3");
     startEffect(board, Counter::Crystal);
     // The ball stays, red and pulsing, for its second explosion in the
     // next pass.
@@ -235,7 +235,7 @@ void SpecialCombos::setToLightning(Board& board, int x, int y, bool flip) {
 double SpecialCombos::beamTime(Vec2 from, Vec2 to) { return std::min(cellDistance(from, to) / 15.0, 1.2); }
 
 double SpecialCombos::magicBookBeamsAnimation(Board& board, Vec2 book, Vec2 target, int kind) {
-    board.host().playSound("Thunders.mp3");
+    board.sound("Thunders.mp3");
     const double d = cellDistance(book, target);
     const double f = beamTime(book, target);
     if (engine::Layer* layer = orbLayerOf(board)) {
@@ -293,12 +293,12 @@ void SpecialCombos::timeBombExplosion(Board& board, int x, int y) {
     // The end phase has begun: the level's result is being decided, a
     // bomb no longer changes it.
     if (host.levelOver()) return;
-    host.playSound("TimeBombExplosion.mp3");
+    board.sound("TimeBombExplosion.mp3");
     board.specialsAnimating = true;
     host.setLevelOver(true);
     host.setLevelLost(true);
     board.locked = true;
-    host.bombExploded(x, y);
+    board.reportBombExplosion(x, y);
 
     if (engine::Layer* layer = orbLayerOf(board)) {
         if (engine::Sprite* bomb = board.orbAt(x, y).getSprite()) {
@@ -330,7 +330,7 @@ void SpecialCombos::timeBombExplosion(Board& board, int x, int y) {
     board.after(kBombCleanAfter, [b] {
         // timeBombExplosionClean
         b->host().timeBombExplosionClean();
-        b->after(kBombLevelFailedSound, [b] { b->host().playSound("LevelFailed.mp3"); });
+        b->after(kBombLevelFailedSound, [b] { b->sound("LevelFailed.mp3"); });
         // timeBombExplosionEnd
         b->after(kBombEndAfterClean, [b] { b->host().timeBombExplosionEnd(); });
     });
@@ -341,8 +341,8 @@ void SpecialCombos::timeBombExplosion(Board& board, int x, int y) {
 void SpecialCombos::startCombination(Board& board, Combination kind) {
     const ComboRule& r = rule(kind);
     BoardHost& host = board.host();
-    if (r.message[0]) host.showMessage(r.message, r.messageSize);
-    if (r.sound[0]) host.playSound(r.sound);
+    if (r.message[0]) board.message(r.message, r.messageSize);
+    if (r.sound[0]) board.sound(r.sound);
     const int a = static_cast<int>(board.comboFirst.x), b = static_cast<int>(board.comboFirst.y);
     if (r.points > 0 && Board::onBoard(a, b)) board.orbAt(a, b).showMatchScore(r.points, true);
     if (r.pausesTimeLevel && board.isTimeLevel()) host.pauseLevel();

@@ -79,7 +79,7 @@ TEST(Golden, RecordedSessionsEndAsRecorded) {
         ASSERT_NE(at, std::string::npos) << steps << " has no replay line";
         std::string replay = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
         replay = replay.substr(0, replay.find(" --swaps"));
-        const SimResult r = folder.sim("play --levels " + quoted(kLevels) + " " + replay + " --swaps " +
+        const SimResult r = folder.sim("play --levels " + quoted(kLevels) + " " + replay + " --events --swaps " +
                                        quoted(kGolden + "/" + steps));
         ASSERT_EQ(r.code, 0) << steps << "\n" << r.err;
         const std::string want = slurp(kGolden + "/" + steps + ".out");

@@ -15,7 +15,7 @@
 namespace sim {
 
 const char* const kPlayUsage =
-    "  nocturna-sim play --level N --seed S --swaps FILE|- [--boosters none|pre] [--think SECONDS]\n"
+    "  nocturna-sim play --level N --seed S --swaps FILE|- [--boosters none|pre] [--think SECONDS] [--events]\n"
     "      Plays one whole level session from a list of steps (a file, or - for\n"
     "      standard input) and prints its end state: won or lost, score, target,\n"
     "      stars, moves (or seconds) used. One step a line: X,Y,DIR (DIR: right,\n"
@@ -24,7 +24,10 @@ const char* const kPlayUsage =
     "      win or a loss (the continue offer is declined) or when the list runs\n"
     "      out (\"finished\": false). --boosters pre starts with the pre-level\n"
     "      boosters; on time levels the clock runs --think seconds (1.5) before\n"
-    "      every step, as the player thinks.\n";
+    "      every step, as the player thinks. --events adds every event of the\n"
+    "      board from the first step on: sounds, messages, score awards, the\n"
+    "      enemies' steps and eats, bombs, effects' ends, and the pieces\n"
+    "      destroyed, made and hit, each with its game time.\n";
 
 const char* const kAutoplayUsage =
     "  nocturna-sim autoplay --level N|N-M,...|all [--games K] [--seed S] [--policy random|greedy|both]\n"

@@ -74,24 +74,6 @@ std::string counters(const Board& b) {
            ", \"orderQuantity\": " + triple(b.orderQuantity) + "}";
 }
 
-std::string events(const RecordingBoardHost& host) {
-    if (host.events.empty()) return "[]";
-    std::string s = "[\n";
-    for (size_t i = 0; i < host.events.size(); ++i) {
-        const auto& e = host.events[i];
-        s += "    {\"t\": " + seconds(e.t);
-        if (e.kind == RecordingBoardHost::Event::Sound) s += ", \"sound\": " + jsonString(e.text);
-        else if (e.kind == RecordingBoardHost::Event::Message)
-            s += ", \"message\": " + jsonString(e.text) + ", \"size\": " + std::to_string(e.size);
-        else if (e.kind != RecordingBoardHost::Event::Score)
-            s += effectEventJson(e);
-        else
-            s += ", \"points\": " + std::to_string(e.points) + ", \"x\": " + std::to_string(e.x) +
-                 ", \"y\": " + std::to_string(e.y);
-        s += i + 1 < host.events.size() ? "},\n" : "}\n";
-    }
-    return s + "  ]";
-}
 
 } // namespace
 
@@ -146,7 +128,7 @@ int runMove(Args& args) {
                       ",\n  \"movesLeft\": " + std::to_string(host.movesLeft()) + ",\n  \"counters\": " +
                       counters(*board) + ",\n  \"levelOver\": " + (host.levelOver() ? "true" : "false") +
                       ",\n  \"levelLost\": " + (host.levelLost() ? "true" : "false") + ",\n  \"rows\": " +
-                      BoardSnapshot::rowsJson(*board, true, "  ") + ",\n  \"events\": " + events(host) + "\n}\n";
+                      BoardSnapshot::rowsJson(*board, true, "  ") + ",\n  \"events\": " + eventsJson(host.events, "  ") + "\n}\n";
     std::fputs(out.c_str(), stdout);
     return kOk;
 }

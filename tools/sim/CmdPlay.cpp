@@ -4,6 +4,8 @@
 #include "BotCommands.h"
 #include "LevelSession.h"
 
+#include "game/board/Board.h"
+
 #include "game/leveldata/LevelDesign.h"
 
 #include <cstdio>
@@ -181,6 +183,7 @@ int runPlay(Args& args) {
     if (!args.take("--swaps", swapsPath, haveSwaps, error)) return badInput(error);
     if (!takeSessionOptions(args, options, true, error)) return badInput("play: " + error);
     const bool verbose = args.takeFlag("--verbose");
+    const bool withEvents = args.takeFlag("--events");
     Runtime runtime;
     if (!startRuntime(args, runtime, error)) return badInput(error);
     quietGameLog(verbose);
@@ -202,14 +205,16 @@ int runPlay(Args& args) {
         std::fprintf(stderr, "nocturna-sim: play: %s\n", error.c_str());
         return kFailed;
     }
+    if (withEvents) session.board().recordEvents(true);
     size_t played = 0;
     for (const PlayStep& step : steps) {
         if (session.over()) break;
         session.play(step);
         ++played;
     }
-    const std::string out =
-        sessionJson(session.result(), "", {{"unplayed", std::to_string(steps.size() - played)}}) + "\n";
+    std::vector<std::pair<std::string, std::string>> extra = {{"unplayed", std::to_string(steps.size() - played)}};
+    if (withEvents) extra.push_back({"events", eventsJson(session.board().events(), "  ")});
+    const std::string out = sessionJson(session.result(), "", extra) + "\n";
     std::fputs(out.c_str(), stdout);
     return kOk;
 }

@@ -191,8 +191,32 @@ std::string effectEventJson(const RecordingBoardHost::Event& e) {
                ", \"ate\": " + cellJson(e.toX, e.toY);
     case E::BombExplosion: return ", \"bombExplosion\": " + cellJson(e.x, e.y);
     case E::EffectEnd: return ", \"effectEnd\": " + jsonString(e.text);
+    case E::Destroyed:
+        return ", \"destroyed\": " + cellJson(e.x, e.y) + ", \"type\": " + std::to_string(e.enemy) +
+               ", \"color\": " + std::to_string(e.size);
+    case E::Created: return ", \"created\": " + cellJson(e.x, e.y) + ", \"type\": " + std::to_string(e.enemy);
+    case E::Hit: return ", \"hit\": " + cellJson(e.x, e.y) + ", \"type\": " + std::to_string(e.enemy);
     default: return "";
     }
+}
+
+std::string eventsJson(const std::vector<BoardEvent>& events, const std::string& indent) {
+    if (events.empty()) return "[]";
+    std::string s = "[\n";
+    for (size_t i = 0; i < events.size(); ++i) {
+        const BoardEvent& e = events[i];
+        s += indent + "  {\"t\": " + seconds(e.t);
+        if (e.kind == BoardEvent::Sound) s += ", \"sound\": " + jsonString(e.text);
+        else if (e.kind == BoardEvent::Message)
+            s += ", \"message\": " + jsonString(e.text) + ", \"size\": " + std::to_string(e.size);
+        else if (e.kind != BoardEvent::Score)
+            s += effectEventJson(e);
+        else
+            s += ", \"points\": " + std::to_string(e.points) + ", \"x\": " + std::to_string(e.x) +
+                 ", \"y\": " + std::to_string(e.y);
+        s += i + 1 < events.size() ? "},\n" : "}\n";
+    }
+    return s + indent + "]";
 }
 
 } // namespace sim

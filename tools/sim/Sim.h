@@ -87,6 +87,8 @@ bool takePreLevelBoosters(Args& args, std::string& error);
 // The JSON members after "t" of an enemy's step or eat, a bomb's explosion
 // or an effect's end; "" for the other events.
 std::string effectEventJson(const RecordingBoardHost::Event& e);
+// Events as a JSON list, one a line; `indent` is the list's own.
+std::string eventsJson(const std::vector<BoardEvent>& events, const std::string& indent);
 
 // A one-line error on stderr; returns kBadInput.
 int badInput(const std::string& message);
