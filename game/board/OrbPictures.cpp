@@ -218,13 +218,16 @@ void Orb::stopEffects() {
 
 void Orb::reloadSprite() {
     if (!board_) return;
+    bool shown = !markedToDelete && type != OrbType::Hole && type != OrbType::Blocked;
+    // The enemy's idle animation draws its frame time; a board without
+    // pictures draws the same numbers so both play identically. (Checked
+    // first: a board without pictures redraws nothing else.)
+    const bool idleEnemy = shown && isEnemy() && !selected && !frozen;
+    if (!pictures_ && !idleEnemy) return;
     BoardHost& host = board_->host();
     if (!host.isLevelScreenCurrent() || host.levelLost()) return;
-    bool shown = !markedToDelete && type != OrbType::Hole && type != OrbType::Blocked;
     if (!pictures_) {
-        // The enemy's idle animation draws its frame time; a board without
-        // pictures draws the same numbers so both play identically.
-        if (shown && isEnemy() && !selected && !frozen) board_->random();
+        board_->random();
         return;
     }
     OrbPictures& p = *pictures_;
