@@ -11,6 +11,7 @@
 #include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
+#include "game/board/PlayerAction.h"
 #include "game/board/BoosterAction.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
@@ -290,13 +291,13 @@ void GameLayer::useWizardSpell() {
     // On a time level the clock waits while the spell plays; the spell's
     // end (or that of an effect it set off) resumes it.
     if (isTimeLevel()) pause();
-    BoosterAction::GetInstance()->wizardSpellBooster(*board_);
+    PlayerAction::wizard().apply(*board_);
     spendBooster(kWizardSpell);
 }
 
 void GameLayer::consumeBroom(int x, int y) {
     if (!broomMode_ || !board_) return;
-    if (!board_->breakingWithHammer(x, y)) return; // the mode stays on
+    if (!PlayerAction::broom(x, y).apply(*board_)) return; // the mode stays on
     broomMode_ = false;
     boosterButtonNormal(kBroom);
     removePowerUpDescription();
@@ -332,7 +333,7 @@ void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
     magicWandMode_ = false;
     boosterButtonNormal(kMagicWand);
     removePowerUpDescription();
-    BoosterAction::GetInstance()->magicWandBooster(*board_, cells);
+    PlayerAction::wand(std::move(cells)).apply(*board_);
     spendBooster(kMagicWand);
 }
 
@@ -346,7 +347,7 @@ void GameLayer::updateUpFreeMoveState() {
 
 void GameLayer::releaseBat(int x, int y) {
     if (!board_) return;
-    BoosterAction::GetInstance()->batsBooster(*board_, x, y);
+    PlayerAction::bat(x, y).apply(*board_);
 }
 
 // A booster began on the board: its description goes and the settings

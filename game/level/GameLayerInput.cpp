@@ -6,6 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
+#include "game/board/PlayerAction.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/QuitGamePopUp.h"
@@ -133,7 +134,7 @@ void GameLayer::swipeOrb(Vec2 direction) {
     if (Tutorial::showTutorial() && !Tutorial::isCorrectDirection1(direction)) return;
     board_->orbAt(pickedX_, pickedY_).unselect();
     orbPicked_ = false;
-    board_->switchOrb(direction, pickedX_, pickedY_);
+    PlayerAction::swap(pickedX_, pickedY_, static_cast<int>(direction.x), static_cast<int>(direction.y)).apply(*board_);
 }
 
 // ---------------------------------------------------- back key and quitting

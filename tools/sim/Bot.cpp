@@ -36,12 +36,6 @@ bool missionDone(const Board& m) {
     }
 }
 
-const char* directionName(int dx, int dy) {
-    if (dx == 1) return "right";
-    if (dx == -1) return "left";
-    if (dy == 1) return "down";
-    return "up";
-}
 
 } // namespace
 
@@ -54,10 +48,7 @@ bool parsePolicy(const std::string& name, Policy& policy) {
 
 const char* policyName(Policy policy) { return policy == Policy::Random ? "random" : "greedy"; }
 
-std::string stepText(const BotMove& m) {
-    if (m.kind == BotMove::Bat) return "bat " + std::to_string(m.x) + "," + std::to_string(m.y);
-    return std::to_string(m.x) + "," + std::to_string(m.y) + "," + directionName(m.dx, m.dy);
-}
+std::string stepText(const BotMove& m) { return m.text(); }
 
 Bot::Bot(Policy policy, uint64_t seed) : policy_(policy), rng_(seed) {}
 
@@ -84,17 +75,7 @@ bool Bot::choose(const LevelSession& session, Step& step) {
     const Board& board = session.board();
     std::vector<BotMove> moves = legalMoves(board);
     if (moves.empty()) return false;
-    auto toStep = [&step](const BotMove& m) {
-        step = Step{};
-        step.text = stepText(m);
-        if (m.kind == BotMove::Bat) {
-            step.kind = Step::Bat;
-            step.x = m.x;
-            step.y = m.y;
-        } else {
-            step.kind = Step::Swap;
-        }
-    };
+    auto toStep = [&step](const BotMove& m) { step = Step{m, m.text()}; };
     // A bat costs no move: set it free first.
     for (const BotMove& m : moves) {
         if (m.kind == BotMove::Bat) {

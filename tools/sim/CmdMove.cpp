@@ -18,35 +18,6 @@ namespace sim {
 
 namespace {
 
-struct Swap {
-    int x, y;
-    engine::Vec2 direction;
-};
-
-bool parseSwap(const std::string& text, Swap& swap, std::string& error) {
-    std::vector<std::string> parts;
-    std::stringstream ss(text);
-    std::string part;
-    while (std::getline(ss, part, ',')) parts.push_back(part);
-    long long x = 0, y = 0;
-    if (parts.size() != 3 || !parseInt(parts[0], 0, 8, x) || !parseInt(parts[1], 0, 8, y)) {
-        error = "bad --swap \"" + text + "\": expected X,Y,DIR with X and Y in 0-8";
-        return false;
-    }
-    const std::string& d = parts[2];
-    if (d == "right") swap.direction = {1, 0};
-    else if (d == "left") swap.direction = {-1, 0};
-    else if (d == "down") swap.direction = {0, 1};
-    else if (d == "up") swap.direction = {0, -1};
-    else {
-        error = "bad --swap \"" + text + "\": DIR must be right, left, down or up";
-        return false;
-    }
-    swap.x = static_cast<int>(x);
-    swap.y = static_cast<int>(y);
-    return true;
-}
-
 // Game time a move may take before the tool gives up on it.
 constexpr double kMoveCap = 600;
 
@@ -95,9 +66,6 @@ int runMove(Args& args) {
         else if (stopText != "end-of-move")
             return badInput("bad --stop \"" + stopText + "\": expected before-refill or end-of-move");
     }
-    std::vector<Swap> swaps(steps.size());
-    for (size_t i = 0; i < steps.size(); ++i)
-        if (steps[i].kind == Step::Swap && !parseSwap(steps[i].text, swaps[i], error)) return badInput(error);
     BoardSnapshot snapshot;
     if (!BoardSnapshot::load(snapshotPath, snapshot, error)) return badInput(snapshotPath + ": " + error);
 
@@ -113,7 +81,7 @@ int runMove(Args& args) {
         host.startRecording();
         board->stopBeforeRefill = last && stop == Stop::BeforeRefill;
         const bool swap = steps[i].kind == Step::Swap;
-        if (swap ? !board->switchOrb(swaps[i].direction, swaps[i].x, swaps[i].y) : !playBooster(*board, steps[i])) {
+        if (!steps[i].apply(*board)) {
             result = "refused";
             continue;
         }

@@ -50,11 +50,12 @@ bool parseStepLine(const std::string& line, Step& step, std::string& error) {
             error = "unknown step \"" + line + "\"";
             return false;
         }
-        int x = 0, y = 0;
-        engine::Vec2 direction;
-        if (!parseSwapText(word, x, y, direction, error)) return false;
         step = Step{};
-        step.kind = Step::Swap;
+        std::string reason;
+        if (!PlayerAction::parseSwap(word, step, reason)) {
+            error = "bad swap \"" + word + "\": " + reason;
+            return false;
+        }
         step.text = word;
         return true;
     }

@@ -62,29 +62,7 @@ bool parseTimes(const std::string& text, std::vector<double>& out) {
     return !out.empty();
 }
 
-bool swapOf(const Step& step, engine::Vec2& d, int& x, int& y) {
-    std::vector<std::string> parts;
-    std::stringstream ss(step.text);
-    std::string p;
-    while (std::getline(ss, p, ',')) parts.push_back(p);
-    long long px = 0, py = 0;
-    if (parts.size() != 3 || !parseInt(parts[0], 0, 8, px) || !parseInt(parts[1], 0, 8, py)) return false;
-    x = static_cast<int>(px);
-    y = static_cast<int>(py);
-    if (parts[2] == "right") d = {1, 0};
-    else if (parts[2] == "left") d = {-1, 0};
-    else if (parts[2] == "down") d = {0, 1};
-    else if (parts[2] == "up") d = {0, -1};
-    else return false;
-    return true;
-}
-
-bool startStep(Board& board, const Step& step) {
-    if (step.kind != Step::Swap) return playBooster(board, step);
-    engine::Vec2 d;
-    int x = 0, y = 0;
-    return swapOf(step, d, x, y) && board.switchOrb(d, x, y);
-}
+bool startStep(Board& board, const Step& step) { return step.apply(board); }
 
 } // namespace
 
@@ -102,11 +80,6 @@ int runShots(Args& args) {
     std::vector<double> times;
     if (!parseTimes(atText, times)) return badInput("bad --at \"" + atText + "\": expected seconds T,T,...");
     if (steps.empty()) return badInput("shots: at least one step is required");
-    for (const Step& s : steps) {
-        engine::Vec2 d;
-        int x = 0, y = 0;
-        if (s.kind == Step::Swap && !swapOf(s, d, x, y)) return badInput("bad --swap \"" + s.text + "\"");
-    }
     BoardSnapshot snapshot;
     if (!BoardSnapshot::load(snapshotPath, snapshot, error)) return badInput(snapshotPath + ": " + error);
 

@@ -88,6 +88,11 @@ bool takeSteps(Args& args, std::vector<Step>& steps, std::string& error) {
         s.text = value;
         if (name == "--swap") {
             s.kind = Step::Swap;
+            std::string reason;
+            if (!PlayerAction::parseSwap(value, s, reason)) {
+                error = "bad --swap \"" + value + "\": " + reason;
+                return false;
+            }
         } else if (name == "--wizard") {
             s.kind = Step::Wizard;
         } else if (name == "--broom" || name == "--bat") {
@@ -127,23 +132,6 @@ bool takeSteps(Args& args, std::vector<Step>& steps, std::string& error) {
         steps.push_back(std::move(s));
     }
     return true;
-}
-
-bool playBooster(Board& board, const Step& step) {
-    BoosterAction* boosters = BoosterAction::GetInstance();
-    switch (step.kind) {
-    case Step::Broom: return board.breakingWithHammer(step.x, step.y);
-    case Step::Wizard: boosters->wizardSpellBooster(board); return true;
-    case Step::Bat: return boosters->batsBooster(board, step.x, step.y);
-    case Step::Wand:
-        // The wand selects only its own targets.
-        for (engine::Vec2 c : step.cells)
-            if (!board.orbAt(static_cast<int>(c.x), static_cast<int>(c.y)).targetOfMagicWand()) return false;
-        boosters->magicWandBooster(board, step.cells);
-        return true;
-    case Step::Swap: break;
-    }
-    return false;
 }
 
 bool takePreLevelBoosters(Args& args, std::string& error) {

@@ -142,34 +142,6 @@ void quietGameLog(bool verbose) {
 
 void removeSessionFiles() { saveFolder().remove(); }
 
-bool swapDirection(const std::string& name, Vec2& direction) {
-    if (name == "right") direction = {1, 0};
-    else if (name == "left") direction = {-1, 0};
-    else if (name == "down") direction = {0, 1};
-    else if (name == "up") direction = {0, -1};
-    else return false;
-    return true;
-}
-
-bool parseSwapText(const std::string& text, int& x, int& y, Vec2& direction, std::string& error) {
-    std::vector<std::string> parts;
-    std::stringstream ss(text);
-    std::string part;
-    while (std::getline(ss, part, ',')) parts.push_back(part);
-    long long cx = 0, cy = 0;
-    if (parts.size() != 3 || !parseInt(parts[0], 0, 8, cx) || !parseInt(parts[1], 0, 8, cy)) {
-        error = "bad swap \"" + text + "\": expected X,Y,DIR with X and Y in 0-8";
-        return false;
-    }
-    if (!swapDirection(parts[2], direction)) {
-        error = "bad swap \"" + text + "\": DIR must be right, left, down or up";
-        return false;
-    }
-    x = static_cast<int>(cx);
-    y = static_cast<int>(cy);
-    return true;
-}
-
 LevelSession::LevelSession() = default;
 
 LevelSession::~LevelSession() {
@@ -372,12 +344,9 @@ bool LevelSession::play(const Step& step) {
     }
     bool taken = false;
     if (step.kind == Step::Swap) {
-        int x = 0, y = 0;
-        Vec2 direction;
-        std::string error;
         // A swap that starts on a bat: the touch releases the bat, as on
         // the play screen.
-        if (parseSwapText(step.text, x, y, direction, error)) taken = touchSwap(x, y, direction);
+        taken = touchSwap(step.x, step.y, {static_cast<float>(step.dx), static_cast<float>(step.dy)});
     } else {
         taken = playBooster(step);
     }

@@ -131,10 +131,5 @@ void quietGameLog(bool verbose);
 // without running destructors; they call this first).
 void removeSessionFiles();
 
-// A swap's direction from its name (right, left, down, up); false for
-// anything else.
-bool swapDirection(const std::string& name, engine::Vec2& direction);
-// "X,Y,DIR" -> cell and direction; false with an error.
-bool parseSwapText(const std::string& text, int& x, int& y, engine::Vec2& direction, std::string& error);
 
 } // namespace sim

@@ -49,10 +49,10 @@ int fallen(const std::array<int, 3>& before, const std::array<int, 3>& after) {
 
 std::vector<BotMove> legalMoves(const Board& board) {
     std::vector<BotMove> moves;
-    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back({BotMove::Swap, m.x, m.y, m.dx, m.dy});
+    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back(PlayerAction::swap(m.x, m.y, m.dx, m.dy));
     for (int y = 0; y < Board::kSize; ++y)
         for (int x = 0; x < Board::kSize; ++x)
-            if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back({BotMove::Bat, x, y, 0, 0});
+            if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back(PlayerAction::bat(x, y));
     return moves;
 }
 
@@ -85,8 +85,7 @@ MoveGain LookAhead::play(const Board& board, const BotMove& move, uint64_t seed)
     if (copy_) copy_->copyValuesFrom(board, seed);
     else copy_ = board.copyForLookAhead(*host_, seed);
     ++played;
-    if (move.kind == BotMove::Bat) return {};
-    copy_->switchOrb({static_cast<float>(move.dx), static_cast<float>(move.dy)}, move.x, move.y);
+    if (!move.apply(*copy_)) return {};
     copy_->settle();
     return gainOf(board, *copy_, host_->scoreValue - real.score(), host_->bombWentOff || host_->lost);
 }

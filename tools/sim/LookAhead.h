@@ -5,6 +5,8 @@
 // it never sees the pieces that will really fall in. What a move earned is
 // read off the board before and after it.
 
+#include "game/board/PlayerAction.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,12 +34,8 @@ private:
     uint64_t state_;
 };
 
-// A candidate step of a bot: a swap of (x, y) with (x + dx, y + dy), or a
-// tap on a bat piece at (x, y).
-struct BotMove {
-    enum Kind { Swap, Bat } kind = Swap;
-    int x = 0, y = 0, dx = 0, dy = 0;
-};
+// A bot's candidate steps are the player's actions: swaps and taps on bats.
+using BotMove = PlayerAction;
 
 // Every step a bot may take on the board now: the legal swaps, then the
 // taps on bat pieces.

@@ -5,6 +5,7 @@
 // Cmd*.cpp plus one line in the table.
 
 #include "engine/core/Types.h"
+#include "game/board/PlayerAction.h"
 #include "game/board/RecordingBoardHost.h"
 
 #include <memory>
@@ -71,17 +72,14 @@ int runShots(Args& args); // CmdShots.cpp
 
 // ---- boosters, pre-level boosters and effect events (EffectSteps.cpp)
 // A step of `move`: a swap (its text is parsed by CmdMove) or a booster.
-struct Step {
-    enum Kind { Swap, Broom, Wizard, Wand, Bat } kind = Swap;
+// A step as the tools read it: the player's action and the text it was
+// given as.
+struct Step : PlayerAction {
     std::string text;
-    int x = 0, y = 0;                // the broom's or the bat's cell
-    std::vector<engine::Vec2> cells; // the wand's eight cells, in order
 };
 // --swap X,Y,DIR, --broom X,Y, --wizard, --wand X,Y;X,Y;... (eight
 // neighbouring cells), --bat X,Y, in the order given.
 bool takeSteps(Args& args, std::vector<Step>& steps, std::string& error);
-// Plays a booster step; false when the board refuses it (nothing happens).
-bool playBooster(Board& board, const Step& step);
 // --pre book,firecrystal,bat: the pre-level boosters chosen for `board`.
 bool takePreLevelBoosters(Args& args, std::string& error);
 // The JSON members after "t" of an enemy's step or eat, a bomb's explosion
