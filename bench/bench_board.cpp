@@ -14,6 +14,8 @@
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/RecordingBoardHost.h"
+#include "game/board/SpecialCombos.h"
+#include "game/board/ValueBoardHost.h"
 #include "game/leveldata/LevelDesign.h"
 
 #include <benchmark/benchmark.h>
@@ -162,6 +164,47 @@ void BM_WholeMoveLevel1(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholeMoveLevel1)->Unit(benchmark::kMicrosecond);
+
+// The same move on the board's values alone: a look-ahead copy on its own
+// clock and random stream, from the swap to the stable board (enemies'
+// turn and bombs included), with the game's effects. Level 1 and two
+// levels with enemies, potions and webs.
+void BM_WholeMoveOnState(benchmark::State& state) {
+    Game game;
+    SpecialCombos::install();
+    auto board = game.build(static_cast<int>(state.range(0)), 7);
+    const auto swaps = board->legalSwaps();
+    if (swaps.empty()) {
+        state.SkipWithError("no swap on the board");
+        return;
+    }
+    ValueBoardHost host;
+    auto copy = board->copyForLookAhead(host, 1);
+    std::vector<double> micros;
+    uint64_t seed = 1;
+    size_t next = 0;
+    for (auto _ : state) {
+        const Board::SwapMove& m = swaps[next++ % swaps.size()];
+        auto start = std::chrono::steady_clock::now();
+        host = ValueBoardHost{};
+        host.setSessionValues(0, 30, -1);
+        copy->copyValuesFrom(*board, ++seed);
+        copy->switchOrb({float(m.dx), float(m.dy)}, m.x, m.y);
+        const bool rested = copy->settle();
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!rested || copy->locked) {
+            state.SkipWithError("the move never ended");
+            break;
+        }
+    }
+    BoardEffects::install(nullptr);
+    if (!micros.empty()) {
+        std::sort(micros.begin(), micros.end());
+        state.counters["median_us"] = micros[micros.size() / 2];
+        state.counters["p90_us"] = micros[micros.size() * 9 / 10];
+    }
+}
+BENCHMARK(BM_WholeMoveOnState)->Arg(1)->Arg(26)->Arg(48)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildBoard(benchmark::State& state) {
     Game game;
