@@ -71,7 +71,7 @@ BENCHMARK(BM_GreedyBotGame)->NOCTURNA_BOT_LEVELS->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomBotGame)->NOCTURNA_BOT_LEVELS->Unit(benchmark::kMillisecond);
 
 // The greedy bot's decision alone: every legal swap of a level's first
-// board played out on the model.
+// board played out on look-ahead copies of the board.
 void BM_GreedyLookahead(benchmark::State& state) {
     if (!runtimeStarted()) {
         state.SkipWithError("the game could not start");

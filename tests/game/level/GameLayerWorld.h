@@ -83,23 +83,7 @@ protected:
     engine::Vec2 at(int x, int y) { return board().orbLayer()->getPosition() + board().cellPosition(x, y); }
 
     // Whether swapping (x, y) with (x + dx, y + dy) would line up three.
-    bool makesRun(int x, int y, int dx, int dy) {
-        auto colour = [&](int cx, int cy) {
-            if (cx == x && cy == y) return board().orbAt(x + dx, y + dy).color;
-            if (cx == x + dx && cy == y + dy) return board().orbAt(x, y).color;
-            return board().orbAt(cx, cy).color;
-        };
-        for (auto [px, py] : {std::pair{x, y}, std::pair{x + dx, y + dy}}) {
-            const int c = colour(px, py);
-            int h = 1, v = 1;
-            for (int i = px - 1; i >= 0 && colour(i, py) == c; --i) ++h;
-            for (int i = px + 1; i < 9 && colour(i, py) == c; ++i) ++h;
-            for (int j = py - 1; j >= 0 && colour(px, j) == c; --j) ++v;
-            for (int j = py + 1; j < 9 && colour(px, j) == c; ++j) ++v;
-            if (h >= 3 || v >= 3) return true;
-        }
-        return false;
-    }
+    bool makesRun(int x, int y, int dx, int dy) { return board().swapMakesRun(x, y, x + dx, y + dy); }
 
     // The first swap of two plain pieces side by side that lines up three
     // (`run`) or that does not; from the bottom row up.
