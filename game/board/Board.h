@@ -27,6 +27,7 @@
 #include "game/board/BoardEffects.h"
 #include "game/board/BoardEvent.h"
 #include "game/board/BoardState.h"
+#include "game/board/MoveTiming.h"
 #include "game/board/Orb.h"
 #include "game/leveldata/LevelDesign.h"
 
@@ -47,8 +48,8 @@ public:
     static constexpr int kOrbLayerTag = 25790;
     static constexpr int kOverLayerTag = 25789;
     static constexpr int kNewOrbTag = 49;
-    // One step of the fall animation.
-    static constexpr double kStep = 0.18;
+    // One row of a fall (MoveTiming.h has every step of a move).
+    static constexpr double kStep = MoveTiming::kFallStep;
 
     struct Options {
         bool pictures = true; // false: values only (benchmarks of pure rules)

@@ -5,6 +5,7 @@
 // move. Time in the fall is counted in steps of 0.18 s.
 
 #include "game/board/Board.h"
+#include "game/board/MoveTiming.h"
 
 #include "engine/actions/Action.h"
 #include "engine/actions/Ease.h"
@@ -17,7 +18,7 @@
 #include <cstdio>
 
 namespace {
-constexpr double kRefillDelay = 0.15;
+constexpr double kRefillDelay = MoveTiming::kRefill;
 constexpr int kDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}; // left, right, up, down
 // Passes run at once (a crystal ball waiting for its second explosion)
 // before the cascade is taken as over: effects that never clear such a

@@ -3,6 +3,7 @@
 // hint) and the recolouring when there is none.
 
 #include "game/board/Board.h"
+#include "game/board/MoveTiming.h"
 
 #include "engine/actions/Action.h"
 #include "engine/core/Log.h"
@@ -11,8 +12,8 @@
 #include "game/board/BoardHost.h"
 
 namespace {
-constexpr double kHintDelay = 5.0;
-constexpr double kShuffleLoopDelay = 1.5;
+constexpr double kHintDelay = MoveTiming::kHint;
+constexpr double kShuffleLoopDelay = MoveTiming::kShuffle;
 } // namespace
 
 // ---------------------------------------------------------- matching pass

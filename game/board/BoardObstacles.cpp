@@ -4,13 +4,14 @@
 // BoardEffects::enemiesAct).
 
 #include "game/board/Board.h"
+#include "game/board/MoveTiming.h"
 
 #include "game/board/BoardHost.h"
 
 #include <algorithm>
 
 namespace {
-constexpr double kRefillDelay = 0.15;
+constexpr double kRefillDelay = MoveTiming::kRefill;
 }
 
 bool Board::destroyIngredients() {
@@ -62,7 +63,7 @@ void Board::enemiesTurn() {
         for (int y = 0; y < kSize; ++y) orbAt(x, y).enemyMoved = false;
     effects_->enemiesAct(*this);
     enemiesPlayed = true;
-    double delay = frogAte ? 0.8 : enemyWalked ? 0.45 : 0.1;
+    double delay = frogAte ? MoveTiming::kEnemiesAte : enemyWalked ? MoveTiming::kEnemiesWalked : MoveTiming::kEnemiesIdle;
     after(delay, [this] { enemiesTurnEnd(); });
 }
 

@@ -4,6 +4,7 @@
 // made no run.
 
 #include "game/board/Board.h"
+#include "game/board/MoveTiming.h"
 
 #include "engine/actions/Action.h"
 #include "engine/graphics/Sprite.h"
@@ -13,9 +14,9 @@
 #include <utility>
 
 namespace {
-constexpr double kSwapDelay = 0.25;
-constexpr double kSwapSeconds = 0.15;
-constexpr double kRefillDelay = 0.15;
+constexpr double kSwapDelay = MoveTiming::kSwap;
+constexpr double kSwapSeconds = MoveTiming::kSwapSlide;
+constexpr double kRefillDelay = MoveTiming::kRefill;
 } // namespace
 
 bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
