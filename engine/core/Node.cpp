@@ -1,5 +1,7 @@
 #include "engine/core/Node.h"
 
+#include <atomic>
+
 #include "engine/core/ActionManager.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
@@ -16,7 +18,13 @@ Scheduler& scheduler() { return Director::getInstance().getScheduler(); }
 ActionManager& actionManager() { return Director::getInstance().getScheduler().actions(); }
 } // namespace
 
-Node::Node() = default;
+namespace {
+std::atomic<uint64_t> nodesMade{0};
+}
+
+Node::Node() { nodesMade.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t Node::madeCount() { return nodesMade.load(std::memory_order_relaxed); }
 
 Node::~Node() {
     if (Director::exists()) {

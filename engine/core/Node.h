@@ -12,6 +12,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     static NodePtr create() { return std::make_shared<Node>(); }
     Node();
     virtual ~Node();
+    // Nodes made so far in this process (tests check that code meant to
+    // run on plain values makes none).
+    static uint64_t madeCount();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 

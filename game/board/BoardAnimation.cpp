@@ -13,6 +13,7 @@
 #include "game/board/SpecialCombos.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -39,10 +40,14 @@ void flameOn(Board& board, const Orb& orb, bool green) {
     board.orbLayer()->addChild(flame, 20);
 }
 
-BoardAnimation* alive(const std::weak_ptr<engine::Node>& self) {
-    auto me = self.lock();
-    return me ? static_cast<BoardAnimation*>(me.get()) : nullptr;
-}
+// The black hole's layer: its per-frame update moves the streaks.
+class FollowLayer : public engine::Layer {
+public:
+    std::function<void()> follow;
+    void update(float) override {
+        if (follow) follow();
+    }
+};
 
 } // namespace
 
@@ -56,12 +61,20 @@ BoardAnimation::BoardAnimation(Board& board, int x, int y) : board_(board), x_(x
 BoardAnimation::~BoardAnimation() = default;
 
 std::shared_ptr<BoardAnimation> BoardAnimation::play(Board& board, int x, int y) {
-    auto layer = std::make_shared<BoardAnimation>(board, x, y);
+    auto hole = std::make_shared<BoardAnimation>(board, x, y);
     if (board.isTimeLevel()) board.host().pauseLevel();
-    board.boardLayer()->addChild(layer, 10, kTag);
-    layer->markRunning(true);
-    layer->magicBookAndMagicBookAnimation();
-    return layer;
+    if (board.showsPictures() && board.boardLayer()) {
+        auto layer = std::make_shared<FollowLayer>();
+        std::weak_ptr<BoardAnimation> weak = hole;
+        layer->follow = [weak] {
+            if (auto me = weak.lock()) me->blackHoleUpdate();
+        };
+        board.boardLayer()->addChild(layer, 10, kTag);
+        layer->markRunning(true);
+        hole->layer_ = std::move(layer);
+    }
+    hole->magicBookAndMagicBookAnimation();
+    return hole;
 }
 
 bool BoardAnimation::levelStillPlays() const {
@@ -89,10 +102,8 @@ void BoardAnimation::magicBookAndMagicBookAnimation() {
                                                  0.2));
         board_.orbLayer()->addChild(book_, 15);
     }
-    std::weak_ptr<engine::Node> self = shared_from_this();
-    board_.after(kHoleOpensAfter, [self] {
-        if (BoardAnimation* me = alive(self)) me->blackHoleAnimation();
-    });
+    auto self = shared_from_this();
+    board_.after(kHoleOpensAfter, [self] { self->blackHoleAnimation(); });
 }
 
 void BoardAnimation::blackHoleAnimation() {
@@ -115,7 +126,7 @@ void BoardAnimation::blackHoleAnimation() {
     }
 
     Board* bp = &b;
-    std::weak_ptr<engine::Node> self = shared_from_this();
+    auto self = shared_from_this();
     for (int x = 0; x < Board::kSize; ++x) {
         for (int y = 0; y < Board::kSize; ++y) {
             if (x == x_ && y == y_) continue;
@@ -174,24 +185,18 @@ void BoardAnimation::blackHoleAnimation() {
             o.hideSprite();
             // Sucked in as a plain piece: a special piece sets nothing off.
             o.type = OrbType::Normal;
-            b.after(t, [self, bp, x, y] {
-                if (BoardAnimation* me = alive(self)) me->deleteAfterAnimation(bp->orbAt(x, y));
-            });
+            b.after(t, [self, bp, x, y] { self->deleteAfterAnimation(bp->orbAt(x, y)); });
         }
     }
-    if (!flights_.empty()) {
+    if (!flights_.empty() && layer_) {
         following_ = true;
-        scheduleUpdate();
+        layer_->scheduleUpdate();
     }
-    b.after(longest_, [self] {
-        if (BoardAnimation* me = alive(self)) me->closeBook();
-    });
+    b.after(longest_, [self] { self->closeBook(); });
     // The end follows the book's closing, but never comes before the hit
     // on enemies and walls (registered above, so it runs first at equal
     // times): the board must not refill under it.
-    b.after(std::max(longest_ + kCloseToEnd, kWallsAndEnemiesHitAfter), [self] {
-        if (BoardAnimation* me = alive(self)) me->end();
-    });
+    b.after(std::max(longest_ + kCloseToEnd, kWallsAndEnemiesHitAfter), [self] { self->end(); });
 }
 
 void BoardAnimation::blackHoleUpdate() {
@@ -207,7 +212,7 @@ void BoardAnimation::blackHoleUpdate() {
 
 void BoardAnimation::closeBook() {
     following_ = false;
-    unscheduleUpdate();
+    if (layer_) layer_->unscheduleUpdate();
     // The level ended meanwhile (a time bomb): the book stays open and
     // scores nothing.
     if (!levelStillPlays()) return;
@@ -250,7 +255,13 @@ void BoardAnimation::end() {
     } else {
         b.specialsAnimating = false;
     }
-    removeFromParent();
+    if (layer_) {
+        auto* follow = static_cast<FollowLayer*>(layer_.get());
+        follow->follow = nullptr;
+        layer_->unscheduleUpdate();
+        layer_->removeFromParent();
+        layer_.reset();
+    }
 }
 
 void BoardAnimation::deleteAfterAnimation(Orb& orb) {

@@ -27,7 +27,7 @@
 class Board;
 class Orb;
 
-class BoardAnimation : public engine::Layer {
+class BoardAnimation : public std::enable_shared_from_this<BoardAnimation> {
 public:
     static constexpr int kTag = 46781;
     static constexpr int kSunTag = 88;
@@ -36,11 +36,14 @@ public:
     static constexpr double kWallsAndEnemiesHitAfter = 5.0; // after the hole opened
     static constexpr double kCloseToEnd = 2.0;
 
-    // A black hole on cell (x, y): the layer goes on the board's back layer
-    // and starts at once.
+    // A black hole on cell (x, y), started at once. On a board with
+    // pictures its layer (tag kTag) goes on the board's back layer; a board
+    // without pictures plays it on values alone, with no node at all. The
+    // black hole lives until its end (its steps on the board's clock hold
+    // it).
     static std::shared_ptr<BoardAnimation> play(Board& board, int x, int y);
     BoardAnimation(Board& board, int x, int y);
-    ~BoardAnimation() override;
+    ~BoardAnimation();
 
     static bool isAnimating(const Board& board);
 
@@ -52,7 +55,6 @@ public:
     void magicBookAndMagicBookAnimation();
     void blackHoleAnimation();
     void blackHoleUpdate();
-    void update(float dt) override { blackHoleUpdate(); }
     void closeBook();
     void end();
     void deleteAfterAnimation(Orb& orb);
@@ -73,6 +75,9 @@ private:
 
     Board& board_;
     int x_, y_;
+    // The black hole's own layer (boards with pictures only): it keeps the
+    // streaks following their pieces, once a frame.
+    std::shared_ptr<engine::Layer> layer_;
     double longest_ = 0;
     engine::SpritePtr book_, hole_;
     std::vector<Flight> flights_;

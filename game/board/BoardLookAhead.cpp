@@ -67,11 +67,8 @@ Board::Board(BoardHost& host, std::unique_ptr<BoardClock> clock) : host_(host), 
 std::unique_ptr<Board> Board::copyForLookAhead(BoardHost& host, uint64_t seed) const {
     std::unique_ptr<Board> copy(new Board(host, std::make_unique<BoardTimeline>()));
     copy->effects_ = effects_;
+    // No pictures and no layers: a copy makes no node at all.
     copy->pictures_ = false;
-    copy->boardLayer_ = engine::Layer::create();
-    copy->orbLayer_ = engine::Layer::create();
-    copy->overLayer_ = engine::Layer::create();
-    for (auto* layer : {copy->boardLayer_.get(), copy->orbLayer_.get(), copy->overLayer_.get()}) layer->markRunning(true);
     copy->copyValuesFrom(*this, seed);
     return copy;
 }

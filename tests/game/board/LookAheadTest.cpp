@@ -5,6 +5,7 @@
 #include "BoardTestKit.h"
 
 #include "game/board/SpecialCombos.h"
+#include "game/board/PlayerAction.h"
 #include "game/board/ValueBoardHost.h"
 
 namespace {
@@ -129,6 +130,59 @@ TEST_F(LookAheadTest, ACopysFirstPassIsTheBoardsFirstPass) {
             for (int y = 0; y < Board::kSize; ++y)
                 EXPECT_TRUE(board->orbAt(x, y).values() == copy->orbAt(x, y).values()) << x << "," << y;
         EXPECT_EQ(copyHost.scoreValue, host.score() - before);
+    }
+}
+
+// The rules run on plain values alone: a copy plays every special piece,
+// combination, enemy, bomb and booster to the end of its move without
+// making a single node (no layer, sprite, particle or timer of the engine).
+TEST_F(LookAheadTest, ACopyPlaysEveryKindOfMoveWithoutTheSceneGraph) {
+    using kit::put;
+    auto rows = kit::quietRows();
+    put(rows, 1, 1, "F1");
+    put(rows, 2, 1, "C1"); // fire and crystal ball
+    put(rows, 4, 1, "B");
+    put(rows, 5, 1, "B"); // two books: the black hole
+    put(rows, 7, 1, "B");
+    put(rows, 8, 1, "T"); // book and bat, with webs to clear
+    put(rows, 1, 4, "C2");
+    put(rows, 2, 4, "C3"); // two crystal balls
+    put(rows, 4, 4, "F2");
+    put(rows, 5, 4, "F3"); // two fires
+    put(rows, 7, 4, "B");
+    put(rows, 8, 4, "C4"); // book and crystal ball
+    put(rows, 1, 7, "B");
+    put(rows, 2, 7, "F5"); // book and fire
+    put(rows, 4, 7, "B");  // a book and a plain piece at (5, 7)
+    put(rows, 0, 8, "W3");
+    put(rows, 3, 8, "V2");
+    put(rows, 6, 8, "f3");
+    put(rows, 7, 8, "s2");
+    put(rows, 8, 8, "p2");
+    put(rows, 6, 6, "b4:2");
+    put(rows, 0, 6, "X2");
+    Board& real = make(48, rows);
+    const PlayerAction actions[] = {
+        PlayerAction::swap(1, 1, 1, 0), PlayerAction::swap(4, 1, 1, 0), PlayerAction::swap(7, 1, 1, 0),
+        PlayerAction::swap(1, 4, 1, 0), PlayerAction::swap(4, 4, 1, 0), PlayerAction::swap(7, 4, 1, 0),
+        PlayerAction::swap(1, 7, 1, 0), PlayerAction::swap(4, 7, 1, 0), PlayerAction::broom(3, 5),
+        PlayerAction::wizard(), PlayerAction::bat(8, 1),
+        PlayerAction::wand({{3, 3}, {4, 3}, {5, 3}, {5, 2}, {4, 2}, {3, 2}, {2, 2}, {2, 3}}),
+    };
+    ValueBoardHost copyHost;
+    std::unique_ptr<Board> copy;
+    for (const PlayerAction& a : actions) {
+        SCOPED_TRACE(a.text());
+        copyHost = ValueBoardHost{};
+        copyHost.setSessionValues(0, 20, -1);
+        const uint64_t nodesBefore = engine::Node::madeCount();
+        if (copy) copy->copyValuesFrom(real, 3);
+        else copy = real.copyForLookAhead(copyHost, 3);
+        ASSERT_TRUE(a.apply(*copy));
+        ASSERT_TRUE(copy->settle());
+        EXPECT_FALSE(copy->locked) << "the move ran to its end";
+        EXPECT_GT(copyHost.scoreValue, 0);
+        EXPECT_EQ(engine::Node::madeCount(), nodesBefore) << "no node was made";
     }
 }
 
