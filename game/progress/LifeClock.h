@@ -37,8 +37,10 @@ public:
     static void nextClock();
     // Credits every life the clock owes, up to the cap.
     static void checkLifes();
-    // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60
-    // (floored, so a clock set back shows the honest, longer wait).
+    // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60,
+    // never more than one period (a clock set back shows 29:59 until it
+    // passes the stored start). A stored start more than one period ahead
+    // of now is taken as now; one before 1970 as the far past.
     static int getRemainMinutes();
     static int getRemainSeconds();
     // Seconds until the lives are full again; 0 when they are.
