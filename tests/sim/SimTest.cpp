@@ -153,7 +153,7 @@ TEST(Sim, BoardPrintsTheBuiltBoardAsASnapshot) {
 }
 
 TEST(Sim, BoardFindsTheLevelTableInTheResources) {
-    if (!std::ifstream(std::string(NOCTURNA_BINARY_DIR) + "/resources/levels.txt"))
+    if (!std::ifstream(std::string(NOCTURNA_TEST_RESOURCES) + "/levels.txt"))
         GTEST_SKIP() << "the build has not copied the level table";
     SimRun r = sim("board --level 1 --seed 1");
     ASSERT_EQ(r.code, 0) << r.err;
