@@ -6,6 +6,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Platform.h"
+#include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
 #include "game/flow/GameManager.h"
@@ -19,7 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,12 +56,44 @@ struct Options {
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
 
-bool parseLong(const char* s, long& out) {
+// The longest run --frames may ask for (about 190 days at 60 frames a second).
+constexpr long kMaxFrames = 1000000000;
+
+// Plain decimal digits only (no sign, no blanks), at most `hi`.
+bool parseCount(const char* s, long hi, long& out) {
     if (!s || !*s) return false;
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (*end != '\0' || v < 0) return false;
+    long v = 0;
+    for (const char* p = s; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        const int d = *p - '0';
+        if (v > (hi - d) / 10) return false;
+        v = v * 10 + d;
+    }
     out = v;
+    return true;
+}
+
+bool parseLong(const char* s, long& out) { return parseCount(s, std::numeric_limits<long>::max(), out); }
+
+// An output file must be writable before the run starts, not found out
+// about after it: its folder has to exist and take files.
+bool outputPathUsable(const std::string& path, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        why = "is a folder";
+        return false;
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (!fs::is_directory(folder, ec)) {
+        why = "is in a folder that does not exist (" + folder + ")";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        why = "is in a folder that cannot be written (" + folder + ")";
+        return false;
+    }
     return true;
 }
 
@@ -79,8 +116,8 @@ int parse(int argc, char** argv, Options& o) {
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v) return 2;
-            if (!parseLong(v, o.frames) || o.frames == 0) {
-                std::fprintf(stderr, "nocturna: --frames wants a positive whole number, not '%s'\n", v);
+            if (!parseCount(v, kMaxFrames, o.frames) || o.frames == 0) {
+                std::fprintf(stderr, "nocturna: --frames wants a whole number from 1 to %ld, not '%s'\n", kMaxFrames, v);
                 return 2;
             }
         } else if (a == "--screenshot") {
@@ -90,18 +127,24 @@ int parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "nocturna: --screenshot wants a file name\n");
                 return 2;
             }
+            if (std::string why; !outputPathUsable(v, why)) {
+                std::fprintf(stderr, "nocturna: --screenshot %s %s\n", v, why.c_str());
+                return 2;
+            }
             o.screenshot = v;
         } else if (a == "--size") {
             const char* v = value("--size");
             if (!v) return 2;
-            int w = 0, h = 0;
-            char tail = 0;
-            if (std::sscanf(v, "%dx%d%c", &w, &h, &tail) != 2 || w < 100 || h < 100 || w > 8192 || h > 8192) {
+            const std::string text = v;
+            const size_t x = text.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !parseCount(text.substr(0, x).c_str(), 8192, w) ||
+                !parseCount(text.substr(x + 1).c_str(), 8192, h) || w < 100 || h < 100) {
                 std::fprintf(stderr, "nocturna: --size wants WxH in pixels (100..8192), not '%s'\n", v);
                 return 2;
             }
-            o.width = w;
-            o.height = h;
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
             o.sizeGiven = true;
         } else if (a == "--level") {
             const char* v = value("--level");
@@ -173,10 +216,18 @@ int main(int argc, char** argv) {
     if (code >= 0) return code;
     if (!o.headless && !o.sizeGiven) fitToDisplay(o);
 
+    // One game per profile: a second copy plays, but saves nothing, so it
+    // can never overwrite the first copy's progress; the player is told on
+    // the map, and here.
+    std::string notSaving;
+    if (engine::ProfileLock::acquire(engine::DataDir::path(), notSaving) != engine::ProfileLock::Result::Held)
+        std::fprintf(stderr, "nocturna: progress will not be saved: %s\n", notSaving.c_str());
+
     engine::Random::seedFromOS();
     // The desktop stand-in for the Android side: the log file, the analytics
     // file, device facts; CorvelLog becomes the engine's log.
     DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
+    if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;

@@ -199,8 +199,13 @@ int num(const std::map<std::string, std::string>& f, const char* key, int def = 
     return static_cast<int>(std::clamp(v, -100000L, 100000L));
 }
 
-std::shared_ptr<BitmapFont> loadBitmapFont(const std::string& file) {
+std::unordered_map<std::string, std::shared_ptr<BitmapFont>>& bitmapFontCache() {
     static std::unordered_map<std::string, std::shared_ptr<BitmapFont>> cache;
+    return cache;
+}
+
+std::shared_ptr<BitmapFont> loadBitmapFont(const std::string& file) {
+    auto& cache = bitmapFontCache();
     const std::string path = Resources::fullPath(file);
     if (path.empty()) {
         logOnce("Label: no bitmap font named " + file);
@@ -255,6 +260,8 @@ std::shared_ptr<BitmapFont> loadBitmapFont(const std::string& file) {
 } // namespace
 
 // ------------------------------------------------------------------ label
+
+void Label::forgetBitmapFonts() { bitmapFontCache().clear(); }
 
 Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
 Label::~Label() = default;

@@ -45,6 +45,9 @@ public:
                                   TextVAlign vAlign = TextVAlign::Top);
     static LabelPtr createWithBMFont(const std::string& fntFile, const std::string& text,
                                      TextHAlign align = TextHAlign::Left, float maxWidth = 0);
+    // Bitmap fonts are read once per file; this forgets them, so the next
+    // label reads its file again.
+    static void forgetBitmapFonts();
     Label();
     ~Label() override;
 

@@ -1,5 +1,6 @@
 #include "engine/graphics/SpriteFrameCache.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/graphics/Sprite.h"
@@ -42,9 +43,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     Json::Value root;
     std::string errors;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject() ||
+    if (!readJson(text, root, errors) || !root.isObject() ||
         !root["texture"].isString() || !root["frames"].isObject()) {
         engine::log("SpriteFrameCache: %s is not an atlas (%s)", path.c_str(),
                     errors.empty() ? "needs \"texture\" and \"frames\"" : errors.c_str());

@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <random>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace engine {
 
 namespace {
@@ -73,5 +80,54 @@ std::string DataDir::path() {
 }
 void DataDir::setOverride(const std::string& folder) { dataDirOverride = folder; }
 void DataDir::clearOverride() { dataDirOverride.reset(); }
+
+namespace {
+int lockFd = -1;
+std::string lockFolder;
+} // namespace
+
+ProfileLock::Result ProfileLock::acquire(const std::string& folder, std::string& why) {
+    why.clear();
+    if (lockFd >= 0 && lockFolder == folder) return Result::Held;
+    release();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        why = "the data folder " + folder + " is not a folder and cannot be made one";
+        return Result::NotWritable;
+    }
+    const std::string file = folder + "/" + kFileName;
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = "the data folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+        return Result::NotWritable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            why = "another copy of the game is using this profile (" + folder + ")";
+            return Result::HeldByAnother;
+        }
+        why = "the data folder " + folder + " cannot be locked (" + std::strerror(err) + ")";
+        return Result::NotWritable;
+    }
+    // The holder's process id, for a person who looks.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+        why = "the data folder " + folder + " cannot be written (" + std::strerror(errno) + ")";
+        ::close(fd);
+        return Result::NotWritable;
+    }
+    lockFd = fd;
+    lockFolder = folder;
+    return Result::Held;
+}
+
+void ProfileLock::release() {
+    if (lockFd >= 0) ::close(lockFd);
+    lockFd = -1;
+    lockFolder.clear();
+}
 
 } // namespace engine

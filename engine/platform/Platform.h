@@ -43,4 +43,25 @@ public:
     static void clearOverride();
 };
 
+// One game per profile: an advisory lock on "nocturna.lock" in the data
+// folder, held by the process until it ends. A second copy of the game on the
+// same profile finds it taken and must not save (it would overwrite the
+// first copy's progress with its own older state). Taking it also proves the
+// folder can be written.
+class ProfileLock {
+public:
+    static constexpr const char* kFileName = "nocturna.lock";
+    enum class Result {
+        Held,          // this process holds the profile
+        HeldByAnother, // another process holds it
+        NotWritable,   // the folder cannot be made or written
+    };
+    // Takes the lock of `folder` (again answers Held when this process has
+    // it already). `why` gets the reason in words for the player when the
+    // answer is not Held.
+    static Result acquire(const std::string& folder, std::string& why);
+    // Lets it go (tests; the end of the process lets it go too).
+    static void release();
+};
+
 } // namespace engine

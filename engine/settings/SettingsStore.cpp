@@ -1,5 +1,6 @@
 #include "engine/settings/SettingsStore.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -7,6 +8,8 @@
 #include <json/writer.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -65,9 +68,8 @@ bool parseObject(const std::string& text, Json::Value& out, std::string& error) 
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     // A hand-edited file with a key twice is still the player's file.
     builder.settings_["rejectDupKeys"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &error)) {
+    if (!readJson(builder, text, root, error)) {
         // The reader's report spans lines; the log wants one.
         for (char& c : error)
             if (c == '\n') c = ' ';
@@ -108,6 +110,42 @@ std::string asideName(const std::string& path) {
     return name;
 }
 
+// The temporaries of the file at `path`: the shared name older builds used,
+// and "<path>.tmp-<pid>-<n>".
+bool isTemporaryOf(const std::string& name, const std::string& base, pid_t& pid) {
+    pid = 0;
+    if (name == base + ".tmp") return true;
+    const std::string prefix = base + ".tmp-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* digits = name.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || errno == ERANGE || v <= 0 || v > std::numeric_limits<pid_t>::max())
+        return false;
+    pid = static_cast<pid_t>(v);
+    return true;
+}
+
+// Removes the temporaries a killed writer left beside `path`; those of a
+// process still running are its commit in progress and stay.
+void removeStaleTemporaries(const std::string& path) {
+    fs::path target(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string base = target.filename().string();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        pid_t pid = 0;
+        if (!isTemporaryOf(name, base, pid)) continue;
+        if (pid > 0 && (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM)) continue;
+        std::error_code rmError;
+        if (fs::remove(it->path(), rmError))
+            log("[SettingsStore] removed %s, left by a save that did not finish", it->path().c_str());
+    }
+}
+
 bool integralDouble(double d, double lo, double hi) {
     return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
 }
@@ -134,6 +172,9 @@ SettingsStore::LoadState SettingsStore::open(const std::string& filePath) {
     values_ = Json::Value(Json::objectValue);
     movedAside_.clear();
     dirty_ = false;
+    refused_.clear();
+    failed_.clear();
+    removeStaleTemporaries(path_);
 
     std::string text;
     int err = readWholeFile(path_, text);
@@ -294,6 +335,20 @@ size_t SettingsStore::size() const {
     return values_.size();
 }
 
+std::string SettingsStore::savingProblem() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!refused_.empty()) return refused_;
+    if (state_ == LoadState::Unreadable)
+        return "the saved game " + path_ + " cannot be read, so it is kept as it is";
+    return failed_;
+}
+
+void SettingsStore::refuseSaving(const std::string& why) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    refused_ = why.empty() ? std::string("saving is switched off") : why;
+    log("[SettingsStore] not saving to %s: %s", path_.c_str(), refused_.c_str());
+}
+
 bool SettingsStore::isDirty() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return dirty_;
@@ -309,9 +364,11 @@ bool SettingsStore::flush() {
         log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
         return false;
     }
+    if (!refused_.empty()) return false;
     if (!dirty_) return true;
     if (!writeFile(serialize(values_))) return false;
     dirty_ = false;
+    failed_.clear();
     return true;
 }
 
@@ -320,25 +377,32 @@ bool SettingsStore::writeFile(const std::string& text) {
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
 
-    const std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        log("[SettingsStore] cannot create %s: %s", tmp.c_str(), std::strerror(errno));
+    // A name no other writer uses, so two processes never share a half-made
+    // file; O_EXCL refuses a leftover of the same name.
+    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tmpCount_);
+    auto fail = [&](const char* what, const std::string& file) {
+        const int err = errno;
+        log("[SettingsStore] cannot %s %s: %s", what, file.c_str(), std::strerror(err));
+        failed_ = std::string("the saved game cannot be written in ") +
+                  (target.has_parent_path() ? target.parent_path().string() : std::string(".")) + " (" +
+                  std::strerror(err) + ")";
         return false;
-    }
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("create", tmp);
     if (!writeAll(fd, text.data(), text.size()) || ::fsync(fd) != 0) {
-        log("[SettingsStore] cannot write %s: %s", tmp.c_str(), std::strerror(errno));
+        fail("write", tmp);
         ::close(fd);
         ::unlink(tmp.c_str());
         return false;
     }
     if (::close(fd) != 0) {
-        log("[SettingsStore] cannot close %s: %s", tmp.c_str(), std::strerror(errno));
+        fail("close", tmp);
         ::unlink(tmp.c_str());
         return false;
     }
     if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        log("[SettingsStore] cannot replace %s: %s", path_.c_str(), std::strerror(errno));
+        fail("replace", path_);
         ::unlink(tmp.c_str());
         return false;
     }

@@ -13,6 +13,12 @@
 // log; the bad file is never overwritten. A file that exists but cannot be
 // read at all is left alone and the store refuses to flush, so a passing I/O
 // problem can never replace the player's progress with defaults.
+//
+// Each writer stages its commit in a temporary of its own
+// ("settings.json.tmp-<pid>-<n>"), so two processes on one file can never
+// write into each other's half-made file; temporaries left by a killed
+// writer are removed when the store opens. (One game per profile is still
+// the rule: see ProfileLock.)
 
 #include <json/value.h>
 
@@ -81,6 +87,15 @@ public:
     // exactly the map (also when nothing changed since the last flush).
     bool flush();
 
+    // Why progress cannot be saved, in words for the player; empty while
+    // saving works. Set by a file that cannot be read at start, by
+    // refuseSaving(), and by a flush that failed (until one succeeds).
+    std::string savingProblem() const;
+    // From now on every flush is refused and answers false (another copy of
+    // the game holds the profile, the data folder cannot be written).
+    // Re-opening the store lifts it.
+    void refuseSaving(const std::string& why);
+
 private:
     bool writeFile(const std::string& text);
     void markDirty() { dirty_ = true; }
@@ -91,6 +106,9 @@ private:
     LoadState state_ = LoadState::Fresh;
     std::string movedAside_;
     bool dirty_ = false;
+    std::string refused_; // why flushes are refused; empty when they are not
+    std::string failed_;  // why the last flush failed; empty after a good one
+    unsigned tmpCount_ = 0;
 };
 
 } // namespace engine

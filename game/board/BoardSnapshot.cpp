@@ -2,6 +2,7 @@
 
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
+#include "engine/core/JsonRead.h"
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -173,10 +174,9 @@ bool BoardSnapshot::parse(const std::string& json, BoardSnapshot& out, std::stri
     error.clear();
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errs;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs)) {
+    if (!engine::readJson(builder, json, root, errs)) {
         std::string first = errs.substr(0, errs.find('\n'));
         size_t at = errs.find('\n');
         if (first.rfind("* ", 0) == 0 && at != std::string::npos) {

@@ -14,6 +14,7 @@
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -202,10 +203,11 @@ void GameManager::sendFlurryMatchStatistics() {
 
 int GameManager::getTotalStars() const {
     const SaveGame* save = SaveGame::GetInstance();
-    int total = 0;
+    // Summed wide and clamped: the counts come from a file.
+    int64_t total = 0;
     for (int i = 0; i < SaveRecord::kLevels; ++i) total += save->getStars(i);
     for (int i = 0; i < kSecretLevels; ++i) total += save->getStarsSecret(i);
-    return total;
+    return static_cast<int>(std::clamp<int64_t>(total, 0, std::numeric_limits<int>::max()));
 }
 
 bool GameManager::isLevelUnlocked(int level) const {

@@ -37,10 +37,14 @@ const KeySpec kKeys[] = {
 
 constexpr int kLimitMax = 9999;
 
+// Every character that splits words below (a vertical tab or form feed too),
+// so a line that trims to something always has a first word.
+constexpr const char* kBlanks = " \t\r\v\f";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
+    size_t b = s.find_first_not_of(kBlanks);
     if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(kBlanks);
     return s.substr(b, e - b + 1);
 }
 

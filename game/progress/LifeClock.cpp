@@ -1,10 +1,13 @@
 #include "game/progress/LifeClock.h"
 
 #include "engine/settings/SettingsStore.h"
+#include "game/bridge/CorvelLog.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -13,7 +16,30 @@ engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
-int64_t elapsed() { return SystemTime::getUnixTime() - LifeClock::getTimeWithKey(LifeClock::kKey); }
+// The start of the running period as the rule may use it. A damaged save
+// can hold anything here: a time before 1970 loads as the default (0, the
+// far past), and a time more than one period ahead of now (a clock that was
+// set forward, then back) as now, so lives are never held away for longer
+// than one period. A corrected value is stored and logged.
+int64_t periodStart() {
+    const int64_t stored = LifeClock::getTimeWithKey(LifeClock::kKey);
+    const int64_t now = SystemTime::getUnixTime();
+    int64_t start = stored;
+    if (stored < 0) start = 0;
+    else if (now <= INT64_MAX - LifeClock::kPeriodSeconds && stored > now + LifeClock::kPeriodSeconds) start = now;
+    if (start != stored) {
+        CorvelLog::uLog("[LifeClock] stored period start %lld is out of range; using %lld",
+                        static_cast<long long>(stored), static_cast<long long>(start));
+        store().setInt64(LifeClock::kKey, start);
+        store().flush();
+    }
+    return start;
+}
+
+// Seconds into the running period; never negative for the countdown, which
+// so shows at most one period even while the clock stands before the start.
+int64_t elapsed() { return SystemTime::getUnixTime() - periodStart(); }
+int64_t shownElapsed() { return std::max<int64_t>(0, elapsed()); }
 
 std::function<void()>& lifeGiver() {
     static std::function<void()> give;
@@ -54,7 +80,7 @@ int64_t LifeClock::getCurrentTime() { return SystemTime::getUnixTime(); }
 int64_t LifeClock::compareWithCurrentTime(int64_t t) { return getCurrentTime() - t; }
 
 void LifeClock::nextClock() {
-    store().setInt64(kKey, getTimeWithKey(kKey) + kPeriodSeconds);
+    store().setInt64(kKey, periodStart() + kPeriodSeconds);
     store().flush();
 }
 
@@ -66,18 +92,20 @@ void LifeClock::checkLifes() {
     crediting = true;
     // Each round credits one life, so this ends after at most kMaxLives
     // rounds; a clock set back before the start credits nothing.
-    while (compareWithCurrentTime(getTimeWithKey(kKey)) >= kPeriodSeconds) {
+    while (elapsed() >= kPeriodSeconds) {
         if (SaveGame::GetInstance()->getLives() > kMaxLives - 1) break;
+        // The period moves on and the life arrives in one flush (giveLife's),
+        // so a kill can never leave the life paid without the clock moved.
+        store().setInt64(kKey, periodStart() + kPeriodSeconds);
         giveLife();
-        nextClock();
     }
     crediting = false;
 }
 
-int LifeClock::getRemainMinutes() { return clampInt(29 - floorDiv(elapsed(), 60)); }
+int LifeClock::getRemainMinutes() { return clampInt(29 - floorDiv(shownElapsed(), 60)); }
 
 int LifeClock::getRemainSeconds() {
-    int64_t e = elapsed();
+    int64_t e = shownElapsed();
     return static_cast<int>(59 - (e - floorDiv(e, 60) * 60));
 }
 
@@ -113,7 +141,7 @@ LifeClock::LifeClock(View view) : view_(std::move(view)) {
 
 void LifeClock::adjustTime() {
     checkLifes();
-    const int64_t e = elapsed();
+    const int64_t e = shownElapsed();
     const int lives = SaveGame::GetInstance()->getLives();
     lives_ = std::to_string(lives);
     if (lives > kMaxLives - 1) {

@@ -38,11 +38,14 @@ public:
     // Credits every life the clock owes, up to the cap.
     static void checkLifes();
     // How one life is credited. The game's global state installs its own
-    // (GameManager::giveLife, which also refreshes the world map); without
-    // one (null) the saved game gets one more life, flushed.
+    // (GameManager::giveLife, which also refreshes the world map and
+    // flushes); without one (null) the saved game gets one more life,
+    // flushed.
     static void setLifeGiver(std::function<void()> give);
-    // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60
-    // (floored, so a clock set back shows the honest, longer wait).
+    // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60,
+    // never more than one period (a clock set back shows 29:59 until it
+    // passes the stored start). A stored start more than one period ahead
+    // of now is taken as now; one before 1970 as the far past.
     static int getRemainMinutes();
     static int getRemainSeconds();
     // Seconds until the lives are full again; 0 when they are.

@@ -84,6 +84,17 @@ constexpr Counter kBoosterCounters[] = {
     {"upWizardSpellPack", &SaveRecord::wizardSpellPack},
 };
 
+// A stored number outside what play can produce comes from a damaged or
+// hand-edited save: it loads as its default, and the log says so.
+int readRanged(engine::SettingsStore& s, const std::string& name, int def, int lo, int hi) {
+    const int v = s.getInt(name, def);
+    if (v >= lo && v <= hi) return v;
+    CorvelLog::uLog("[SaveGame] stored %s %d outside %d..%d, using %d", name.c_str(), v, lo, hi, def);
+    return def;
+}
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
 template <size_t N>
 bool inRange(int index, const char* what) {
     if (index >= 0 && index < static_cast<int>(N)) return true;
@@ -119,19 +130,19 @@ void SaveGame::load() {
 
     for (int n = 1; n <= SaveRecord::kLevels; ++n) {
         size_t i = static_cast<size_t>(n - 1);
-        r.highScore[i] = s.getInt(key("HighScoreLevel%i", n), 0);
-        r.stars[i] = s.getInt(key("StarsLevel%i", n), 0);
+        r.highScore[i] = readRanged(s, key("HighScoreLevel%i", n), 0, 0, kIntMax);
+        r.stars[i] = readRanged(s, key("StarsLevel%i", n), 0, 0, 3);
         r.uniqueLevelStarted[i] = s.getBool(key("UniqueLevelStarted%i", n), false);
-        r.mirrorHighscore[i] = s.getInt(key("MirrorHighscore%i", n), 0);
+        r.mirrorHighscore[i] = readRanged(s, key("MirrorHighscore%i", n), 0, 0, kIntMax);
     }
     for (int n = 1; n <= SaveRecord::kSecretLevels; ++n) {
         size_t i = static_cast<size_t>(n - 1);
-        r.secretHighScore[i] = s.getInt(key("HighScoreSecretLevel%i", n), 0);
-        r.secretStars[i] = s.getInt(key("StarsSecretLevel%i", n), 0);
+        r.secretHighScore[i] = readRanged(s, key("HighScoreSecretLevel%i", n), 0, 0, kIntMax);
+        r.secretStars[i] = readRanged(s, key("StarsSecretLevel%i", n), 0, 0, 3);
         r.secretUnlocked[i] = s.getBool(key("SecretLevelUnlocked%i", n), false);
         r.secretCompleted[i] = s.getBool(key("SecretLevelCompleted%i", n), false);
         r.secretUniqueStarted[i] = s.getBool(key("SpecialUniqueLevelStarted%i", n), false);
-        r.secretMirrorHighscore[i] = s.getInt(key("SecretMirrorHighscore%i", n), 0);
+        r.secretMirrorHighscore[i] = readRanged(s, key("SecretMirrorHighscore%i", n), 0, 0, kIntMax);
     }
 
     r.lives = s.getInt("Lifes", 0);
@@ -141,8 +152,8 @@ void SaveGame::load() {
         CorvelLog::uLog("[SaveGame] stored lives %d below 0, starting from 0", r.lives);
         r.lives = 0;
     }
-    for (const Counter& c : kBoosterCounters) r.*c.field = s.getInt(c.key, 0);
-    r.giftPack = s.getInt("upGiftPack", 0);
+    for (const Counter& c : kBoosterCounters) r.*c.field = readRanged(s, c.key, 0, 0, kIntMax);
+    r.giftPack = readRanged(s, "upGiftPack", 0, 0, kIntMax);
 
     r.soundState = s.getBool("soundState", true);
     r.musicState = s.getBool("musicState", true);
@@ -157,13 +168,13 @@ void SaveGame::load() {
     r.corvelId = s.getString("deviceCorvelId", "");
     r.advertisingTrackingEnabled = s.getBool("advertisingTrackingEnabled", false);
 
-    r.dailyLastYear = s.getInt("dailyLastYear", 0);
-    r.dailyLastMonth = s.getInt("dailyLastMonth", 0);
-    r.dailyLastDay = s.getInt("dailyLastDay", 0);
-    r.dailyLastHour = s.getInt("dailyLastHour", 0);
-    r.dailyLastMinute = s.getInt("dailyLastMinute", 0);
-    r.dailyLastSecond = s.getInt("dailyLastSecond", 0);
-    r.lastDailyGiftTime = s.getInt("lastDailyGiftTime", 0);
+    r.dailyLastYear = readRanged(s, "dailyLastYear", 0, 0, 9999);
+    r.dailyLastMonth = readRanged(s, "dailyLastMonth", 0, 0, 12);
+    r.dailyLastDay = readRanged(s, "dailyLastDay", 0, 0, 31);
+    r.dailyLastHour = readRanged(s, "dailyLastHour", 0, 0, 23);
+    r.dailyLastMinute = readRanged(s, "dailyLastMinute", 0, 0, 59);
+    r.dailyLastSecond = readRanged(s, "dailyLastSecond", 0, 0, 60);
+    r.lastDailyGiftTime = readRanged(s, "lastDailyGiftTime", 0, 0, kIntMax);
 
     // Unlock flags: every entry defaults to locked, then level 1 is read
     // again with "unlocked" as its default, so a fresh install can play it.
@@ -412,6 +423,12 @@ void SaveGame::saveWebServiceHighscoreMirror(const Json::Value& json) {
 }
 
 void SaveGame::setHighscoreMirror(int levelId, int score) {
+    // Any number can come from the server; the index arithmetic below must
+    // not overflow on the far ends.
+    if (levelId < 1 || levelId > kSecretLevelBase + SaveRecord::kSecretLevels) {
+        CorvelLog::uLog("[SaveGame] setHighscoreMirror: level %d is no level, ignored", levelId);
+        return;
+    }
     if (levelId < kSecretLevelBase) {
         if (!inRange<SaveRecord::kLevels>(levelId - 1, "setHighscoreMirror")) return;
         rec_.mirrorHighscore[static_cast<size_t>(levelId - 1)] = score;
@@ -425,6 +442,7 @@ void SaveGame::setHighscoreMirror(int levelId, int score) {
 }
 
 int SaveGame::getHighscoreMirrorForLevel(int levelId) const {
+    if (levelId < 1 || levelId > kSecretLevelBase + SaveRecord::kSecretLevels) return 0;
     if (levelId < kSecretLevelBase) return at(rec_.mirrorHighscore, levelId - 1);
     return at(rec_.secretMirrorHighscore, levelId - kSecretLevelBase - 1);
 }

@@ -17,6 +17,8 @@
 #include "game/start/Loading.h"
 #include "game/ui/WorldMap.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #ifndef NOCTURNA_RESOURCE_DIR
@@ -127,12 +129,14 @@ GameApp::NotificationPlan GameApp::planNotifications(int lives, int remainMinute
     NotificationPlan plan;
     if (lives > LifeClock::kMaxLives - 1) return plan;
     plan.livesNotice = true;
-    const int t = (LifeClock::kMaxLives - 1 - lives) * LifeClock::kPeriodSeconds + remainMinutes * 60 + remainSeconds;
-    const int s = secondOfDay;
+    // In 64 bits: a damaged save can hand in any lives or countdown.
+    const int64_t t = int64_t{LifeClock::kMaxLives - 1 - int64_t{lives}} * LifeClock::kPeriodSeconds +
+                      int64_t{remainMinutes} * 60 + remainSeconds;
+    const int64_t s = secondOfDay;
     if (s + t > kFullAtNinePm) {
         plan.delaySeconds = kNightDelay;
     } else if (s + t > kFullAtNine) {
-        plan.delaySeconds = t;
+        plan.delaySeconds = static_cast<int>(std::max<int64_t>(t, 0));
         plan.hour = hour;
         plan.minute = minute + 1;
     } else {

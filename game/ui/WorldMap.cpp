@@ -16,6 +16,7 @@
 #include "game/flow/SoundManager.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
+#include "game/ui/CannotSavePopUp.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/LevelLockedPopUp.h"
 #include "game/ui/LevelPopUp.h"
@@ -160,6 +161,8 @@ void WorldMap::initMap() {
 
     // 5. Friends a second later, the settings panel, the online side.
     scheduleOnce([this](float) { showFriendsPhoto(); }, 1.0, "showFriendsPhoto");
+    // Progress that cannot be saved is said once, as the map settles.
+    scheduleOnce([this](float) { CannotSavePopUp::showOnce(*this); }, 1.0, "cannotSave");
     createSettings();
     FacebookCaller::removeLoading();
     const WorldMapServices& s = services();

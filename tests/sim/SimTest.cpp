@@ -81,6 +81,8 @@ TEST(Sim, HelpListsTheCommands) {
 TEST(Sim, BadInputIsOneLineOnStderrAndExitTwo) {
     const std::string bad = writeTemp("bad.json", "{\"level\": 1, \"rows\": [[1]]}");
     const std::string notJson = writeTemp("not.json", "{\"level\": 1,");
+    const std::string deep =
+        writeTemp("deep.json", "{\"level\": 1, \"rows\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
     struct Case {
         std::string args;
         const char* message;
@@ -102,6 +104,23 @@ TEST(Sim, BadInputIsOneLineOnStderrAndExitTwo) {
         {"move --snapshot '" + bad + "' --swap 1,1,up", "rows: must be a list of 9 rows"},
         {"move --snapshot '" + notJson + "' --swap 1,1,up", "not valid JSON"},
         {"board --level 1 --levels /nonexistent/levels.txt", "cannot be read"},
+        // A level without a record of its own, or a number strtoll would bend.
+        {"board --level 0", "bad level \"0\""},
+        {"board --level -1", "bad level \"-1\""},
+        {"board --level 121", "bad level \"121\""},
+        {"board --level +5", "bad level \"+5\""},
+        {"board --level ' 5'", "bad level \" 5\""},
+        {"board --level 1 --seed ' 3'", "bad seed"},
+        // A table with errors is not used quietly.
+        {"board --level 1 --levels '" + kData + "/level-table-errors.txt'", "level-table-errors.txt:"},
+        // Deeper than the JSON reader's stack limit: a bad snapshot, not an abort.
+        {"move --snapshot '" + deep + "' --swap 1,1,up", "not valid JSON"},
+        // Outputs that cannot be written are refused before the run.
+        {"picture --level 1 --out /nonexistent/board.png", "/nonexistent does not exist"},
+        {"picture --level 1 --out '" + testing::TempDir() + "'", "is a folder"},
+        {"shots --snapshot '" + fixture("row-four.json") + "' --swap 1,1,up --at 0.5 --out /nonexistent/shot",
+         "/nonexistent does not exist"},
+        {"autoplay --level 1 --games 1 --record '" + notJson + "/records'", "cannot be made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -134,7 +153,7 @@ TEST(Sim, BoardPrintsTheBuiltBoardAsASnapshot) {
 }
 
 TEST(Sim, BoardFindsTheLevelTableInTheResources) {
-    if (!std::ifstream(std::string(NOCTURNA_BINARY_DIR) + "/resources/levels.txt"))
+    if (!std::ifstream(std::string(NOCTURNA_TEST_RESOURCES) + "/levels.txt"))
         GTEST_SKIP() << "the build has not copied the level table";
     SimRun r = sim("board --level 1 --seed 1");
     ASSERT_EQ(r.code, 0) << r.err;

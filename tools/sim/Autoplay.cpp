@@ -1,5 +1,7 @@
 #include "Autoplay.h"
 
+#include "engine/core/JsonRead.h"
+
 #include "Workers.h"
 
 #include "game/board/Board.h"
@@ -138,12 +140,24 @@ std::string recordLine(const GameRecord& r) {
     return Json::writeString(w, v);
 }
 
+namespace {
+bool readRecordFields(const Json::Value& v, GameRecord& r);
+}
+
 bool parseRecordLine(const std::string& line, GameRecord& r) {
-    Json::CharReaderBuilder b;
-    std::unique_ptr<Json::CharReader> reader(b.newCharReader());
     Json::Value v;
     std::string errors;
-    if (!reader->parse(line.data(), line.data() + line.size(), &v, &errors) || !v.isObject()) return false;
+    if (!engine::readJson(line, v, errors) || !v.isObject()) return false;
+    // A field of the wrong type makes JsonCpp's as*() throw: a bad line.
+    try {
+        return readRecordFields(v, r);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
+bool readRecordFields(const Json::Value& v, GameRecord& r) {
     if (!parsePolicy(v["policy"].asString(), r.policy)) return false;
     r.level = v["level"].asInt();
     r.game = v["game"].asInt();
@@ -167,6 +181,7 @@ bool parseRecordLine(const std::string& line, GameRecord& r) {
     s.endPhaseSeconds = v["endPhase"].asDouble();
     return true;
 }
+} // namespace
 
 bool playGames(const AutoplayOptions& options, std::vector<GameRecord>& records, std::string& error) {
     if (!options.recordDir.empty()) {

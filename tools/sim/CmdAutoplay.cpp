@@ -113,7 +113,7 @@ bool takeAutoplayOptions(Args& args, AutoplayOptions& o, std::string& levels, bo
         if (!parseInt(jobs, 1, 1024, v)) return (error = "bad --jobs \"" + jobs + "\"", false);
         o.jobs = static_cast<int>(v);
     }
-    if (haveRecord && o.recordDir.empty()) return (error = "--record needs a folder", false);
+    if (haveRecord && !outputFolderUsable("--record", o.recordDir, error)) return false;
     if (!haveLevels) levels.clear();
     return true;
 }

@@ -25,7 +25,8 @@ int runBoard(Args& args) {
     if (!args.finish(error)) return badInput(error);
     long long level = 0, seed = 0;
     if (!haveLevel) return badInput("board: --level N is required");
-    if (!parseInt(levelText, -1000000000, 1000000000, level)) return badInput("board: bad level \"" + levelText + "\"");
+    if (!parseInt(levelText, -1000000000, 1000000000, level) || !LevelTable::isValidLevelNumber(static_cast<int>(level)))
+        return badInput("board: bad level \"" + levelText + "\" (1-120, 10001-10020)");
     if (haveSeed && !parseInt(seedText, 0, INT64_MAX, seed)) return badInput("board: bad seed \"" + seedText + "\"");
 
     engine::Random::seed(static_cast<uint64_t>(seed));

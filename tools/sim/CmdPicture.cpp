@@ -28,9 +28,11 @@ int runPicture(Args& args) {
     if (!startRuntime(args, runtime, error)) return badInput(error);
     if (!args.finish(error)) return badInput(error);
     if (!haveOut) return badInput("picture: --out FILE.png is required");
+    if (!outputPathUsable("--out", out, error)) return badInput("picture: " + error);
     if (haveLevel == haveSnapshot) return badInput("picture: give either --level N or --snapshot FILE");
     long long level = 0, seed = 0;
-    if (haveLevel && !parseInt(levelText, -1000000000, 1000000000, level))
+    if (haveLevel && (!parseInt(levelText, -1000000000, 1000000000, level) ||
+                      !LevelTable::isValidLevelNumber(static_cast<int>(level))))
         return badInput("picture: bad level \"" + levelText + "\"");
     if (haveSeed && !parseInt(seedText, 0, INT64_MAX, seed)) return badInput("picture: bad seed \"" + seedText + "\"");
     BoardSnapshot snapshot;

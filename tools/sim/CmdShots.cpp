@@ -77,6 +77,7 @@ int runShots(Args& args) {
     if (!startRuntime(args, runtime, error)) return badInput(error);
     if (!args.finish(error)) return badInput(error);
     if (!haveSnapshot || !haveAt || !haveOut) return badInput("shots: --snapshot FILE, --at T,... and --out PREFIX are required");
+    if (!outputPathUsable("--out", out, error)) return badInput("shots: " + error);
     std::vector<double> times;
     if (!parseTimes(atText, times)) return badInput("bad --at \"" + atText + "\": expected seconds T,T,...");
     if (steps.empty()) return badInput("shots: at least one step is required");

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace sim {
 
 bool Args::takeAll(const std::string& name, std::vector<std::string>& out, std::string& error) {
@@ -63,11 +65,38 @@ bool Args::finish(std::string& error) const {
 
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
     if (s.empty()) return false;
+    // strtoll would take " 5" and "+5" too.
+    const size_t first = s[0] == '-' ? 1 : 0;
+    if (first >= s.size() || s[first] < '0' || s[first] > '9') return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(s.c_str(), &end, 10);
     if (*end != '\0' || errno == ERANGE || v < lo || v > hi) return false;
     out = v;
+    return true;
+}
+
+bool outputPathUsable(const std::string& option, const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (path.empty()) return (error = option + " needs a file name", false);
+    if (fs::is_directory(path, ec)) return (error = option + " " + path + " is a folder", false);
+    const fs::path parent = fs::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    if (!fs::is_directory(folder, ec))
+        return (error = option + " " + path + ": the folder " + folder + " does not exist", false);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return (error = option + " " + path + ": the folder " + folder + " cannot be written", false);
+    return true;
+}
+
+bool outputFolderUsable(const std::string& option, const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (dir.empty()) return (error = option + " needs a folder", false);
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) return (error = option + " " + dir + ": cannot be made", false);
+    if (::access(dir.c_str(), W_OK) != 0) return (error = option + " " + dir + ": cannot be written", false);
     return true;
 }
 
@@ -132,6 +161,14 @@ bool startRuntime(Args& args, Runtime& runtime, std::string& error) {
     if (haveLevels) {
         if (!LevelDesign::loadTable(levels)) {
             error = levels + ": cannot be read";
+            return false;
+        }
+        // A table asked for by name is meant to be used whole: a record
+        // with errors would quietly play the default instead.
+        const auto& errors = LevelDesign::table().errors;
+        if (!errors.empty()) {
+            error = errors.front();
+            if (errors.size() > 1) error += " (and " + std::to_string(errors.size() - 1) + " more errors)";
             return false;
         }
     } else {

@@ -47,7 +47,14 @@ private:
     std::vector<std::string> args_;
 };
 
+// Plain decimal (an optional '-', then digits; no blanks, no '+') within
+// lo..hi.
 bool parseInt(const std::string& s, long long lo, long long hi, long long& out);
+// An output file (or a PREFIX of files) whose folder exists and takes
+// files; checked before any work so a run is never wasted on it.
+bool outputPathUsable(const std::string& option, const std::string& path, std::string& error);
+// An output folder: made when missing, and it must take files.
+bool outputFolderUsable(const std::string& option, const std::string& dir, std::string& error);
 
 // The game, headless: director, clock, resources with real picture sizes,
 // the level table and the running level scene.

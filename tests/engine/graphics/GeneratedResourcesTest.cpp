@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kResources = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+const std::string kResources = NOCTURNA_TEST_RESOURCES;
 
 std::vector<std::string> filesWith(const std::string& folder, const std::string& ext) {
     std::vector<std::string> out;

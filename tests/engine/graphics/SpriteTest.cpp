@@ -131,8 +131,12 @@ TEST_F(SpriteTest, AtlasFilesAreCheckedAndUnloaded) {
         bool loads;
         size_t frames;
     };
+    // Nested deeper than the JSON reader's stack limit: not an atlas, no abort.
+    const std::string deep = "{\"texture\": \"Atlas.png\", \"frames\": " + std::string(5000, '[') +
+                             std::string(5000, ']') + "}";
     const std::vector<Case> cases = {
         {"Good.plist", R"({"texture": "Atlas.png", "frames": {"G.png": {"x": 1, "y": 2, "w": 3, "h": 4}}})", true, 1},
+        {"Deep.plist", deep.c_str(), false, 0},
         {"NotJson.plist", "<plist>nope</plist>", false, 0},
         {"NoFrames.plist", R"({"texture": "Atlas.png"})", false, 0},
         {"NoPicture.plist", R"({"texture": "Missing.png", "frames": {}})", false, 0},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,51 @@ std::vector<std::string> corruptFilesIn(const std::string& folder) {
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().find(".corrupt-") != std::string::npos)
             found.push_back(e.path().string());
+    return found;
+}
+
+// The state a writer commits in its flush number i: every key follows i,
+// and the blob's size changes with it, so a torn file cannot pass for whole.
+void writeState(SettingsStore& s, int writer, int i) {
+    s.setInt("writer", writer);
+    s.setInt("counter", i);
+    s.setInt("a", i);
+    s.setString("blob", std::string(static_cast<size_t>(1000 + (i * 37 + writer * 501) % 9000), 'a' + (i + writer) % 26));
+    s.setInt("b", i);
+}
+
+bool holdsAWholeState(const SettingsStore& s) {
+    const int writer = s.getInt("writer", -1), i = s.getInt("counter", -1);
+    return i >= 0 && s.getInt("a", -1) == i && s.getInt("b", -1) == i &&
+           s.getString("blob") ==
+               std::string(static_cast<size_t>(1000 + (i * 37 + writer * 501) % 9000), 'a' + (i + writer) % 26);
+}
+
+// Kills `pid`, which flushes in a loop and writes each finished flush's
+// number to `ackFd`, at a random moment within its flushing. The moment is
+// measured against the child's own first flush, so a slow machine (or
+// valgrind) widens the window instead of killing before anything happened.
+// The first acknowledgement read here is counted into `lastSeen` and
+// `acknowledged`.
+template <class Rng>
+void killDuringFlushes(pid_t pid, int ackFd, Rng& rng, int& lastSeen, int& acknowledged) {
+    const auto start = std::chrono::steady_clock::now();
+    int value = 0;
+    if (::read(ackFd, &value, sizeof value) == sizeof value) {
+        lastSeen = value;
+        ++acknowledged;
+    }
+    const auto firstFlush = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start).count();
+    const long window = std::max<long>(200, 2 * static_cast<long>(firstFlush));
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, window)(rng)));
+    ::kill(pid, SIGKILL);
+}
+
+std::vector<std::string> temporariesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().string());
     return found;
 }
 
@@ -273,8 +320,7 @@ TEST(SettingsStore, AKillAtAnyMomentLeavesTheOldOrTheNewStateAndLosesNothingFlus
             }
         }
         ::close(fds[1]);
-        ::usleep(std::uniform_int_distribution<unsigned>(0, 4000)(rng));
-        ::kill(pid, SIGKILL);
+        killDuringFlushes(pid, fds[0], rng, lastSeen, acknowledged);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
@@ -287,10 +333,6 @@ TEST(SettingsStore, AKillAtAnyMomentLeavesTheOldOrTheNewStateAndLosesNothingFlus
         ::close(fds[0]);
 
         SettingsStore check(path);
-        if (check.loadState() == SettingsStore::LoadState::Fresh) {
-            ASSERT_EQ(acked, 0) << "round " << round;
-            continue;
-        }
         ASSERT_EQ(check.loadState(), SettingsStore::LoadState::Loaded) << "round " << round;
         const int counter = check.getInt("counter", -1);
         ASSERT_GE(counter, acked) << "round " << round << ": a reported flush was lost";
@@ -303,4 +345,161 @@ TEST(SettingsStore, AKillAtAnyMomentLeavesTheOldOrTheNewStateAndLosesNothingFlus
     }
     EXPECT_GT(acknowledged, 0) << "no flush finished in any round; the test exercised nothing";
     EXPECT_TRUE(corruptFilesIn(tmp.path()).empty());
+}
+
+// Two copies of the game on one profile, both killed together at a random
+// moment of their flushing: the file is always one writer's whole state,
+// never torn or empty, and nothing is ever moved aside as damaged.
+TEST(SettingsStore, TwoWritersKilledTogetherNeverTearTheFile) {
+    TempFolder tmp;
+    const std::string path = tmp.file("settings.json");
+    std::mt19937 rng(20131222u);
+    for (int round = 0; round < 200; ++round) {
+        pid_t pids[2];
+        int acks[2];
+        for (int w = 0; w < 2; ++w) {
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            pids[w] = ::fork();
+            ASSERT_GE(pids[w], 0);
+            if (pids[w] == 0) {
+                ::close(fds[0]);
+                SettingsStore s(path);
+                if (s.loadState() == SettingsStore::LoadState::Recovered) ::_exit(3);
+                for (int i = 1;; ++i) {
+                    writeState(s, w, i);
+                    if (s.flush() && ::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(4);
+                }
+            }
+            ::close(fds[1]);
+            acks[w] = fds[0];
+        }
+        int seen = 0, acknowledged = 0;
+        // Both run; the kill comes within the slower one's flushing.
+        int value = 0;
+        ASSERT_EQ(::read(acks[1], &value, sizeof value), static_cast<ssize_t>(sizeof value));
+        killDuringFlushes(pids[0], acks[0], rng, seen, acknowledged);
+        ::kill(pids[1], SIGKILL);
+        for (int w = 0; w < 2; ++w) {
+            int status = 0;
+            ::waitpid(pids[w], &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": writer " << w << " ended by itself";
+            ::close(acks[w]);
+        }
+        SettingsStore check(path);
+        ASSERT_EQ(check.loadState(), SettingsStore::LoadState::Loaded) << "round " << round;
+        ASSERT_TRUE(holdsAWholeState(check)) << "round " << round << ": a torn state";
+    }
+    EXPECT_TRUE(corruptFilesIn(tmp.path()).empty());
+    EXPECT_TRUE(temporariesIn(tmp.path()).empty()) << "the last open removes what the killed writers left";
+}
+
+TEST(SettingsStore, EachWriterStagesItsOwnTemporaryAndLeftoversGoAtOpen) {
+    TempFolder tmp;
+    const std::string path = tmp.file("settings.json");
+    // A process that has ended, and one that runs (this one's parent).
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale[] = {path + ".tmp", path + ".tmp-" + std::to_string(gone) + "-1",
+                                 path + ".tmp-" + std::to_string(gone) + "-17"};
+    const std::string live = path + ".tmp-" + std::to_string(::getppid()) + "-1";
+    const std::string other = tmp.file("other.json.tmp-1-1");
+    for (const auto& f : stale) writeFile(f, "{\"half\": ");
+    writeFile(live, "{}");
+    writeFile(other, "{}");
+
+    SettingsStore s(path);
+    for (const auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+    EXPECT_TRUE(fs::exists(live)) << "a running writer's commit is not touched";
+    EXPECT_TRUE(fs::exists(other)) << "another file's temporaries are not ours";
+    s.setInt("Lifes", 4);
+    ASSERT_TRUE(s.flush());
+    EXPECT_EQ(SettingsStore(path).getInt("Lifes", 0), 4);
+    EXPECT_EQ(temporariesIn(tmp.path()).size(), 2u) << "a finished flush leaves no temporary";
+}
+
+// JSON nested deeper than the reader's stack limit makes it throw; the file
+// is damaged like any other: moved aside, and the game goes on.
+TEST(SettingsStore, AFileNestedTooDeeplyIsMovedAsideLikeAnyDamagedFile) {
+    for (int depth : {1001, 5000, 100000}) {
+        SCOPED_TRACE(depth);
+        TempFolder tmp;
+        const std::string path = tmp.file("settings.json");
+        const std::string deep = "{\"k\": " + std::string(static_cast<size_t>(depth), '[') + "1" +
+                                 std::string(static_cast<size_t>(depth), ']') + "}";
+        writeFile(path, deep);
+        SettingsStore s(path);
+        ASSERT_EQ(s.loadState(), SettingsStore::LoadState::Recovered);
+        EXPECT_EQ(readFile(s.movedAsidePath()), deep);
+        s.setInt("Lifes", 2);
+        EXPECT_TRUE(s.flush());
+    }
+}
+
+TEST(SettingsStore, WhyProgressCannotBeSavedIsToldAndClearsWhenSavingWorks) {
+    TempFolder tmp;
+    {
+        SettingsStore s(tmp.file("settings.json"));
+        EXPECT_EQ(s.savingProblem(), "");
+        s.refuseSaving("another copy of the game is using this profile");
+        s.setInt("Lifes", 1);
+        EXPECT_FALSE(s.flush());
+        EXPECT_FALSE(fs::exists(tmp.file("settings.json")));
+        EXPECT_EQ(s.savingProblem(), "another copy of the game is using this profile");
+    }
+    {
+        const std::string inFolder = tmp.file("folder");
+        fs::create_directory(inFolder);
+        SettingsStore s(inFolder + "/settings.json");
+        s.setInt("Lifes", 1);
+        fs::remove_all(inFolder);
+        writeFile(inFolder, "a file where the folder was");
+        EXPECT_FALSE(s.flush());
+        EXPECT_NE(s.savingProblem().find("cannot be written"), std::string::npos) << s.savingProblem();
+        fs::remove(inFolder);
+        fs::create_directory(inFolder);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(s.savingProblem(), "");
+    }
+    {
+        const std::string dirAsFile = tmp.file("settings2.json");
+        fs::create_directory(dirAsFile);
+        SettingsStore s(dirAsFile);
+        EXPECT_NE(s.savingProblem().find("cannot be read"), std::string::npos) << s.savingProblem();
+    }
+}
+
+TEST(ProfileLock, OneHolderPerDataFolder) {
+    TempFolder tmp;
+    std::string why;
+    ASSERT_EQ(engine::ProfileLock::acquire(tmp.path(), why), engine::ProfileLock::Result::Held) << why;
+    EXPECT_EQ(engine::ProfileLock::acquire(tmp.path(), why), engine::ProfileLock::Result::Held) << "again: still ours";
+    // A second copy of the game is another process.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        engine::ProfileLock::release(); // the child's copy of our descriptor is not its own lock
+        std::string childWhy;
+        char r = static_cast<char>('0' + static_cast<int>(engine::ProfileLock::acquire(tmp.path(), childWhy)));
+        ::_exit(::write(fds[1], &r, 1) == 1 ? 0 : 1);
+    }
+    ::close(fds[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(fds[0], &answer, 1), 1);
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer, '0' + static_cast<int>(engine::ProfileLock::Result::HeldByAnother));
+    engine::ProfileLock::release();
+
+    // Folders that cannot hold the lock.
+    const std::string file = tmp.file("a-file");
+    writeFile(file, "x");
+    EXPECT_EQ(engine::ProfileLock::acquire(file, why), engine::ProfileLock::Result::NotWritable);
+    EXPECT_NE(why.find("not a folder"), std::string::npos) << why;
+    EXPECT_EQ(engine::ProfileLock::acquire(file + "/below", why), engine::ProfileLock::Result::NotWritable);
+    engine::ProfileLock::release();
 }

@@ -38,7 +38,7 @@
 namespace kit {
 
 inline std::string repoLevels() { return std::string(NOCTURNA_TEST_DATA) + "/../../assets/levels/levels.txt"; }
-inline std::string resources() { return std::string(NOCTURNA_BINARY_DIR) + "/resources"; }
+inline std::string resources() { return NOCTURNA_TEST_RESOURCES; }
 
 // The game as every board test starts it.
 inline void startGame() {

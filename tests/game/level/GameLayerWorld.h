@@ -38,7 +38,7 @@ protected:
         engine::Director::getInstance().setDesignResolutionSize(768, 1024);
         engine::Random::seed(20261223);
         engine::AudioEngine::getInstance().useNullBackend();
-        const std::string res = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+        const std::string res = NOCTURNA_TEST_RESOURCES;
         engine::Resources::setSearchPaths({res + "/ipad", res});
         setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1024);
         // The game's own special effects, combinations, enemies and boosters.

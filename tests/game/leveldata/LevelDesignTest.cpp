@@ -304,3 +304,39 @@ TEST(LevelTableFile, StructuralErrors) {
         EXPECT_TRUE(t.records.empty());
     }
 }
+
+// A line of nothing but a vertical tab or a form feed is a blank line,
+// wherever it stands: before a record, among its keys or inside its layout.
+TEST(LevelTableFile, LinesOfOtherBlanksAreBlankLines) {
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(errorFixture());
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line) && ++n <= 28)
+            if (n >= 4) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 25u);
+    const LevelTable::Record good = LevelTable::parse([&] {
+        std::string t;
+        for (const auto& l : lines) t += l + "\n";
+        return t;
+    }(), "good.txt").records.at(1);
+    const char* blanks[] = {"\v", "\f", " \v\f\t\r", "\f  # comment"};
+    // Positions: before "level", after "level", among the keys, after
+    // "layout:", between two layout rows, before "end", after "end".
+    const size_t positions[] = {0, 1, 5, 14, 18, 23, 25};
+    for (const char* blank : blanks) {
+        for (size_t at : positions) {
+            std::string text;
+            for (size_t i = 0; i <= lines.size(); ++i) {
+                if (i == at) text += std::string(blank) + "\n";
+                if (i < lines.size()) text += lines[i] + "\n";
+            }
+            LevelTable t = LevelTable::parse(text, "t.txt");
+            EXPECT_TRUE(t.errors.empty()) << "at " << at << ": " << (t.errors.empty() ? "" : t.errors[0]);
+            ASSERT_TRUE(t.records.count(1)) << "at " << at;
+            EXPECT_EQ(t.records.at(1), good) << "at " << at;
+        }
+    }
+}

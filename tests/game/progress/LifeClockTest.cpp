@@ -119,18 +119,78 @@ TEST_F(LifeClockTest, TheOncePerSecondUpdateCountsDownAndStopsAtMax) {
 
 TEST_F(LifeClockTest, ClockSetBackCreditsNothingUntilItPassesTheStoredStart) {
     setLives(2);
-    setPeriodStart(kNow + 5000); // the clock was put back after the period began
+    setPeriodStart(kNow + 1000); // the clock was put back after the period began
     LifeClock::checkLifes();
     EXPECT_EQ(lives(), 2);
     LifeClock clock;
-    // The honest wait: 5000 s back to the start plus the whole period.
-    EXPECT_EQ(clock.getTimeText(), "113:19 ");
-    at(kNow + 5000 + 1799);
+    // The wait is longer than a period, but the countdown never shows more.
+    EXPECT_EQ(clock.getTimeText(), "29:59 ");
+    EXPECT_EQ(LifeClock::getRemainMinutes(), 29);
+    at(kNow + 1000 + 1799);
     LifeClock::checkLifes();
     EXPECT_EQ(lives(), 2);
-    at(kNow + 5000 + 1800);
+    at(kNow + 1000 + 1800);
     LifeClock::checkLifes();
     EXPECT_EQ(lives(), 3);
+}
+
+// A damaged or far-future start ("LifeClock" 4102444800 once showed a
+// countdown of 38405005:23): more than one period ahead counts as now,
+// before 1970 as the fresh-install default; either is stored back.
+TEST_F(LifeClockTest, AStoredStartOutOfRangeIsTakenAsNowOrTheDefault) {
+    struct Case {
+        int64_t stored;
+        int64_t usedStart;
+        int livesAfterCheck;
+        const char* countdown;
+    };
+    const Case cases[] = {
+        {kNow + 1800, kNow + 1800, 2, "29:59 "}, // one period ahead is still believed
+        {kNow + 1801, kNow, 2, "29:59 "},
+        {4102444800, kNow, 2, "29:59 "},
+        {INT64_MAX, kNow, 2, "29:59 "},
+        {-1, 5400, 5, "MAX"}, // three periods credited from 0
+        {INT64_MIN, 5400, 5, "MAX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        at(kNow);
+        setLives(2);
+        setPeriodStart(c.stored);
+        ASSERT_TRUE(store().flush()); // the damaged save, as the game finds it
+        restart();
+        LifeClock clock;
+        EXPECT_EQ(lives(), c.livesAfterCheck);
+        EXPECT_EQ(clock.getTimeText(), c.countdown);
+        EXPECT_EQ(periodStart(), c.usedStart);
+        if (c.livesAfterCheck < 5) {
+            EXPECT_EQ(LifeClock::getRemainMinutes(), 29);
+            EXPECT_EQ(LifeClock::secondsUntilFull(), 2 * 1800 + 29 * 60 + 59);
+        }
+        restart();
+        EXPECT_EQ(periodStart(), c.usedStart) << "the corrected start is saved";
+        if (c.livesAfterCheck < 5) {
+            at(c.usedStart + 1800);
+            LifeClock::checkLifes();
+            EXPECT_EQ(lives(), 3) << "the next life comes one period after the start used";
+        }
+    }
+}
+
+// A kill between the life and the clock's step would pay one period twice:
+// whenever a credited life is on disk, the moved clock is there with it.
+TEST_F(LifeClockTest, ACreditedLifeAndTheClockStepReachTheDiskTogether) {
+    setLives(2);
+    setPeriodStart(kNow - 4000);
+    game()->currentScene = SceneWorldMap;
+    std::vector<std::pair<int, int64_t>> onDisk;
+    game()->setLivesChangedHandler([&] {
+        engine::SettingsStore disk(store().path());
+        onDisk.emplace_back(disk.getInt("Lifes", -1), disk.getInt64(LifeClock::kKey, -1));
+    });
+    LifeClock::checkLifes();
+    game()->setLivesChangedHandler(nullptr);
+    EXPECT_EQ(onDisk, (std::vector<std::pair<int, int64_t>>{{3, kNow - 2200}, {4, kNow - 400}}));
 }
 
 TEST_F(LifeClockTest, ClockSetFarForwardCreditsAtMostTheCap) {

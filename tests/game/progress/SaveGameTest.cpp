@@ -5,6 +5,7 @@
 #include <json/reader.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -335,6 +336,66 @@ TEST_F(SaveGameTest, NegativeStoredLivesLoadAsZero) {
     writeText(folder.file("settings.json"), R"({"Lifes": -2000000000})");
     restart();
     EXPECT_EQ(save()->getLives(), 0);
+}
+
+// Values no play can produce (a damaged or hand-edited save) load as their
+// defaults and are logged; sane values next to them load as they are.
+TEST_F(SaveGameTest, StoredValuesOutsideTheirRangeLoadAsTheirDefault) {
+    writeText(folder.file("settings.json"), R"({
+        "StarsLevel5": 7, "StarsLevel6": -1, "StarsLevel7": 3,
+        "HighScoreLevel3": -5, "HighScoreLevel4": 2147483647,
+        "StarsSecretLevel2": 4, "HighScoreSecretLevel1": -9,
+        "MirrorHighscore9": -1, "SecretMirrorHighscore3": -2147483648,
+        "upBatPack": -3, "upBroomPack": 12, "upGiftPack": -1,
+        "dailyLastMonth": 13, "dailyLastHour": 24, "dailyLastDay": 31,
+        "lastDailyGiftTime": -100
+    })");
+    restart();
+    const SaveGame& s = *save();
+    struct Case {
+        const char* key;
+        int got, want;
+    };
+    const Case cases[] = {
+        {"StarsLevel5", s.getStars(4), 0},
+        {"StarsLevel6", s.getStars(5), 0},
+        {"StarsLevel7", s.getStars(6), 3},
+        {"HighScoreLevel3", s.getHighScore(2), 0},
+        {"HighScoreLevel4", s.getHighScore(3), 2147483647},
+        {"StarsSecretLevel2", s.getStarsSecret(1), 0},
+        {"HighScoreSecretLevel1", s.getHighScoresSecret(0), 0},
+        {"MirrorHighscore9", s.getHighscoreMirrorForLevel(9), 0},
+        {"SecretMirrorHighscore3", s.getHighscoreMirrorForLevel(10003), 0},
+        {"upBatPack", s.getBoosterQuantity(3), 0},
+        {"upBroomPack", s.getBoosterQuantity(4), 12},
+        {"upGiftPack", s.record().giftPack, 0},
+        {"dailyLastMonth", s.record().dailyLastMonth, 0},
+        {"dailyLastHour", s.record().dailyLastHour, 0},
+        {"dailyLastDay", s.record().dailyLastDay, 31},
+        {"lastDailyGiftTime", s.record().lastDailyGiftTime, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.key;
+    EXPECT_TRUE(java->logged("stored StarsLevel5 7 outside 0..3"));
+}
+
+TEST_F(SaveGameTest, TheStarTotalSaturatesInsteadOfOverflowing) {
+    save()->setStars(0, 2147483647);
+    save()->setStars(1, 2147483647);
+    save()->setStarsSecret(0, 5);
+    EXPECT_EQ(game()->getTotalStars(), 2147483647);
+}
+
+TEST_F(SaveGameTest, MirrorLevelsAtTheEndsOfTheIntegersAreNoLevels) {
+    for (int level : {INT_MIN, INT_MIN + 1, -1, 0, 121, 10000, 10021, INT_MAX}) {
+        SCOPED_TRACE(level);
+        save()->setHighscoreMirror(level, 5);
+        EXPECT_EQ(save()->getHighscoreMirrorForLevel(level), 0);
+    }
+    EXPECT_EQ(store().size(), 0u);
+    save()->saveWebServiceHighscoreMirror(
+        parse(R"({"highscores": [{"level": -2147483648, "score": 1}, {"level": 3, "score": 7}]})"));
+    EXPECT_EQ(save()->getHighscoreMirrorForLevel(3), 7);
+    EXPECT_EQ(store().size(), 1u);
 }
 
 TEST(BusyFlag, ASecondThreadLogsTheConflictAndWaitsForTheFlag) {

@@ -139,6 +139,9 @@ TEST(NotificationPlan, TheThreeWindowsOfTheDay) {
         {4, 0, 0, 32399, 8, 59, {true, 0, 0, 1}},
         // Full: no lives notice.
         {5, 29, 59, 40000, 11, 6, {false, 0, 0, 0}},
+        // A damaged save's countdown or lives: full long after tonight.
+        {0, 38405005, 23, 36000, 10, 0, {true, 0, 0, 43200}},
+        {INT_MIN, 29, 59, 36000, 10, 0, {true, 0, 0, 43200}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("lives " + std::to_string(c.lives) + " at second " + std::to_string(c.secondOfDay));

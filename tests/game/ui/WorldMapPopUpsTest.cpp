@@ -3,6 +3,7 @@
 
 #include "game/ui/WorldMapTest.h"
 
+#include "game/ui/CannotSavePopUp.h"
 #include "game/ui/GameScrollView.h"
 #include "game/ui/SelectWorldPopUp.h"
 #include "game/ui/Settings.h"
@@ -78,4 +79,28 @@ TEST_F(WorldMapPopUpsTest, NothingOpensWhileTheMapIsBusy) {
     EXPECT_FALSE(map()->getSettings()->isOpen());
     map()->loginButtonPressed();
     EXPECT_TRUE(javaCalls("justLogin").empty());
+}
+
+// Progress that cannot be saved is told once, on the map, with the reason;
+// a map opened again with the same reason stays quiet.
+TEST_F(WorldMapPopUpsTest, ProgressThatCannotBeSavedIsToldOnceOnTheMap) {
+    CannotSavePopUp::resetShown();
+    openMap();
+    runFor(1.5);
+    EXPECT_EQ(mapPopUp<CannotSavePopUp>(CannotSavePopUp::kTag), nullptr) << "saving works: nothing to tell";
+
+    const std::string why = "another copy of the game is using this profile";
+    store().refuseSaving(why);
+    openMap();
+    runFor(1.5);
+    auto* popup = mapPopUp<CannotSavePopUp>(CannotSavePopUp::kTag);
+    ASSERT_NE(popup, nullptr);
+    auto* message = dynamic_cast<engine::Label*>(popup->getChildByTag(CannotSavePopUp::kTagMessage));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getString(), "Your progress cannot be saved:\n" + why);
+
+    openMap();
+    runFor(1.5);
+    EXPECT_EQ(mapPopUp<CannotSavePopUp>(CannotSavePopUp::kTag), nullptr) << "told once";
+    CannotSavePopUp::resetShown();
 }

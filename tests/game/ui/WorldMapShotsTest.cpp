@@ -39,7 +39,7 @@
 
 namespace {
 
-const std::string kArt = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+const std::string kArt = NOCTURNA_TEST_RESOURCES;
 
 class WorldMapShotsTest : public ProgressWorld {
 protected:

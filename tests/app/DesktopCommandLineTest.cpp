@@ -1,0 +1,137 @@
+// The desktop game's command line and start-up, run as the built program:
+// a bad option is one stderr line and exit 2 before any work; a second copy
+// on one profile plays without saving and says so.
+
+#include "engine/platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kGame = std::string(NOCTURNA_BINARY_DIR) + "/app/nocturna";
+
+struct GameRun {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class DataFolder {
+public:
+    DataFolder() {
+        std::string pattern = (fs::temp_directory_path() / "nocturna-app-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~DataFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Runs the game with its data folder at `data`; output goes beside it.
+GameRun game(const std::string& args, const std::string& data) {
+    const std::string out = data + ".out", err = data + ".err";
+    const std::string cmd = "NOCTURNA_DATA_DIR='" + data + "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '" +
+                            kGame + "' " + args + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    GameRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return r;
+}
+
+} // namespace
+
+TEST(DesktopCommandLine, BadOptionsAreOneLineAndExitTwoBeforeAnyWork) {
+    DataFolder data;
+    ASSERT_FALSE(data.path().empty());
+    struct Case {
+        std::string args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frames 99999999999999999999999", "--frames wants a whole number"},
+        {"--frames 1000000001", "--frames wants a whole number"},
+        {"--frames +5", "--frames wants a whole number"},
+        {"--frames ' 5'", "--frames wants a whole number"},
+        {"--frames -1", "--frames wants a whole number"},
+        {"--frames 0", "--frames wants a whole number"},
+        {"--frames", "--frames needs a value"},
+        {"--size 4294967396x200", "--size wants WxH"},
+        {"--size 200x4294967496", "--size wants WxH"},
+        {"--size 99x200", "--size wants WxH"},
+        {"--size +200x200", "--size wants WxH"},
+        {"--size 200x", "--size wants WxH"},
+        {"--size 200x200x", "--size wants WxH"},
+        {"--level 0", "--level wants"},
+        {"--level +5", "--level wants"},
+        {"--level 4294967297", "--level wants"},
+        {"--screenshot /nonexistent/shot.png", "/nonexistent"},
+        {"--screenshot '" + data.path() + "'", "is a folder"},
+        {"--popup nothing", "--popup does not know"},
+        {"--fly", "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const GameRun r = game("--headless --frames 1 " + c.args, data.path());
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("nocturna: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_TRUE(fs::is_empty(data.path())) << "nothing may start before the options are checked";
+    }
+}
+
+TEST(DesktopCommandLine, ASecondCopyOnOneProfilePlaysWithoutSavingAndSaysSo) {
+    DataFolder data;
+    // This process stands in for the copy that already runs.
+    std::string why;
+    ASSERT_EQ(engine::ProfileLock::acquire(data.path(), why), engine::ProfileLock::Result::Held) << why;
+    const GameRun second = game("--headless --frames 30", data.path());
+    engine::ProfileLock::release();
+    EXPECT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.err,
+              "nocturna: progress will not be saved: another copy of the game is using this profile (" + data.path() +
+                  ")\n");
+    EXPECT_FALSE(fs::exists(data.path() + "/settings.json")) << "the second copy saved";
+
+    // Alone on the profile, the same run saves.
+    const GameRun alone = game("--headless --frames 30", data.path());
+    EXPECT_EQ(alone.code, 0) << alone.err;
+    EXPECT_EQ(alone.err, "");
+    EXPECT_TRUE(fs::exists(data.path() + "/settings.json"));
+}
+
+TEST(DesktopCommandLine, ADataFolderThatCannotBeWrittenIsToldAtStart) {
+    DataFolder data;
+    const std::string file = data.path() + "/not-a-folder";
+    std::ofstream(file) << "x";
+    const GameRun r = game("--headless --frames 5", file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("nocturna: progress will not be saved: the data folder " + file, 0), 0u) << r.err;
+}
