@@ -139,7 +139,6 @@ public:
 
 private:
     void runCallback(GameHttpClient* client, GameHttpResponse* response);
-    void finishResend();
 
     std::string action_;
     RequestType requestType_;
