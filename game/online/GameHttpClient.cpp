@@ -191,6 +191,7 @@ void GameHttpClient::ensureRegistered() {
     auto token = std::make_shared<int>(0);
     registration_ = token;
     director.getScheduler().scheduleUpdate(this, 0, true, [this, token](float dt) { dispatchResponseCallbacks(dt); });
+    director.getScheduler().pauseTarget(this);
     director.addFrameStartHook([token] {
         GameHttpClient* c = liveClient.load();
         if (!c || !c->shared_) return;

@@ -206,9 +206,20 @@ bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
     return true;
 }
 
-void NocturnaServer::run() { http_->listen_after_bind(); }
+void NocturnaServer::run() {
+    runCalled_.store(true);
+    if (!stopRequested_.load()) http_->listen_after_bind();
+    runEnded_.store(true);
+}
+
 void NocturnaServer::stop() {
-    if (http_) http_->stop();
+    if (!http_) return;
+    stopRequested_.store(true);
+    // The listener can only be stopped once it runs: wait for a run()
+    // that has been called but not yet started listening.
+    while (runCalled_.load() && !runEnded_.load() && !http_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_->stop();
 }
 
 std::vector<SeenRequest> NocturnaServer::seen() const {
