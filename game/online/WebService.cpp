@@ -550,7 +550,9 @@ void WebService::saveFacebookInfoCallback(GameHttpClient*, GameHttpResponse* res
 
 void WebService::sendRequestToFriendsCallback(GameHttpClient*, GameHttpResponse* response) {
     const Json::Value doc = getResponseJson(response);
-    if (isFailure(doc)) {
+    // A refusal with a JSON body (a 500 page, a rejected token) would lose
+    // the friends' request as surely as no answer: it is queued as well.
+    if (isFailure(doc) || !responseIs200(doc)) {
         BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kFriendsRequest, badRequestCount_,
                                                          requestJSONData_);
         return;

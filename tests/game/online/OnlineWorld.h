@@ -15,6 +15,7 @@
 #include "game/online/GameHttpClient.h"
 #include "game/online/LogMask.h"
 #include "game/online/OnlineConfig.h"
+#include "game/online/OnlineTargets.h"
 #include "game/online/WebService.h"
 #include "game/progress/SaveGame.h"
 
@@ -141,16 +142,7 @@ protected:
         SaveGame::GetInstance()->setPersistentId("persistent-1");
         WebService::resetPendingMirrors();
 
-        options.dbPath = folder.file("server.sqlite");
-        options.clientId = OnlineConfig::clientId();
-        options.clientSecret = OnlineConfig::clientSecret();
-        options.logRequests = false;
-        if (!options.configPath.empty() && options.configPath[0] != '/') options.configPath = folder.file(options.configPath);
-        server = std::make_unique<NocturnaServer>();
-        std::string err;
-        ASSERT_TRUE(server->start(options, err)) << err;
-        serverThread = std::thread([this] { server->run(); });
-        base = "http://127.0.0.1:" + std::to_string(server->port());
+        startServer(options);
 
         // No download at the singleton's creation: tests ask for it.
         OnlineConfig::setConfigHost("");
@@ -162,11 +154,34 @@ protected:
         OnlineConfig::setConfigHost(base);
     }
 
-    void TearDown() override {
-        GameHttpClient::destroyInstance();
+    // The service on a free port with these options, on the same database.
+    void startServer(ServerOptions options) {
+        options.dbPath = folder.file("server.sqlite");
+        options.clientId = OnlineConfig::clientId();
+        options.clientSecret = OnlineConfig::clientSecret();
+        options.logRequests = false;
+        if (!options.configPath.empty() && options.configPath[0] != '/') options.configPath = folder.file(options.configPath);
+        server = std::make_unique<NocturnaServer>();
+        std::string err;
+        ASSERT_TRUE(server->start(options, err)) << err;
+        serverThread = std::thread([this] { server->run(); });
+        base = "http://127.0.0.1:" + std::to_string(server->port());
+        if (DataSource::hasInstance()) DataSource::GetInstance()->serverAddress = base;
+        if (!OnlineConfig::configHost().empty()) OnlineConfig::setConfigHost(base);
+    }
+    void stopServer() {
         if (server) server->stop();
         if (serverThread.joinable()) serverThread.join();
         server.reset();
+    }
+    void restartServer(ServerOptions options) {
+        stopServer();
+        startServer(std::move(options));
+    }
+
+    void TearDown() override {
+        GameHttpClient::destroyInstance();
+        stopServer();
         CorvelLog::uninstall();
         JavaBridge::setBackend(nullptr);
         OnlineConfig::resetToDefaults();
