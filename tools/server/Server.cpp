@@ -284,14 +284,17 @@ bool NocturnaServer::applyFault(const httplib::Request& req, httplib::Response& 
 }
 
 void NocturnaServer::routes() {
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return applyFault(req, res) ? httplib::Server::HandlerResponse::Handled
-                                    : httplib::Server::HandlerResponse::Unhandled;
-    });
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { record(req, res.status); });
-    http_->Get(kTokenPath, [this](const httplib::Request& req, httplib::Response& res) { handleToken(req, res); });
-    http_->Get(kConfigPath, [this](const httplib::Request& req, httplib::Response& res) { handleConfig(req, res); });
-    auto call = [this](const httplib::Request& req, httplib::Response& res) { handleCall(req, res); };
+    // Faults strike after the request has been read whole, as a failing
+    // service would.
+    auto withFaults = [this](void (NocturnaServer::*handler)(const httplib::Request&, httplib::Response&)) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            if (!applyFault(req, res)) (this->*handler)(req, res);
+        };
+    };
+    http_->Get(kTokenPath, withFaults(&NocturnaServer::handleToken));
+    http_->Get(kConfigPath, withFaults(&NocturnaServer::handleConfig));
+    const auto call = withFaults(&NocturnaServer::handleCall);
     http_->Post(R"(/.*)", call);
     http_->Put(R"(/.*)", call);
     http_->Get(R"(/.*)", call);
