@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
 #include "game/flow/GameManager.h"
+#include "game/online/DataSource.h"
 
 #include <optional>
 
@@ -138,6 +139,17 @@ int LevelDesign::bombsRandomTurn(const Record& r) {
 // --------------------------------------------------------- effective values
 
 void LevelDesign::setEffectiveSource(EffectiveSource source) { state().effective = std::move(source); }
+
+void LevelDesign::useRemoteConfiguration() {
+    DataSource::setLevelDefaults([](int level) {
+        const Record r = recordOf(level);
+        return DataSource::LevelDefaults{r[3] == 1, r[1], r[0]};
+    });
+    setEffectiveSource([](int level, const Record& r) {
+        const DataSource* ds = DataSource::GetInstance();
+        return Effective{ds->getTargetScore(level), r[3] == 1 ? ds->getTime(level) : ds->getMaxMoves(level)};
+    });
+}
 int LevelDesign::getTargetScore(int level) { return effectiveOf(level).targetScore; }
 int LevelDesign::getTargetScore() { return getTargetScore(currentLevel()); }
 int LevelDesign::getMaxMoves(int level) {

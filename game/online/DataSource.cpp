@@ -23,6 +23,11 @@ DataSource::LevelDefaultsSource& defaultsSource() {
 
 engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
 
+std::function<void()>& switchedOn() {
+    static std::function<void()> f;
+    return f;
+}
+
 DataSource::LevelDefaults defaultsOf(int levelId) {
     const auto& source = defaultsSource();
     return source ? source(levelId) : DataSource::LevelDefaults{};
@@ -94,6 +99,8 @@ void logWrongType(const char* key, const Json::Value& v, const char* wanted) {
 }
 
 } // namespace
+
+void DataSource::setSwitchedOnListener(std::function<void()> listener) { switchedOn() = std::move(listener); }
 
 void DataSource::setLevelDefaults(LevelDefaultsSource source) {
     defaultsSource() = std::move(source);
@@ -195,8 +202,10 @@ void DataSource::onHttpRequestCompleted(GameHttpClient*, GameHttpResponse* respo
         load();
         return;
     }
+    const bool wasOn = isWebServiceOn;
     applyDocument(doc);
     CorvelLog::uLog("[DataSource] the configuration arrived: web service %s", isWebServiceOn ? "on" : "off");
+    if (!wasOn && isWebServiceOn && switchedOn()) switchedOn()();
 }
 
 void DataSource::applyDocument(const Json::Value& doc) {

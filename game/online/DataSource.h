@@ -45,6 +45,11 @@ public:
     // Installs the source and, when the singleton exists, reloads its values.
     static void setLevelDefaults(LevelDefaultsSource source);
 
+    // Called when a downloaded document switches the web service on (it
+    // was off): the start-up's device report can then go out at once
+    // instead of at the next launch.
+    static void setSwitchedOnListener(std::function<void()> listener);
+
     // Created on first call: load(), then connect().
     static DataSource* GetInstance();
     static bool hasInstance();

@@ -221,8 +221,11 @@ void WebService::makeRequest(const std::string& token) {
     request->setTag(action_);
     std::shared_ptr<WebService> self = shared_from_this();
     request->setResponseCallback([self](GameHttpClient* c, GameHttpResponse* r) { self->runCallback(c, r); });
+    std::string oneLine;
+    for (char c : requestJSONData_)
+        if (c != '\n' && c != '\t') oneLine += c;
     CorvelLog::uLog("[WebService] sending %s body %s", LogMask::apply(request->getUrl()).c_str(),
-                    LogMask::apply(requestJSONData_).c_str());
+                    LogMask::apply(oneLine).c_str());
     GameHttpClient::getInstance()->send(request);
 }
 
