@@ -208,17 +208,20 @@ bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
 
 void NocturnaServer::run() {
     runCalled_.store(true);
-    if (!stopRequested_.load()) http_->listen_after_bind();
+    http_->listen_after_bind();
     runEnded_.store(true);
 }
 
 void NocturnaServer::stop() {
-    if (!http_) return;
-    stopRequested_.store(true);
-    // The listener can only be stopped once it runs: wait for a run()
-    // that has been called but not yet started listening.
-    while (runCalled_.load() && !runEnded_.load() && !http_->is_running())
+    if (!http_ || runEnded_.load()) return;
+    // The bound socket is closed only by stopping a listener that runs, so
+    // wait for a run() that is about to start listening (a thread just
+    // started); a server that never runs is left after a few seconds.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!runEnded_.load() && !http_->is_running()) {
+        if (!runCalled_.load() && std::chrono::steady_clock::now() > giveUp) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     http_->stop();
 }
 

@@ -92,7 +92,7 @@ private:
     Store store_;
     int port_ = 0;
     std::atomic<int64_t> clockOffset_{0};
-    std::atomic<bool> runCalled_{false}, runEnded_{false}, stopRequested_{false};
+    std::atomic<bool> runCalled_{false}, runEnded_{false};
     mutable std::mutex seenMutex_;
     std::vector<SeenRequest> seen_;
     std::mutex faultMutex_;
