@@ -287,6 +287,8 @@ bool NocturnaServer::applyFault(const httplib::Request& req, httplib::Response& 
 }
 
 void NocturnaServer::routes() {
+    // Answers go out at once, not held back waiting for an acknowledgement.
+    http_->set_tcp_nodelay(true);
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { record(req, res.status); });
     // Faults strike after the request has been read whole, as a failing
     // service would.

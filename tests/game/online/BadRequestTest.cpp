@@ -89,10 +89,12 @@ TEST_F(FailedRequests, SlotsAreResentLowestFirst) {
     for (int slot : {9, 2, 5}) put(slot, BadRequestManager::kFriendsRequest, 0, friendsBody("slot" + std::to_string(slot)));
     queue()->resendBadRequests();
     ASSERT_TRUE(settle());
-    auto sent = seenOn("/players/requests");
-    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_EQ(seenOn("/players/requests").size(), 3u);
+    // The service numbers the requests as it takes them in.
+    const Json::Value stored = server->store().pendingRequests(5);
+    ASSERT_EQ(stored.size(), 3u);
     std::vector<std::string> order;
-    for (const auto& s : sent) order.push_back(s.body.substr(s.body.find("slot"), 5));
+    for (const auto& r : stored) order.push_back(r["action"].asString());
     EXPECT_EQ(order, (std::vector<std::string>{"slot2", "slot5", "slot9"}));
     for (int slot : {2, 5, 9}) EXPECT_EQ(queue()->kindAt(slot), 0) << slot;
 }
