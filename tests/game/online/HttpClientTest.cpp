@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         ServerOptions o;
         o.faults.push_back({"/slow", Fault::Kind::Slow, 1.0});
-        o.slowMillis = 400;
+        o.slowMillis = 2500;
         o.configPath = "config.json";
         setUpWith(o);
         std::FILE* f = std::fopen(folder.file("config.json").c_str(), "w");
@@ -137,7 +137,7 @@ TEST_F(HttpClient, StoppedDownloadsNeverComplete) {
     c->send(get(base + "/slow", "running", seen));
     c->send(get(configUrl(), "waiting-1", seen));
     c->send(get(configUrl(), "waiting-2", seen));
-    // The worker is inside the slow transfer (400 ms) while the two wait.
+    // The worker is inside the slow transfer while the two wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     c->stopDownloads();
     ASSERT_TRUE(pumpUntil([&] { return !seen.empty(); }));
@@ -178,7 +178,8 @@ TEST_F(HttpClient, DestroyEndsTheWorkerEvenDuringATransfer) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto start = std::chrono::steady_clock::now();
     GameHttpClient::destroyInstance();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350))
+    // libcurl looks at the quit flag at least once a second while it waits.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
         << "the running transfer is cut, not waited for";
     EXPECT_FALSE(GameHttpClient::hasInstance());
     pumpUntil([] { return false; }, 0.1);
