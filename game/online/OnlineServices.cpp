@@ -19,10 +19,18 @@ public:
     void saveFacebookInfo() override { WebService::saveFacebookInfo(); }
 };
 
+// Answers from the remote configuration once it exists (the Java side may
+// ask from its own thread; it never creates the configuration), else from
+// the values it keeps in the store.
 class Switches : public RemoteSwitches {
 public:
-    bool isWebServiceOn() override { return DataSource::GetInstance()->isWebServiceOn; }
-    bool isCustomFriendPickerOn() override { return DataSource::GetInstance()->isCustomFriendPickerOn; }
+    bool isWebServiceOn() override {
+        return DataSource::hasInstance() ? DataSource::GetInstance()->isWebServiceOn : RemoteSwitches::isWebServiceOn();
+    }
+    bool isCustomFriendPickerOn() override {
+        return DataSource::hasInstance() ? DataSource::GetInstance()->isCustomFriendPickerOn
+                                         : RemoteSwitches::isCustomFriendPickerOn();
+    }
 };
 
 } // namespace
