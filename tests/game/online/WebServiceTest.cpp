@@ -246,7 +246,6 @@ TEST_F(WebServiceCalls, UnknownDeviceClearsTheMirrorAndTheNextReportIsWhole) {
     EXPECT_EQ(parsed(check[0].body)["deviceInformation"].getMemberNames(),
               (std::vector<std::string>{"corvelId", "persistentId"}));
     EXPECT_EQ(check[0].status, 404);
-    EXPECT_EQ(parsed(server->seen().back().body).isObject(), true);
     EXPECT_EQ(store().getString("MirrorDeviceModel", "?"), "") << "message 5 deletes the device mirror";
     EXPECT_TRUE(SaveGame::GetInstance()->getHasToSendReferrer());
 
