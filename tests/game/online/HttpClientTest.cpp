@@ -91,18 +91,9 @@ TEST_F(HttpClient, FailuresCarryStatusBodyAndError) {
 
 TEST_F(HttpClient, NotFoundKeepsItsBody) {
     // The configuration path with no document behind it answers 404 with a body.
-    server->stop();
-    serverThread.join();
-    server = std::make_unique<NocturnaServer>();
-    ServerOptions o;
-    o.dbPath = folder.file("other.sqlite");
-    o.logRequests = false;
-    std::string err;
-    ASSERT_TRUE(server->start(o, err)) << err;
-    serverThread = std::thread([this] { server->run(); });
+    restartServer(ServerOptions{});
     std::vector<Seen> seen;
-    GameHttpClient::getInstance()->send(
-        get("http://127.0.0.1:" + std::to_string(server->port()) + NocturnaServer::kConfigPath, "missing", seen));
+    GameHttpClient::getInstance()->send(get(configUrl(), "missing", seen));
     ASSERT_TRUE(pumpUntil([&] { return !seen.empty(); }));
     EXPECT_FALSE(seen[0].succeed);
     EXPECT_EQ(seen[0].code, 404);
