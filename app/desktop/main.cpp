@@ -11,6 +11,8 @@
 #include "game/bridge/DesktopBridge.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
+#include "game/online/GameHttpClient.h"
+#include "game/online/OnlineConfig.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpGallery.h"
 
@@ -36,16 +38,22 @@ const char* kUsage =
     "                      drawing backend; offscreen when there is no display)\n"
     "  --size WxH          window size in pixels (default 720x1280 scaled to the screen)\n"
     "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
+    "  --realtime          with --headless: pace frames at 60 per second of wall\n"
+    "                      time (so a headless run can wait for the network)\n"
     "  --verbose           copy the game's log to stderr (it always goes to\n"
     "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
     "                      pleasewait\n"
-    "  --help              show this help\n";
+    "  --help              show this help\n"
+    "Online: NOCTURNA_CONFIG_HOST (base URL of the configuration document),\n"
+    "NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET, NOCTURNA_CA_FILE (a CA bundle),\n"
+    "NOCTURNA_CONNECTIVITY (1 or 0) override the build's settings.\n";
 
 struct Options {
     bool headless = false;
     bool verbose = false;
+    bool realtime = false;
     long frames = 0;
     std::string screenshot;
     int width = 720, height = 1280;
@@ -155,6 +163,8 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.level = static_cast<int>(level);
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--popup") {
@@ -170,6 +180,10 @@ int parse(int argc, char** argv, Options& o) {
             std::fprintf(stderr, "nocturna: unknown option '%s' (try --help)\n", a.c_str());
             return 2;
         }
+    }
+    if (o.realtime && !o.headless) {
+        std::fprintf(stderr, "nocturna: --realtime paces headless frames; add --headless\n");
+        return 2;
     }
     if (o.headless && !o.screenshot.empty()) {
         std::fprintf(stderr, "nocturna: --screenshot needs drawing; leave out --headless\n");
@@ -228,6 +242,8 @@ int main(int argc, char** argv) {
     // file, device facts; CorvelLog becomes the engine's log.
     DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
+    DesktopBridge::supplyDeviceIds();
+    OnlineConfig::loadFromEnvironment();
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;
@@ -249,6 +265,8 @@ int main(int argc, char** argv) {
 
     GameApp::Options start;
     start.startLevel = o.level;
+    start.onlineServices = true;
+    director.setHeadlessRealtime(o.realtime);
     GameApp::getInstance().applicationDidFinishLaunching(start);
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.mainLoop(o.frames);
@@ -259,5 +277,6 @@ int main(int argc, char** argv) {
         }
     }
     engine::AudioEngine::getInstance().end();
+    GameHttpClient::destroyInstance();
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace engine {
 
@@ -165,6 +167,12 @@ void Director::mainLoop(int64_t maxFrames) {
         if (backend_->isHeadless()) {
             stepFrame();
             ++frames;
+            if (headlessRealtime_) {
+                last += dt;
+                const double wait = last - backend_->seconds();
+                if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                else if (wait < -0.25) last = backend_->seconds(); // fell behind: do not race to catch up
+            }
             continue;
         }
         double now = backend_->seconds();

@@ -81,6 +81,9 @@ public:
     // when given (> 0).
     void mainLoop(int64_t maxFrames = 0);
     void setBackgroundColor(Color4B c) { clearColor_ = c; }
+    // Headless frames paced at the frame interval of wall time (so a
+    // headless run can wait for the network); off: as fast as possible.
+    void setHeadlessRealtime(bool on) { headlessRealtime_ = on; }
     // Called when the app goes to the background / comes back.
     void setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground);
 
@@ -115,6 +118,7 @@ private:
     float contentScale_ = 1;
     bool paused_ = false;
     bool ended_ = false;
+    bool headlessRealtime_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Platform.h"
 #include "game/bridge/CorvelLog.h"
+#include "game/bridge/CppCaller.h"
 #include "game/bridge/JavaOperations.h"
 
 #include <json/value.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include <fcntl.h>
@@ -155,6 +157,9 @@ JavaValue DesktopBridge::activityCall(const JavaCall& call) {
         v.s = std::string(); // no store install on the desktop
     } else if (is(call, "getTimeZone")) {
         v.f = timeZoneHours();
+    } else if (is(call, "fetchAdvertisingId")) {
+        // The Android side answers through the native id setters; so do we.
+        supplyDeviceIds();
     } else if (is(call, "getAppVersion")) {
         v.s = NOCTURNA_VERSION;
     } else if (is(call, "canShowRating")) {
@@ -266,7 +271,24 @@ float DesktopBridge::timeZoneHours() {
     return static_cast<float>(tm.tm_gmtoff) / 3600.0f;
 }
 
+void DesktopBridge::supplyDeviceIds() {
+    auto makeId = [] {
+        std::random_device rd;
+        char buf[40];
+        const uint32_t a = rd(), b = rd(), c = rd(), d = rd();
+        std::snprintf(buf, sizeof buf, "%08x-%04x-4%03x-%04x-%04x%08x", a, b >> 16, b & 0xfff,
+                      0x8000 | (c >> 18 & 0x3fff), c & 0xffff, d);
+        return std::string(buf);
+    };
+    if (CppCaller::getDevicePersistentId().empty()) CppCaller::setDevicePersistentId(makeId());
+    if (!CppCaller::hasDeviceCorvelId()) CppCaller::setDeviceCorvelId("desktop-" + makeId());
+}
+
 bool DesktopBridge::hasConnectivity() {
+    if (const char* forced = std::getenv("NOCTURNA_CONNECTIVITY")) {
+        if (std::strcmp(forced, "1") == 0) return true;
+        if (std::strcmp(forced, "0") == 0) return false;
+    }
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool found = false;

@@ -50,7 +50,13 @@ public:
     static std::string deviceLanguage();
     static std::string deviceCountry();
     static float timeZoneHours();
+    // Whether a network interface other than loopback is up; the variable
+    // NOCTURNA_CONNECTIVITY (1 or 0) overrides it, e.g. to play online with
+    // a local server on a machine without a network.
     static bool hasConnectivity();
+    // The two device ids the Android side supplies: made once per profile
+    // (random, kept in the saved game) when the saved game has none.
+    static void supplyDeviceIds();
 
 private:
     JavaValue facebookCall(const JavaCall& call);

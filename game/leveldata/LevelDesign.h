@@ -70,6 +70,9 @@ public:
     };
     using EffectiveSource = std::function<Effective(int level, const Record& record)>;
     static void setEffectiveSource(EffectiveSource source);
+    // Targets and limits from the remote configuration (DataSource), which
+    // in turn takes each level's limiter kind and built-in values from here.
+    static void useRemoteConfiguration();
     static int getTargetScore(int level);
     static int getTargetScore();
     // -1 on a time level.

@@ -11,6 +11,9 @@
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/online/DataSource.h"
+#include "game/online/OnlineServices.h"
+#include "game/online/WebService.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
@@ -73,7 +76,12 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
                     static_cast<int>(frame.height), resolution_.device, resolution_.folder, resolution_.designWidth,
                     resolution_.designHeight);
 
-    // 2. The sound switches (the remote configuration joins here when it exists).
+    // 2. The remote configuration (stored values, then its download) and the sound switches.
+    if (options.onlineServices) {
+        LevelDesign::useRemoteConfiguration();
+        OnlineServices::install();
+        DataSource::GetInstance();
+    }
     SoundManager::GetInstance();
 
     // 3. One frame every 1/60 s.
@@ -106,6 +114,15 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     gm->previousScene = SceneLoading;
     gm->currentScene = SceneLoading;
     director.runWithScene(Loading::scene(options.startLevel));
+
+    // 8-9. The device report and the resend of failed calls.
+    if (options.onlineServices) {
+        ProgressReports reports;
+        reports.updateHighscore = [](int level, int score) { WebService::updateHighscore(level, score); };
+        reports.updatePlayerLevel = [](int level, int score) { WebService::updatePlayerLevel(level, score); };
+        gm->setProgressReports(std::move(reports));
+        OnlineServices::sendReports();
+    }
     return true;
 }
 
@@ -120,8 +137,10 @@ void GameApp::applicationWillEnterForeground() {
     auto& director = engine::Director::getInstance();
     director.resume();
     engine::AudioEngine::getInstance().resumeAll();
+    if (options_.onlineServices) OnlineServices::refreshConfiguration();
     GeneralCaller::cancelNotifications();
     GeneralCaller::fetchAdvertisingId();
+    if (options_.onlineServices) OnlineServices::sendReports();
 }
 
 GameApp::NotificationPlan GameApp::planNotifications(int lives, int remainMinutes, int remainSeconds,

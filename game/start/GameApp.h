@@ -22,6 +22,9 @@ public:
         int startLevel = 0;
         // The resources' root; empty: resourceRoot().
         std::string resourceDir;
+        // The remote configuration and the web service (the desktop game
+        // and the Android build; tests and tools stay offline).
+        bool onlineServices = false;
     };
 
     // What "notifications" is called with when the player goes away: the

@@ -1,0 +1,658 @@
+#include "game/online/WebService.h"
+
+#include "engine/platform/Platform.h"
+#include "game/bridge/CorvelLog.h"
+#include "game/bridge/FacebookCaller.h"
+#include "game/bridge/GeneralCaller.h"
+#include "game/online/BadRequestManager.h"
+#include "game/online/DataSource.h"
+#include "game/online/LogMask.h"
+#include "game/online/Mirror.h"
+#include "game/online/OnlineConfig.h"
+#include "game/online/OnlineTargets.h"
+#include "game/progress/SaveGame.h"
+
+#include <json/reader.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+Json::Value& pendingDevice() {
+    static Json::Value v(0);
+    return v;
+}
+
+Json::Value& pendingProfile() {
+    static Json::Value v(0);
+    return v;
+}
+
+int& offeredSlot() {
+    static int slot = -1;
+    return slot;
+}
+
+bool isNothing(const Json::Value& v) { return v.isInt() && v.asInt() == 0; }
+
+bool webServiceOn() { return DataSource::GetInstance()->isWebServiceOn; }
+
+const Json::Value& member(const Json::Value& doc, const char* key) {
+    static const Json::Value null;
+    if (!doc.isObject()) return null;
+    const Json::Value* v = doc.find(key, key + std::char_traits<char>::length(key));
+    return v ? *v : null;
+}
+
+bool responseIs200(const Json::Value& doc) {
+    const Json::Value& r = member(doc, "response");
+    return r.isInt() && r.asInt() == 200;
+}
+
+std::string textOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
+
+// Only the unreserved characters of RFC 3986 pass; everything else is
+// percent-encoded, so a token can never add to or cut the query.
+std::string escapeQueryValue(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+Json::Value idArray(const std::vector<int64_t>& ids) {
+    Json::Value a(Json::arrayValue);
+    for (int64_t id : ids) a.append(Json::Int64(id));
+    return a;
+}
+
+bool parse(const std::string& text, Json::Value& out) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+void send(const std::string& action, WebService::RequestType type, const Json::Value& body,
+          WebService::Callback callback) {
+    WebService::create(action, type, body.toStyledString(), callback);
+}
+
+// The device record passed through the gate, or false (nothing to send).
+bool gatedDevice(Json::Value& device, const char* operation) {
+    device = WebService::getDeviceInfo();
+    if (WebService::passesDeviceGate(device)) return true;
+    CorvelLog::uLog("[WebService] %s: the device ids are missing; not sent", operation);
+    return false;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ construction
+
+WebService::WebService(const std::string& action, RequestType type, std::string body, Callback callback, int count)
+    : action_(action), requestType_(type), requestJSONData_(std::move(body)),
+      callback_(callback ? callback : &WebService::onHttpRequestCompleted), badRequestCount_(count) {
+    if (offeredSlot() >= 0) {
+        resendSlot_ = offeredSlot();
+        offeredSlot() = -1;
+    }
+}
+
+WebService::~WebService() {
+    // Dropped before its completion (downloads stopped, the client ended):
+    // the queued entry stays for the next resend.
+    if (resendSlot_ >= 0 && !resendFinished_) BadRequestManager::getInstance()->resendAbandoned(resendSlot_);
+}
+
+std::shared_ptr<WebService> WebService::create(const std::string& action, RequestType type) {
+    return create(action, type, std::string(), nullptr, 0);
+}
+std::shared_ptr<WebService> WebService::create(const std::string& action, RequestType type, const std::string& body) {
+    return create(action, type, body, nullptr, 0);
+}
+std::shared_ptr<WebService> WebService::create(const std::string& action, RequestType type, Callback callback) {
+    return create(action, type, std::string(), callback, 0);
+}
+std::shared_ptr<WebService> WebService::create(const std::string& action, RequestType type, const std::string& body,
+                                               Callback callback) {
+    return create(action, type, body, callback, 0);
+}
+std::shared_ptr<WebService> WebService::create(const std::string& action, RequestType type, const std::string& body,
+                                               Callback callback, int badRequestCount) {
+    auto ws = std::make_shared<WebService>(action, type, body, callback, badRequestCount);
+    ws->startShakeHands();
+    return ws;
+}
+
+void WebService::offerResendSlot(int slot) { offeredSlot() = slot; }
+
+int WebService::withdrawResendSlot() {
+    const int slot = offeredSlot();
+    offeredSlot() = -1;
+    return slot;
+}
+
+// --------------------------------------------------------------- handshake
+
+std::string WebService::base64(const std::string& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t n = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += alphabet[n & 63];
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest == 1) {
+        const uint32_t n = at(i) << 16;
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += "==";
+    } else if (rest == 2) {
+        const uint32_t n = (at(i) << 16) | (at(i + 1) << 8);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string WebService::basicAuthorization(const std::string& clientId, const std::string& clientSecret) {
+    return "Authorization: Basic " + base64(clientId + ":" + clientSecret);
+}
+
+void WebService::startShakeHands() {
+    if (!webServiceOn()) return;
+    const std::string id = OnlineConfig::clientId();
+    const std::string secret = OnlineConfig::clientSecret();
+    LogMask::addSecret(secret);
+    LogMask::addSecret(base64(id + ":" + secret));
+
+    auto request = GameHttpRequest::create();
+    request->setRequestType(GameHttpRequest::Type::GET);
+    request->setUrl(DataSource::GetInstance()->serverAddress + kTokenPath);
+    request->setHeaders({"Content-Type: application/json", "Accept: application/json", basicAuthorization(id, secret)});
+    request->setTag(action_);
+    request->setResponseCallback(shared_from_this(), &WebService::onAccessTokenRequestCompleted);
+    CorvelLog::uLog("[WebService] %s: asking for a token", action_.c_str());
+    GameHttpClient::getInstance()->send(request);
+}
+
+void WebService::onAccessTokenRequestCompleted(GameHttpClient* client, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) {
+        CorvelLog::uLog("[WebService] %s: no token; the call fails", action_.c_str());
+        runCallback(client, response);
+        return;
+    }
+    const std::string token = textOf(member(doc, "access_token"));
+    LogMask::addSecret(token);
+    makeRequest(token);
+}
+
+void WebService::makeRequest(const std::string& token) {
+    auto request = GameHttpRequest::create();
+    switch (requestType_) {
+    case RequestType::GET: request->setRequestType(GameHttpRequest::Type::GET); break;
+    case RequestType::POST: request->setRequestType(GameHttpRequest::Type::POST); break;
+    case RequestType::PUT: request->setRequestType(GameHttpRequest::Type::PUT); break;
+    }
+    if (requestType_ != RequestType::GET && !requestJSONData_.empty()) {
+        request->setHeaders({"Content-Type: application/json", "Accept: application/json"});
+        request->setRequestData(requestJSONData_);
+    }
+    request->setUrl(DataSource::GetInstance()->serverAddress + action_ + "?access_token=" + escapeQueryValue(token));
+    request->setTag(action_);
+    std::shared_ptr<WebService> self = shared_from_this();
+    request->setResponseCallback([self](GameHttpClient* c, GameHttpResponse* r) { self->runCallback(c, r); });
+    std::string oneLine;
+    for (char c : requestJSONData_)
+        if (c != '\n' && c != '\t') oneLine += c;
+    CorvelLog::uLog("[WebService] sending %s body %s", LogMask::apply(request->getUrl()).c_str(),
+                    LogMask::apply(oneLine).c_str());
+    GameHttpClient::getInstance()->send(request);
+}
+
+void WebService::runCallback(GameHttpClient* client, GameHttpResponse* response) {
+    const int slot = resendSlot_;
+    if (slot >= 0 && !resendFinished_) {
+        // The entry leaves the queue now; a failure queues it again inside
+        // the completion, and one flush below (or the queueing's) commits
+        // both together.
+        resendFinished_ = true;
+        BadRequestManager::getInstance()->resendFinished(slot);
+    }
+    (this->*callback_)(client, response);
+    if (slot >= 0) SaveGame::GetInstance()->flush();
+}
+
+// ------------------------------------------------------------------ answers
+
+bool WebService::isFailure(const Json::Value& doc) { return isNothing(doc); }
+
+Json::Value WebService::getResponseJson(GameHttpResponse* response) {
+    const Json::Value failure(0);
+    if (!response) return failure;
+    const std::string body = response->getResponseDataString();
+    Json::Value doc;
+    const bool parsed = parse(body, doc);
+    if (response->isSucceed()) return parsed ? doc : failure;
+
+    CorvelLog::uLog("[WebService] %s failed: %s (status %ld); body %s; header %s",
+                    response->getHttpRequest() ? response->getHttpRequest()->getTag().c_str() : "a call",
+                    response->getErrorBuffer().c_str(), response->getResponseCode(), LogMask::apply(body).c_str(),
+                    LogMask::apply(response->getResponseHeaderString()).c_str());
+    if (!parsed) return failure;
+    const Json::Value& message = member(doc, "message");
+    if (message.isString() && message.asString() == "5") {
+        CorvelLog::uLog("[WebService] the server does not know this device; the device mirror is cleared");
+        Mirror::getInstance()->deleteDeviceMirror();
+        return failure;
+    }
+    if (message.isString() && message.asString() == "6") {
+        CorvelLog::uLog("[WebService] the server does not know this profile; the profile mirror is cleared");
+        Mirror::getInstance()->deleteFacebookInfoMirror();
+        return failure;
+    }
+    return doc;
+}
+
+void WebService::saveMirrors(const Json::Value& doc) {
+    if (!responseIs200(doc)) return;
+    if (!isNothing(pendingDevice())) {
+        Mirror::getInstance()->saveDeviceMirror(pendingDevice());
+        SaveGame::GetInstance()->setHasToSendReferrer(false);
+    }
+    if (!isNothing(pendingProfile())) Mirror::getInstance()->saveFacebookInfoMirror(pendingProfile());
+    SaveGame::GetInstance()->flush();
+}
+
+const Json::Value& WebService::pendingDeviceMirror() { return pendingDevice(); }
+const Json::Value& WebService::pendingFacebookInfoMirror() { return pendingProfile(); }
+void WebService::resetPendingMirrors() {
+    pendingDevice() = Json::Value(0);
+    pendingProfile() = Json::Value(0);
+}
+
+// ------------------------------------------------------------------ records
+
+Json::Value WebService::getDeviceInfo() {
+    const SaveGame* save = SaveGame::GetInstance();
+    Json::Value d(Json::objectValue);
+    d["corvelId"] = save->getCorvelId();
+    d["persistentId"] = save->getPersistentId();
+    d["advertisingTrackingEnabled"] = save->getAdvertisingTrackingEnabled();
+    d["model"] = GeneralCaller::getDeviceModel();
+    d["operSystem"] = "ANDROID";
+    d["systemVersion"] = GeneralCaller::getSystemVersion();
+    d["language"] = GeneralCaller::getDeviceLanguage();
+    const float hours = GeneralCaller::getTimeZone();
+    d["timezone"] = std::round(static_cast<double>(hours * 100.0f)) / 100.0;
+    d["country"] = GeneralCaller::getDeviceCountry();
+    if (save->getHasToSendReferrer()) d["referrer"] = GeneralCaller::getInstallReferrer();
+
+    if (Mirror::getInstance()->isDeviceChanged(d)) {
+        pendingDevice() = d;
+        return d;
+    }
+    Json::Value ids(Json::objectValue);
+    ids["corvelId"] = d["corvelId"];
+    ids["persistentId"] = d["persistentId"];
+    return ids;
+}
+
+Json::Value WebService::getPlayerInfo() {
+    Json::Value p(Json::objectValue);
+    p["level"] = OnlineTargets::playerFacts().lastUnlockedLevel();
+    const std::string token = FacebookCaller::getAccessToken();
+    LogMask::addSecret(token);
+    p["accessToken"] = token;
+    Json::Value fb(Json::objectValue);
+    fb["name"] = FacebookCaller::getUserInformation("name");
+    fb["gender"] = FacebookCaller::getUserInformation("gender");
+    fb["locale"] = FacebookCaller::getUserInformation("locale");
+    fb["timeZone"] = FacebookCaller::getUserTimeZone();
+    fb["email"] = FacebookCaller::getUserInformation("email");
+    fb["birthday"] = FacebookCaller::getUserInformation("birthday");
+    p["facebookInfo"] = fb;
+
+    if (Mirror::getInstance()->compareFacebookInfo(fb)) {
+        Json::Value only(Json::objectValue);
+        only["accessToken"] = token;
+        return only;
+    }
+    pendingProfile() = fb;
+    return p;
+}
+
+bool WebService::passesDeviceGate(const Json::Value& device) {
+    const Json::Value& c = member(device, "corvelId");
+    const Json::Value& p = member(device, "persistentId");
+    return c.isString() && !c.asString().empty() && p.isString() && !p.asString().empty();
+}
+
+std::string WebService::dateGenerated() {
+    const std::tm t = engine::WallClock::localTime(engine::WallClock::now());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d-%d-%d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    return buf;
+}
+
+int64_t WebService::secondsSinceLastDailyGift() {
+    return engine::WallClock::now() - SaveGame::kDailyGiftEpoch - SaveGame::GetInstance()->getLastDailyGiftTime();
+}
+
+// --------------------------------------------------------------- operations
+
+void WebService::statisticSendDevice() {
+    if (!webServiceOn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "statisticSendDevice")) return;
+    if (!device.isMember("model")) {
+        CorvelLog::uLog("[WebService] the device is as the server knows it; no report");
+        return;
+    }
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    send("/statistics/devices", RequestType::POST, body, &WebService::statisticSendDeviceCallback);
+}
+
+void WebService::statisticSendInvitedFriends(const Json::Value& friendIds) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "statisticSendInvitedFriends")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["idFriendList"] = friendIds;
+    send("/statistics/requests", RequestType::POST, body, &WebService::statisticSendInvitedFriendsCallback);
+}
+
+void WebService::sendRequestToFriends(const std::string& action, int idItem, const std::vector<int64_t>& friendIds) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "sendRequestToFriends")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["action"] = action;
+    body["idItemFK"] = idItem;
+    body["dateGenerated"] = dateGenerated();
+    body["idFacebookFriendList"] = idArray(friendIds);
+    send("/players/requests", RequestType::POST, body, &WebService::sendRequestToFriendsCallback);
+}
+
+void WebService::resendRequestToFriends(const std::string& body, int count) {
+    if (!webServiceOn()) return;
+    create("/players/requests", RequestType::POST, body, &WebService::sendRequestToFriendsCallback, count);
+}
+
+void WebService::saveDailyGift() {
+    if (!webServiceOn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "saveDailyGift")) return;
+    body["deviceInformation"] = device;
+    if (FacebookCaller::isLoggedIn()) body["playerInformation"] = getPlayerInfo();
+    send("/devices/dailygift/save", RequestType::POST, body, &WebService::saveDailyGiftCallback);
+}
+
+void WebService::resendSaveDailyGift(int count) {
+    if (!webServiceOn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "resendSaveDailyGift")) return;
+    const int64_t passed = secondsSinceLastDailyGift();
+    if (passed > kDailyGiftResendWindow) {
+        CorvelLog::uLog("[WebService] the daily gift is %lld s old; its save is not resent",
+                        static_cast<long long>(passed));
+        return;
+    }
+    body["secondsPassed"] = Json::Int64(passed);
+    body["deviceInformation"] = device;
+    if (FacebookCaller::isLoggedIn()) body["playerInformation"] = getPlayerInfo();
+    create("/devices/dailygift/save", RequestType::POST, body.toStyledString(),
+           &WebService::resendSaveDailyGiftCallback, count);
+}
+
+void WebService::checkDailyGift() {
+    if (!webServiceOn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "checkDailyGift")) return;
+    body["deviceInformation"] = device;
+    if (FacebookCaller::isLoggedIn()) body["playerInformation"] = getPlayerInfo();
+    send("/devices/dailygift/check", RequestType::POST, body, &WebService::checkDailyGiftCallback);
+}
+
+void WebService::loadLeaderboardForLevel(int level) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue);
+    body["friendsIds"] = idArray(OnlineTargets::friends().friendsIds());
+    body["level"] = level;
+    send("/leaderboard", RequestType::POST, body, &WebService::loadLeaderboardForLevelCallback);
+}
+
+void WebService::loadFriendsLevel() {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    if (OnlineTargets::friends().friendsCount() <= 0) return;
+    Json::Value body(Json::objectValue);
+    body["friendsIds"] = idArray(OnlineTargets::friends().friendsIds());
+    send("/friends/levels", RequestType::POST, body, &WebService::loadFriendsLevelCallback);
+}
+
+void WebService::updateHighscore(int level, int score) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "updateHighscore")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["level"] = level;
+    body["score"] = score;
+    send("/players/highscores", RequestType::POST, body, &WebService::updateHighscoreCallback);
+}
+
+void WebService::updatePlayerLevel(int level, int score) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "updatePlayerLevel")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["level"] = level;
+    body["score"] = score;
+    send("/players/level", RequestType::POST, body, &WebService::updatePlayerLevelCallback);
+}
+
+void WebService::syncPlayerStatus() {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "syncPlayerStatus")) {
+        FacebookCaller::removeLoading();
+        return;
+    }
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["currentLevel"] = OnlineTargets::playerFacts().lastUnlockedLevel();
+    Json::Value highscores = OnlineTargets::sync().getNewHighscores();
+    body["highscores"] = highscores.isArray() ? highscores : Json::Value(Json::arrayValue);
+    body["requests"] = Json::Value(Json::arrayValue);
+    send("/players/sync", RequestType::POST, body, &WebService::syncPlayerStatusCallback);
+}
+
+void WebService::loadPlayerStatus() {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "loadPlayerStatus")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    send("/players/load", RequestType::POST, body, &WebService::playerStatusCallback);
+}
+
+void WebService::deleteProcessedRequests(const std::vector<int64_t>& requestIds) {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn() || requestIds.empty()) return;
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "deleteProcessedRequests")) return;
+    body["deviceInformation"] = device;
+    body["playerInformation"] = getPlayerInfo();
+    body["idRequestList"] = idArray(requestIds);
+    send("/players/requests", RequestType::PUT, body, &WebService::onHttpRequestCompleted);
+}
+
+void WebService::saveFacebookInfo() {
+    if (!webServiceOn() || !FacebookCaller::isLoggedIn()) return;
+    Json::Value player = getPlayerInfo();
+    if (!member(member(player, "facebookInfo"), "name").isString()) {
+        CorvelLog::uLog("[WebService] the profile is as the server knows it; not sent");
+        return;
+    }
+    Json::Value body(Json::objectValue), device;
+    if (!gatedDevice(device, "saveFacebookInfo")) return;
+    body["playerInformation"] = player;
+    body["deviceInformation"] = device;
+    send("/statistics/facebookInfo", RequestType::POST, body, &WebService::saveFacebookInfoCallback);
+}
+
+void WebService::updateBoosterQuantity(int) {}
+void WebService::updateAllBoostersQuantity() {}
+void WebService::sendReferrer(const std::string&) {}
+
+// -------------------------------------------------------------- completions
+
+void WebService::onHttpRequestCompleted(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (!isFailure(doc)) CorvelLog::uLog("[WebService] %s answered", action_.c_str());
+}
+
+void WebService::statisticSendDeviceCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    CorvelLog::uLog("[WebService] the device report was answered (%s)", responseIs200(doc) ? "taken" : "refused");
+    saveMirrors(doc);
+}
+
+void WebService::statisticSendInvitedFriendsCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (!isFailure(doc)) saveMirrors(doc);
+}
+
+void WebService::saveFacebookInfoCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (!isFailure(doc)) saveMirrors(doc);
+}
+
+void WebService::sendRequestToFriendsCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    // A refusal with a JSON body (a 500 page, a rejected token) would lose
+    // the friends' request as surely as no answer: it is queued as well.
+    if (isFailure(doc) || !responseIs200(doc)) {
+        BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kFriendsRequest, badRequestCount_,
+                                                         requestJSONData_);
+        return;
+    }
+    saveMirrors(doc);
+}
+
+void WebService::saveDailyGiftCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    DailyGiftTarget& gift = OnlineTargets::dailyGift();
+    auto queueOrCancel = [&] {
+        if (gift.checkTimeOut()) {
+            BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kDailyGiftSave, badRequestCount_,
+                                                             requestJSONData_);
+        } else {
+            gift.cancelPrize();
+        }
+    };
+    if (isFailure(doc)) {
+        if (gift.isGiftPopUpOpen()) queueOrCancel();
+        return;
+    }
+    saveMirrors(doc);
+    if (!gift.isGiftPopUpOpen()) return;
+    if (!responseIs200(doc)) {
+        queueOrCancel();
+    } else if (!gift.checkTimeOut()) {
+        gift.givePrize();
+    }
+}
+
+void WebService::resendSaveDailyGiftCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    saveMirrors(doc);
+    if (!responseIs200(doc)) {
+        BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kDailyGiftSave, badRequestCount_,
+                                                         requestJSONData_);
+    }
+}
+
+void WebService::checkDailyGiftCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    saveMirrors(doc);
+    OnlineTargets::friends().updateFriendsLevels(doc);
+    const Json::Value& remaining = member(doc, "timeRemaining");
+    if (OnlineTargets::dailyGift().isWorldMapShown() && remaining.isIntegral()) {
+        OnlineTargets::dailyGift().checkTimeRemainingCallback(remaining.asInt64());
+    }
+}
+
+void WebService::loadFriendsLevelCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (!isFailure(doc)) OnlineTargets::friends().updateFriendsLevels(doc);
+}
+
+void WebService::updateHighscoreCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    saveMirrors(doc);
+    OnlineTargets::sync().synchronizeHighscores(doc);
+}
+
+void WebService::updatePlayerLevelCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    saveMirrors(doc);
+    OnlineTargets::sync().synchronizeHighscores(doc);
+}
+
+void WebService::syncPlayerStatusCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) {
+        FacebookCaller::removeLoading();
+        return;
+    }
+    saveMirrors(doc);
+    OnlineTargets::sync().sync(doc);
+}
+
+void WebService::playerStatusCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) return;
+    saveMirrors(doc);
+    OnlineTargets::sync().sync(doc);
+}
+
+void WebService::loadLeaderboardForLevelCallback(GameHttpClient*, GameHttpResponse* response) {
+    const Json::Value doc = getResponseJson(response);
+    if (isFailure(doc)) {
+        Json::Value own;
+        if (parse(requestJSONData_, own)) {
+            const Json::Value& level = member(own, "level");
+            if (level.isInt()) OnlineTargets::leaderboards().connectionError(level.asInt());
+        }
+        return;
+    }
+    OnlineTargets::leaderboards().saveAndCreateLeaderboard(doc);
+}

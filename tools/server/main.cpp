@@ -1,0 +1,137 @@
+// nocturna-server: the game's development web service (see README.md).
+
+#include "Server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+namespace {
+
+const char* kUsage =
+    "Usage: nocturna-server --port P --db FILE [options]\n"
+    "  --port P              port to listen on; 0 picks a free one and prints it\n"
+    "                        on the first line of stdout\n"
+    "  --db FILE             the SQLite database (created when missing)\n"
+    "  --config FILE         JSON file served as /Nocturna/Android/161/data.json\n"
+    "  --fault PATH:KIND:RATE  inject a fault on PATH ('*': every path); KIND is\n"
+    "                        slow, 500, notjson or drop; RATE from 0 to 1 (the\n"
+    "                        share of those requests that get it); repeatable\n"
+    "  --host ADDR           address to bind (default 127.0.0.1)\n"
+    "  --token-seconds N     lifetime of an issued token (default 3600)\n"
+    "  --slow-ms N           delay of a slow fault in milliseconds (default 3000)\n"
+    "  --quiet               no line per request on stderr\n"
+    "  --help                show this help\n"
+    "The client id and secret are the game's development ones unless\n"
+    "NOCTURNA_CLIENT_ID / NOCTURNA_CLIENT_SECRET are set. SIGTERM or SIGINT\n"
+    "stops the server cleanly.\n";
+
+bool parseInt(const char* s, long lo, long hi, long& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+std::string envOr(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+int bad(const std::string& text) {
+    std::fprintf(stderr, "nocturna-server: %s (try --help)\n", text.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ServerOptions o;
+    o.clientId = envOr("NOCTURNA_CLIENT_ID", "nocturnaapp");
+    o.clientSecret = envOr("NOCTURNA_CLIENT_SECRET", "devsecret");
+    bool portGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        long n = 0;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--port") {
+            if (!parseInt(value(), 0, 65535, n)) return bad("--port wants 0 to 65535");
+            o.port = static_cast<int>(n);
+            portGiven = true;
+        } else if (a == "--db") {
+            const char* v = value();
+            if (!v || !*v) return bad("--db wants a file");
+            o.dbPath = v;
+        } else if (a == "--config") {
+            const char* v = value();
+            if (!v || !*v) return bad("--config wants a file");
+            o.configPath = v;
+        } else if (a == "--fault") {
+            const char* v = value();
+            if (!v) return bad("--fault wants PATH:KIND:RATE");
+            Fault f;
+            std::string err;
+            if (!Fault::parse(v, f, err)) return bad(err);
+            o.faults.push_back(f);
+        } else if (a == "--host") {
+            const char* v = value();
+            if (!v || !*v) return bad("--host wants an address");
+            o.host = v;
+        } else if (a == "--token-seconds") {
+            if (!parseInt(value(), 1, 365L * 86400, n)) return bad("--token-seconds wants 1 or more");
+            o.tokenSeconds = n;
+        } else if (a == "--slow-ms") {
+            if (!parseInt(value(), 0, 600000, n)) return bad("--slow-ms wants 0 to 600000");
+            o.slowMillis = static_cast<int>(n);
+        } else if (a == "--quiet") {
+            o.logRequests = false;
+        } else {
+            return bad("unknown option '" + a + "'");
+        }
+    }
+    if (!portGiven) return bad("--port is needed");
+    if (o.dbPath.empty()) return bad("--db is needed");
+
+    // Signals go to one waiting thread only, never into the server's threads.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    NocturnaServer server;
+    std::string err;
+    if (!server.start(o, err)) {
+        std::fprintf(stderr, "nocturna-server: %s\n", err.c_str());
+        return 1;
+    }
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+    std::fprintf(stderr, "nocturna-server: listening on %s:%d, database %s\n", o.host.c_str(), server.port(),
+                 o.dbPath.c_str());
+
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        std::fprintf(stderr, "nocturna-server: stopping (signal %d)\n", sig);
+        server.stop();
+    });
+    server.run();
+    // run() also ends when the listener fails; let the waiter go then too.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    server.store().close();
+    std::fprintf(stderr, "nocturna-server: stopped\n");
+    return 0;
+}
