@@ -1,5 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include <unordered_map>
+
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -129,6 +131,22 @@ void AudioEngine::clearCalls() { backend().clearRecord(); }
 
 std::string AudioEngine::resolve(const std::string& name) {
     if (name.empty()) return "";
+    // A sound is played again and again under the same name (a piece
+    // landing, a swipe): what it resolved to is kept, misses included,
+    // until the search paths change.
+    static std::unordered_map<std::string, std::string> resolved;
+    static unsigned generation = 0;
+    if (generation != Resources::generation()) {
+        resolved.clear();
+        generation = Resources::generation();
+    }
+    if (auto it = resolved.find(name); it != resolved.end()) return it->second;
+    std::string p = lookUp(name);
+    resolved.emplace(name, p);
+    return p;
+}
+
+std::string AudioEngine::lookUp(const std::string& name) {
     std::string p = Resources::fullPath(name);
     if (!p.empty()) return p;
     const auto slash = name.rfind('/');

@@ -68,6 +68,8 @@ public:
 
     // The file a sound name stands for ("" when none), see the rule above.
     static std::string resolve(const std::string& name);
+    // The search behind resolve(), every time.
+    static std::string lookUp(const std::string& name);
 
     // Stops everything and closes the device (the app's exit).
     void end();

@@ -19,12 +19,19 @@ std::unordered_map<std::string, std::string>& found() {
     static std::unordered_map<std::string, std::string> f;
     return f;
 }
+unsigned& generationCounter() {
+    static unsigned g = 0;
+    return g;
+}
 } // namespace
 
 void Resources::setSearchPaths(std::vector<std::string> folders) {
     paths() = std::move(folders);
     found().clear();
+    ++generationCounter();
 }
+
+unsigned Resources::generation() { return generationCounter(); }
 const std::vector<std::string>& Resources::searchPaths() { return paths(); }
 
 std::string Resources::fullPath(const std::string& name) {

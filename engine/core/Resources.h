@@ -11,6 +11,9 @@ namespace engine {
 class Resources {
 public:
     static void setSearchPaths(std::vector<std::string> folders);
+    // Changes whenever the search paths do: callers that keep what they
+    // looked up keep it only for one generation.
+    static unsigned generation();
     static const std::vector<std::string>& searchPaths();
     // Full path of the first match, or "" when no folder has it.
     static std::string fullPath(const std::string& name);
