@@ -5,12 +5,12 @@
 // nocturna-sim, tests and bots play boards with it.
 
 #include "game/board/BoardEvent.h"
-#include "game/board/BoardHost.h"
+#include "game/board/ValueBoardHost.h"
 
 #include <string>
 #include <vector>
 
-class RecordingBoardHost : public BoardHost {
+class RecordingBoardHost : public ValueBoardHost {
 public:
     // The same records a recording board keeps (BoardEvent.h).
     using Event = BoardEvent;
@@ -20,11 +20,6 @@ public:
     double origin = 0;
     void startRecording();
 
-    int scoreValue = 0;
-    int movesValue = 0;
-    float seconds = -1;
-    bool timeIsOver = false;
-    bool over = false, lost = false, bonus = false;
     bool freeMove = false;
     bool tutorial = false;
     bool levelScreenCurrent = true;
@@ -39,19 +34,10 @@ public:
     // The director's visible size (the screen globals belong to the app).
     engine::Size screenSize() const override;
 
-    int score() const override { return scoreValue; }
-    void addScore(int points) override { scoreValue += points; }
-    int movesLeft() const override { return movesValue; }
-    void reduceMoves() override { --movesValue; }
-    bool levelOver() const override { return over; }
-    bool levelLost() const override { return lost; }
-    bool bonusShown() const override { return bonus; }
-    void setLevelOver(bool on) override { over = on; }
-    void setLevelLost(bool on) override { lost = on; }
-
-    float secondsLeft() const override { return seconds; }
-    bool timeOver() const override { return timeIsOver; }
-    void addHourglassSeconds(int s) override { seconds += static_cast<float>(s); }
+    // The level's end check of every host (the session's rules), and the
+    // collected order piece's label and sound.
+    void checkGameSituation(Board& board) override { BoardHost::checkGameSituation(board); }
+    void orderPieceArrived(int order, int left) override { BoardHost::orderPieceArrived(order, left); }
 
     void playSound(const std::string& name) override;
     void showMessage(const std::string& text, int size) override;
@@ -64,8 +50,6 @@ public:
     std::array<bool, 3> preLevelUsed{};
     PreLevelChoice preLevelBoosters() const override { return preLevel; }
     void preLevelBoostersUsed(const std::array<bool, 3>& placed) override { preLevelUsed = placed; }
-    std::vector<engine::Vec2> tutorialHighlight() const override { return {}; }
-    std::vector<int> tutorialColors() const override { return {}; }
 
     bool freeMoveActive() const override { return freeMove; }
     void endFreeMove() override {
@@ -73,11 +57,6 @@ public:
         ++freeMovesEnded;
     }
 
-    void setSessionValues(int score, int moves, float secondsLeft) override {
-        scoreValue = score;
-        movesValue = moves;
-        seconds = secondsLeft;
-    }
     void bonusStep(Board&) override { ++bonusSteps; }
 
     // ======== special effects, enemies and boosters (SpecialCombos.h) ===
@@ -92,7 +71,10 @@ public:
     void enemyAte(int type, int fromX, int fromY, int atX, int atY) override {
         record(Event::EnemyAte, type, fromX, fromY, atX, atY);
     }
-    void bombExploded(int x, int y) override { record(Event::BombExplosion, 0, x, y, -1, -1); }
+    void bombExploded(int x, int y) override {
+        ValueBoardHost::bombExploded(x, y);
+        record(Event::BombExplosion, 0, x, y, -1, -1);
+    }
     void effectEnded(const std::string& what) override {
         events.push_back({Event::EffectEnd, now(), what});
     }

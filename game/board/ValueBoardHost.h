@@ -3,7 +3,8 @@
 // score, moves, the level clock's seconds and the end-phase flags. No
 // screen, no sound, no records. A bot's look-ahead plays its copies of the
 // board with it; the end of a move only unlocks the copy (the look-ahead
-// wants the move's result, not the level's end).
+// wants the move's result, not the level's end). RecordingBoardHost adds
+// the records and the level's end check.
 
 #include "game/board/BoardHost.h"
 
@@ -12,11 +13,11 @@ public:
     int scoreValue = 0;
     int movesValue = 0;
     float seconds = -1;
-    bool over = false, lost = false;
-    // A time bomb reached 0 during the move.
+    bool timeIsOver = false;
+    bool over = false, lost = false, bonus = false;
+    // A time bomb went off.
     bool bombWentOff = false;
 
-    bool isLevelScreenCurrent() const override { return true; }
     float sizeM() const override { return 1; }
     engine::Size screenSize() const override { return {640, 960}; }
 
@@ -26,24 +27,20 @@ public:
     void reduceMoves() override { --movesValue; }
     bool levelOver() const override { return over; }
     bool levelLost() const override { return lost; }
-    bool bonusShown() const override { return false; }
+    bool bonusShown() const override { return bonus; }
     void setLevelOver(bool on) override { over = on; }
     void setLevelLost(bool on) override { lost = on; }
     float secondsLeft() const override { return seconds; }
+    bool timeOver() const override { return timeIsOver; }
     void addHourglassSeconds(int s) override { seconds += static_cast<float>(s); }
-
-    bool tutorialShowing() const override { return false; }
-    std::vector<engine::Vec2> tutorialHighlight() const override { return {}; }
-    std::vector<int> tutorialColors() const override { return {}; }
-    std::vector<engine::Vec2> tutorialSpecialElements() const override { return {}; }
-    void orderPieceArrived(int, int) override {}
-
-    void checkGameSituation(Board& board) override;
     void setSessionValues(int score, int moves, float secondsLeft) override {
         scoreValue = score;
         movesValue = moves;
         seconds = secondsLeft;
     }
+
+    // Nothing to show or collect.
+    void orderPieceArrived(int, int) override {}
+    void checkGameSituation(Board& board) override;
     void bombExploded(int, int) override { bombWentOff = true; }
-    void timeBombExplosionEnd() override {}
 };

@@ -25,6 +25,7 @@
 #include "game/board/BoardEffects.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/RecordingBoardHost.h"
+#include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/leveldata/LevelDesign.h"
 
@@ -217,6 +218,20 @@ protected:
     std::shared_ptr<engine::Scene> scene;
     RecordingBoardHost host;
     std::shared_ptr<Board> board;
+};
+
+// A board test with the game's own special effects, combinations and
+// boosters installed.
+class GameEffectsTest : public BoardTest {
+protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        SpecialCombos::install();
+    }
+    void TearDown() override {
+        BoardEffects::install(nullptr);
+        BoardTest::TearDown();
+    }
 };
 
 } // namespace kit

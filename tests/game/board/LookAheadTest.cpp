@@ -12,16 +12,8 @@ namespace {
 
 using kit::BoardTest;
 
-class LookAheadTest : public BoardTest {
+class LookAheadTest : public kit::GameEffectsTest {
 protected:
-    void SetUp() override {
-        BoardTest::SetUp();
-        SpecialCombos::install();
-    }
-    void TearDown() override {
-        BoardEffects::install(nullptr);
-        BoardTest::TearDown();
-    }
 
     // The board level construction builds, values only.
     Board& build(int level, uint64_t seed) {

@@ -39,17 +39,7 @@ TEST(PlayerActionText, SwapsReadBackAsWritten) {
     EXPECT_EQ(PlayerAction::wand({{1, 1}, {2, 1}}).text(), "wand 1,1;2,1");
 }
 
-class PlayerActionTest : public BoardTest {
-protected:
-    void SetUp() override {
-        BoardTest::SetUp();
-        SpecialCombos::install();
-    }
-    void TearDown() override {
-        BoardEffects::install(nullptr);
-        BoardTest::TearDown();
-    }
-};
+using PlayerActionTest = kit::GameEffectsTest;
 
 TEST_F(PlayerActionTest, EachIsTakenOrRefusedWithoutAChange) {
     auto rows = quietRows();
