@@ -128,7 +128,7 @@ void WorldMap::initMap() {
     Director::getInstance().getTouchDispatcher().addBackKeyHandler(this, [weak] {
         auto self = weak.lock();
         if (!self) return false;
-        static_cast<WorldMap*>(self.get())->showQuitPopUp();
+        static_cast<WorldMap*>(self.get())->onBackKey();
         return true;
     });
     initVariables();
@@ -471,6 +471,17 @@ void WorldMap::showAskFriendsPopUp() {
 
 bool WorldMap::isQuitPopUpOpen() const { return alive(quitPopUp_); }
 
+void WorldMap::onBackKey() {
+    // Open dialogs take the key before the map does; whatever else is open
+    // over the map closes first. Only the bare map offers to quit.
+    if (settings_ && settings_->isOpen()) {
+        settings_->hideSettings();
+        return;
+    }
+    if (anyPopUpOpen()) return;
+    showQuitPopUp();
+}
+
 void WorldMap::showQuitPopUp() {
     if (alive(quitPopUp_)) return;
     auto popup = PopUp::create(0.55f, PopUp::StyleSmall, PopUp::OpenFromTop);
@@ -482,11 +493,12 @@ void WorldMap::showQuitPopUp() {
     GameManager::fitFontInBox(title, {plate->getContentSize().width * 1.8f * 0.9f,
                                       plate->getContentSize().height * 1.8f * 0.9f});
     std::weak_ptr<PopUp> weak = popup;
-    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.5f},
-                     [weak](Node* sender) {
-                         if (auto p = weak.lock()) p->closePopUpByButton(sender);
-                     },
-                     PopUp::ButtonStyle().caption("Play", 80).tag(-1));
+    // Back to the map: the button and the back key say so.
+    popup->setBackButton(popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.5f},
+                                          [weak](Node* sender) {
+                                              if (auto p = weak.lock()) p->closePopUpByButton(sender);
+                                          },
+                                          PopUp::ButtonStyle().caption("Cancel", 80).tag(-1)));
     popup->addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.25f},
                      [weak](Node*) {
                          auto p = weak.lock();
