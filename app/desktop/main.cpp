@@ -10,6 +10,7 @@
 #include "game/bridge/DesktopBridge.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
+#include "game/ui/Notice.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpGallery.h"
 
@@ -181,7 +182,15 @@ int main(int argc, char** argv) {
     engine::Random::seedFromOS();
     // The desktop stand-in for the Android side: the log file, the analytics
     // file, device facts; CorvelLog becomes the engine's log.
-    DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
+    // What the desktop cannot do (share, log in) and where feedback goes is
+    // told to the player in a notice.
+    const char* feedbackTo = std::getenv("NOCTURNA_FEEDBACK_ADDRESS");
+    DesktopBridge::start({.writeFiles = true,
+                          .verbose = o.verbose,
+                          .openMail = !o.headless && o.screenshot.empty(),
+                          .feedbackAddress = feedbackTo && *feedbackTo ? feedbackTo
+                                                                       : DesktopBridge::kDefaultFeedbackAddress,
+                          .notice = [](const std::string& text) { Notice::show(text); }});
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;

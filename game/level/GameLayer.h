@@ -206,6 +206,10 @@ public:
     void updateUpFreeMoveLabel();
     void updateUpBroomLabel();
     void updateUpBoosterLabels();
+    // The booster bar's button of `index` (null before the bar exists).
+    engine::MenuItemToggle* getBoosterButton(int index) const {
+        return index >= 0 && index < 4 ? boosterButtons_[size_t(index)] : nullptr;
+    }
     void enablePowerUpButtons();
     void disablePowerUpButtons();
     void removePowerUpDescription();

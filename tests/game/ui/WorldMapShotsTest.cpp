@@ -25,6 +25,7 @@
 #include "game/ui/Congratulations.h"
 #include "game/ui/FeedbackPopUp.h"
 #include "game/ui/LevelPopUp.h"
+#include "game/ui/Notice.h"
 #include "game/ui/PanZoomLayer.h"
 #include "game/ui/PopUpShareRating.h"
 #include "game/ui/RatingPopUp.h"
@@ -225,6 +226,16 @@ TEST_F(WorldMapShotsTest, EveryPopUpAroundTheMap) {
     game()->magicBookSelected = true;
     auto level = LevelPopUp::create();
     popUpShot(level, "popup-level");
+    // A booster with none left: greyed, "0", and a tap says why nothing happens.
+    auto spent = LevelPopUp::create();
+    m->addChild(spent, 20);
+    clock().runFor(0.7);
+    spent->activeFirePlusCrystal();
+    clock().runFor(0.3);
+    ASSERT_NE(Notice::current(), nullptr);
+    shot("popup-level-none-left");
+    spent->closePopUp(PopUp::CloseAtOnce);
+    Notice::current()->removeFromParent();
     game()->currentLevel = 10;
     popUpShot(LevelPopUp::create(), "popup-level-10");
     game()->currentLevel = 10005;
