@@ -296,13 +296,11 @@ Vec2 WorldMap::cameraTarget(Vec2 p) const {
 
 Vec2 WorldMap::stayOnBounds(float x, float y) const {
     const float W = static_cast<float>(mapWidth_), H = static_cast<float>(mapHeight_);
-    const float s = container_->getScaleX();
-    const float c = W * 0.025f * s;
-    if (x > c) x = 0;
-    if (x < screenW - s * W - c) x = screenW - container_->getScaleX() * W;
-    if (y > c) y = 0;
-    if (y < screenH - s * H - c) y = screenH - container_->getScaleY() * H;
-    return {x, y};
+    // The map always covers the screen: no strip past its edge shows, however
+    // little (a camera centred on a level near the edge stops at the edge).
+    const float sx = container_->getScaleX(), sy = container_->getScaleY();
+    const float minX = std::min(0.0f, screenW - sx * W), minY = std::min(0.0f, screenH - sy * H);
+    return {std::clamp(x, minX, 0.0f), std::clamp(y, minY, 0.0f)};
 }
 
 void WorldMap::cameraFocusOnLevel(int k) {
