@@ -232,6 +232,15 @@ engine::MenuItem* PopUp::addButton(const std::string& normal, const std::string&
     return item.get();
 }
 
+void PopUp::setButtonCaption(int tag, const std::string& text) {
+    auto* label = dynamic_cast<engine::Label*>(getChildByTag(tag + 1));
+    auto* item = menu_ ? dynamic_cast<engine::MenuItemSprite*>(menu_->getChildByTag(tag)) : nullptr;
+    if (!label) return;
+    label->setScale(1);
+    label->setString(text);
+    if (item && item->getNormalImage()) fitCaption(label, item->getNormalImage(), item->getScaleX(), item->getScaleY());
+}
+
 engine::MenuItem* PopUp::addToggleButton(const std::string& first, const std::string& second, engine::Vec2 pos,
                                          ButtonAction action, const ToggleStyle& style) {
     if (!toggles_) {

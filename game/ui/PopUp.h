@@ -231,6 +231,10 @@ public:
     engine::MenuItem* addButton(const std::string& normal, const std::string& pressed, engine::Vec2 pos,
                                 ButtonAction action, const ButtonStyle& style = ButtonStyle());
 
+    // A new caption for the button of `tag` (its label has tag + 1), fitted
+    // to the button's face as the first one was.
+    void setButtonCaption(int tag, const std::string& text);
+
     // ---- two-state buttons in their own menu (z 7). State 0 shows `first`,
     // state 1 `second` (tinted grey unless `secondTint` says otherwise).
     // The action gets the toggle; getToggleState(tag) reads it.

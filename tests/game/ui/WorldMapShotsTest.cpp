@@ -301,6 +301,20 @@ TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
     clock().runFor(0.7);
     expectTextsInside(s->getConfigPopUp());
     shot("settings-popup");
+    // Both captions of the notifications switch sit on its button.
+    for (int press = 0; press < 2; ++press) {
+        s->setNotifications();
+        PopUp* config = s->getConfigPopUp();
+        ASSERT_NE(config, nullptr);
+        const engine::Node* button = config->getMenu()->getChildByTag(Settings::kTagNotifications);
+        const engine::Node* caption = config->getChildByTag(Settings::kTagNotifications + 1);
+        ASSERT_TRUE(button && caption);
+        const engine::Rect face = worldBox(button), text = worldBox(caption);
+        EXPECT_GE(text.minX(), face.minX()) << press;
+        EXPECT_LE(text.maxX(), face.maxX()) << press;
+    }
+    shot("settings-popup-notifications-off");
+    s->setNotifications();
     s->getConfigPopUp()->closePopUp(PopUp::CloseAtOnce);
     s->openTutorialFromRight();
     for (int page = 0; page < Settings::kHelpPages; ++page) {
