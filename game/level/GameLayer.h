@@ -173,6 +173,8 @@ public:
     void buildHudOrderMission();
     void createMissionHudEnemies();
     void showMissionBanner();
+    // Wraps a text of several lines as narrowly as its line count allows.
+    static void balanceLines(engine::Label& label);
     void removeMissionBanner();
     void playPopUpOut();
     void boardMovementToEnter();

@@ -339,9 +339,12 @@ void LevelPopUp::explainLevel() {
     p->addLabel("+", {0.5f, 0.6f}, 50, LabelStyle().font(kScriptFont).color(kBrown).noShadow());
     const bool time = LevelDesign::getLevelLimiter(level_) == 1;
     p->addImage(time ? "SellHourGlass.png" : "Sell5Moves.png", {0.62f, 0.6f});
-    const float width = p->getBackgroundSize().width * 0.84f;
-    p->addLabel(time ? m.time : m.moves, {0.5f, 0.2f}, 25,
-                LabelStyle().font(kScriptFont).color(kBrown).noShadow().wrap({width, 120 * sizeM}));
+    // The words hang from just under the pictures and keep clear of the
+    // frame below: two or three lines, shrunk when they would not fit.
+    const float width = p->getBackgroundSize().width * 0.8f;
+    Label* words = p->addLabel(time ? m.time : m.moves, {0.5f, 0.42f}, 25,
+                               LabelStyle().font(kScriptFont).color(kBrown).noShadow().anchor({0.5f, 1}).wrap({width, 0}));
+    GameManager::fitFontInBox(words, {width, p->getBackgroundSize().height * 0.3f});
     addChild(p, kSubPopUpZ, kTagExplanation);
     explanation_ = p;
 }

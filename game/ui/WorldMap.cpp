@@ -488,8 +488,9 @@ void WorldMap::showQuitPopUp() {
     popup->addImage("PopUpStrips.png", {0.8f, 0.88f}, PopUp::ImageStyle().scale(0.6f, 1));
     Sprite* plate = popup->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
     Label* title = popup->addLabel("Quit Game", {0.49f, 0.89f}, 48, Color3B::white());
-    GameManager::fitFontInBox(title, {plate->getContentSize().width * 1.8f * 0.9f,
-                                      plate->getContentSize().height * 1.8f * 0.9f});
+    // A margin inside the plate's rim on every side.
+    GameManager::fitFontInBox(title, {plate->getContentSize().width * 1.8f * 0.76f,
+                                      plate->getContentSize().height * 1.8f * 0.7f});
     std::weak_ptr<PopUp> weak = popup;
     // Back to the map: the button and the back key say so.
     popup->setBackButton(popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.5f},
