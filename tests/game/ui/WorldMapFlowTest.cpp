@@ -223,3 +223,44 @@ TEST_F(WorldMapFlowTest, TheBackKeyClosesTheTopmostDialogAndQuitsOnlyFromTheBare
         }
     }
 }
+
+// A window resized on the map lays the map out again for its new shape; in
+// a level the board keeps its layout (fitted into the window) until the
+// level ends, and the map after it takes the new shape.
+TEST_F(WorldMapFlowTest, AResizedWindowLaysOutTheMapAgainAndALevelAfterItEnds) {
+    auto& d = engine::Director::getInstance();
+    d.setFrameSize({720, 1280});
+    setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1365);
+    d.setResizeHandler([](engine::Size v) {
+        GameApp::getInstance().windowResized(static_cast<int>(v.width), static_cast<int>(v.height));
+    });
+    openMap();
+    const WorldMap* before = map();
+    d.resizeFrame({1280, 720}); // landscape: the design size between bars
+    d.resizeFrame({1920, 1080}); // the same shape again: no second rebuild
+    runFor(2);
+    ASSERT_NE(map(), nullptr);
+    EXPECT_NE(map(), before);
+    EXPECT_EQ(screenH, 1024);
+    EXPECT_NEAR(d.getLayoutSize().height, 1024, 0.01);
+    EXPECT_NEAR(d.getRunningScene()->getContentSize().height, 1024, 0.01);
+
+    playFromMap(1);
+    ASSERT_TRUE(game()->inGameLayer());
+    const engine::Node* level = game()->getGameLayer();
+    d.resizeFrame({720, 1280}); // back to the tall phone during play
+    runFor(2);
+    EXPECT_EQ(game()->getGameLayer(), level); // the level goes on as it was
+    EXPECT_EQ(screenH, 1024);
+    EXPECT_NEAR(d.getLayoutSize().height, 1024, 0.01);
+    game()->levelOver = true;
+    game()->gameLose();
+    runFor(2);
+    auto* lose = levelPopUp<GameLosePopUp>(GameLayer::kTagLosePopUp);
+    ASSERT_NE(lose, nullptr);
+    tap(lose->getMenu()->getChildByTag(GameLosePopUp::kTagClose));
+    runFor(2);
+    ASSERT_TRUE(game()->inWorldMap());
+    EXPECT_EQ(screenH, 1365);
+    EXPECT_NEAR(d.getLayoutSize().height, 1365.333f, 0.01);
+}
