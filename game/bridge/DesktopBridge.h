@@ -28,6 +28,11 @@
 #include <mutex>
 #include <string>
 
+// Where players' feedback goes: a build setting (-DNOCTURNA_FEEDBACK_ADDRESS=...).
+#ifndef NOCTURNA_FEEDBACK_ADDRESS
+#define NOCTURNA_FEEDBACK_ADDRESS "feedback@nocturna.example"
+#endif
+
 class DesktopBridge : public JavaBackend {
 public:
     struct Options {
@@ -40,7 +45,7 @@ public:
         // Shows the player a short message (the game's notice).
         std::function<void(const std::string&)> notice;
     };
-    static constexpr const char* kDefaultFeedbackAddress = "feedback@nocturna-game.com";
+    static constexpr const char* kDefaultFeedbackAddress = NOCTURNA_FEEDBACK_ADDRESS;
     static constexpr const char* kNoSocialShare =
         "Nothing was shared: this desktop game has no social network to share with.";
     static constexpr const char* kNoSocialLogin =

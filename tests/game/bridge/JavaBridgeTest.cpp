@@ -345,7 +345,7 @@ TEST(DesktopBridgeNotices, OnlyAPlainAddressGoesIntoTheMailLink) {
         const char* address;
         bool plain;
     };
-    for (const Case& c : {Case{"feedback@nocturna-game.com", true}, Case{"a.b+c_d%e@x.y", true}, Case{"", false},
+    for (const Case& c : {Case{"feedback@nocturna.example", true}, Case{"a.b+c_d%e@x.y", true}, Case{"", false},
                           Case{"no-at-sign", false}, Case{"@x.y", false}, Case{"a@", false}, Case{"a@b@c", false},
                           Case{"a@b.c?cc=evil@x.y", false}, Case{"a b@c.d", false}, Case{"--help@x.y;rm", false}})
         EXPECT_EQ(DesktopBridge::isPlainMailAddress(c.address), c.plain) << c.address;
