@@ -13,6 +13,7 @@
 #include "game/start/GameApp.h"
 #include "game/online/GameHttpClient.h"
 #include "game/online/OnlineConfig.h"
+#include "game/ui/Notice.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/PopUpGallery.h"
 
@@ -36,7 +37,8 @@ const char* kUsage =
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after the last frame, save it as a PNG (implies a\n"
     "                      drawing backend; offscreen when there is no display)\n"
-    "  --size WxH          window size in pixels (default 720x1280 scaled to the screen)\n"
+    "  --size WxH          window size in pixels (default 720x1280); a size larger\n"
+    "                      than the screen is shrunk to fit it, keeping its shape\n"
     "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
     "  --realtime          with --headless: pace frames at 60 per second of wall\n"
     "                      time (so a headless run can wait for the network)\n"
@@ -192,18 +194,22 @@ int parse(int argc, char** argv, Options& o) {
     return -1;
 }
 
-// The default window plays a 720 x 1280 phone, shrunk to fit a smaller
-// screen. Without a real screen (offscreen, dummy) the size stays.
+// The window plays a 720 x 1280 phone unless --size says otherwise; a
+// window larger than the screen is shrunk, keeping its shape, to fit it.
+// Without a real screen (offscreen, dummy) the size stays.
 void fitToDisplay(Options& o) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return;
     int dw = 0, dh = 0;
     if (!engine::sdlUsableDisplaySize(dw, dh)) return;
-    // Leave room for the window's title bar.
-    const double scale = std::min({1.0, dw / static_cast<double>(o.width), (dh - 40) / static_cast<double>(o.height)});
-    if (scale >= 1.0 || scale <= 0) return;
-    o.width = std::max(100, static_cast<int>(std::lround(o.width * scale)));
-    o.height = std::max(100, static_cast<int>(std::lround(o.height * scale)));
+    const engine::Size want{static_cast<float>(o.width), static_cast<float>(o.height)};
+    const engine::Size got = engine::Director::fitWindowSize(want, {static_cast<float>(dw), static_cast<float>(dh)});
+    if (got.width == want.width && got.height == want.height) return;
+    o.width = std::max(100, static_cast<int>(got.width));
+    o.height = std::max(100, static_cast<int>(got.height));
+    if (o.sizeGiven)
+        std::fprintf(stderr, "nocturna: %dx%d does not fit the screen (%dx%d); the window is %dx%d\n",
+                     static_cast<int>(want.width), static_cast<int>(want.height), dw, dh, o.width, o.height);
 }
 
 // Opens the sample popup once the first scene after loading has faded in.
@@ -228,7 +234,7 @@ int main(int argc, char** argv) {
     Options o;
     int code = parse(argc, argv, o);
     if (code >= 0) return code;
-    if (!o.headless && !o.sizeGiven) fitToDisplay(o);
+    if (!o.headless) fitToDisplay(o);
 
     // One game per profile: a second copy plays, but saves nothing, so it
     // can never overwrite the first copy's progress; the player is told on
@@ -240,7 +246,15 @@ int main(int argc, char** argv) {
     engine::Random::seedFromOS();
     // The desktop stand-in for the Android side: the log file, the analytics
     // file, device facts; CorvelLog becomes the engine's log.
-    DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
+    // What the desktop cannot do (share, log in) and where feedback goes is
+    // told to the player in a notice.
+    const char* feedbackTo = std::getenv("NOCTURNA_FEEDBACK_ADDRESS");
+    DesktopBridge::start({.writeFiles = true,
+                          .verbose = o.verbose,
+                          .openMail = !o.headless && o.screenshot.empty(),
+                          .feedbackAddress = feedbackTo && *feedbackTo ? feedbackTo
+                                                                       : DesktopBridge::kDefaultFeedbackAddress,
+                          .notice = [](const std::string& text) { Notice::show(text); }});
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
     DesktopBridge::supplyDeviceIds();
     OnlineConfig::loadFromEnvironment();

@@ -27,6 +27,8 @@ public:
     virtual void onEnterBackground() = 0;
     virtual void onEnterForeground() = 0;
     virtual void onMouseWheel(Vec2 pixel, float amount) { (void)pixel; (void)amount; }
+    // The window's drawable area changed size (pixels).
+    virtual void onFrameResized(Size pixels) { (void)pixels; }
 };
 
 struct BackendConfig {

@@ -41,6 +41,7 @@ void Director::reset() {
     d.paused_ = false;
     d.ended_ = false;
     d.frameHooks_.clear();
+    d.resize_ = nullptr;
 }
 
 // ------------------------------------------------------------------ scenes
@@ -53,6 +54,7 @@ void Director::replaceScene(ScenePtr scene) {
     running_ = std::move(scene);
     if (old && old->isRunning()) old->onExit();
     if (old) old->cleanup();
+    layout_ = getVisibleSize(); // a new scene is laid out for the frame as it is now
     if (!running_->isRunning()) running_->onEnter();
 }
 
@@ -99,25 +101,59 @@ uint8_t Director::transitionOverlayOpacity() const {
 
 void Director::setFrameSize(Size pixels) {
     if (pixels.width > 0 && pixels.height > 0) frame_ = pixels;
+    layout_ = getVisibleSize();
+}
+
+void Director::resizeFrame(Size pixels) {
+    if (pixels.width <= 0 || pixels.height <= 0) return;
+    if (pixels.width == frame_.width && pixels.height == frame_.height) return;
+    const Size before = getVisibleSize();
+    frame_ = pixels;
+    const Size visible = getVisibleSize();
+    if (std::fabs(visible.width - before.width) < 0.5f && std::fabs(visible.height - before.height) < 0.5f) return;
+    if (resize_) resize_(visible);
+    else layout_ = visible; // nobody to rebuild anything: the scene takes the new size as it is
+}
+
+Size Director::fitWindowSize(Size requested, Size usable, float titleBar) {
+    if (requested.width <= 0 || requested.height <= 0) return requested;
+    const float roomH = usable.height - titleBar;
+    if (usable.width <= 0 || roomH <= 0) return requested;
+    const float scale = std::min({1.0f, usable.width / requested.width, roomH / requested.height});
+    if (scale >= 1.0f) return requested;
+    return {std::max(1.0f, std::floor(requested.width * scale)), std::max(1.0f, std::floor(requested.height * scale))};
 }
 
 void Director::setDesignResolutionSize(float width, float height) {
     if (width > 0 && height > 0) design_ = {width, height};
+    layout_ = getVisibleSize();
 }
 
-float Director::getFrameScale() const { return frame_.width / design_.width; }
+float Director::getFrameScale() const {
+    return std::min(frame_.width / layout_.width, frame_.height / layout_.height);
+}
 
 Size Director::getVisibleSize() const {
+    // A frame wider than the design shows the design whole, between bars.
+    if (frame_.height * design_.width < frame_.width * design_.height) return design_;
     // Fixed width: all of the design width shows, the height follows.
-    return {design_.width, frame_.height / getFrameScale()};
+    return {design_.width, frame_.height * design_.width / frame_.width};
+}
+
+Rect Director::getViewportPixels() const {
+    const float s = getFrameScale();
+    const float w = layout_.width * s, h = layout_.height * s;
+    return {(frame_.width - w) / 2, (frame_.height - h) / 2, w, h};
 }
 
 Affine Director::worldToPixels() const {
-    float s = getFrameScale();
+    const float s = getFrameScale();
+    const Rect port = getViewportPixels();
     Affine m;
     m.a = s;
     m.d = -s;
-    m.ty = frame_.height;
+    m.tx = port.origin.x;
+    m.ty = port.origin.y + port.size.height;
     return m;
 }
 
@@ -141,14 +177,19 @@ void Director::drawScene() {
     if (r.isNull()) return;
     r.setViewTransform(worldToPixels());
     r.clear(clearColor_);
+    // Between bars, nothing of the scene may spill onto them.
+    const Rect port = getViewportPixels();
+    const bool letterboxed = port.size.width < frame_.width - 0.5f || port.size.height < frame_.height - 0.5f;
+    if (letterboxed) r.pushClip(Rect(0, 0, layout_.width, layout_.height));
     if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
     if (uint8_t a = transitionOverlayOpacity()) {
-        Size v = getVisibleSize();
+        Size v = layout_;
         Vec2 q[4] = {{0, 0}, {v.width, 0}, {v.width, v.height}, {0, v.height}};
         Color4B c(transition_.color, a);
         Color4B cs[4] = {c, c, c, c};
         r.fillQuad(q, cs);
     }
+    if (letterboxed) r.popClip();
     backend_->present();
 }
 

@@ -1,8 +1,14 @@
 #pragma once
 // The director runs the show: the running scene and scene changes (with a
 // fade), the game clock, input and drawing through a backend, and the screen
-// geometry (the design resolution with a fixed width: the visible width is
-// the design width, the visible height follows the frame's aspect).
+// geometry. The visible size follows the design resolution with a fixed
+// width (the visible width is the design width, the visible height follows
+// the frame's aspect) as long as the frame is at least as tall as the
+// design; a wider frame (a landscape window) shows the whole design size,
+// centred between bars. A scene keeps the size it was laid out for: when
+// the window is resized, the running scene is fitted into the new frame
+// (centred, bars where it does not fill it) until a new scene replaces it,
+// and the resize handler may rebuild it for the new size.
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Scene.h"
@@ -46,14 +52,27 @@ public:
     bool hasEnded() const { return ended_; }
 
     // ---------------------------------------------------------- geometry
+    // Sets the frame and lays everything out for it at once (start-up, tests).
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frame_; }
+    // The window changed size: the running scene stays as laid out, fitted
+    // into the new frame; the handler (when set) hears of a new visible size.
+    void resizeFrame(Size pixels);
+    void setResizeHandler(std::function<void(Size visible)> fn) { resize_ = std::move(fn); }
+    // A window of `requested` pixels shrunk, keeping its shape, to fit
+    // `usable` (the screen less its panels) with `titleBar` pixels above it;
+    // a window that fits stays as asked.
+    static Size fitWindowSize(Size requested, Size usable, float titleBar = 40);
+    // The visible size the running scene was laid out for.
+    Size getLayoutSize() const { return layout_; }
+    // The frame's pixel rectangle (origin top-left) the scene is drawn in.
+    Rect getViewportPixels() const;
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return design_; }
     Size getVisibleSize() const;
     Size getWinSize() const { return getVisibleSize(); }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
-    // Pixels per point of the frame.
+    // Pixels per point of the frame (for the laid-out size).
     float getFrameScale() const;
     // Resource pixels per point (2 for the largest resolution class).
     void setContentScaleFactor(float f) { contentScale_ = f > 0 ? f : 1; }
@@ -93,6 +112,7 @@ public:
     void onTouchEnded(int id, Vec2 pixel) override;
     void onBackKey() override;
     void onQuitRequested() override { end(); }
+    void onFrameResized(Size pixels) override { resizeFrame(pixels); }
     void onEnterBackground() override;
     void onEnterForeground() override;
     void onMouseWheel(Vec2 pixel, float amount) override;
@@ -115,6 +135,8 @@ private:
     } transition_;
     Size frame_{768, 1024};
     Size design_{768, 1024};
+    Size layout_{768, 1024};
+    std::function<void(Size)> resize_;
     float contentScale_ = 1;
     bool paused_ = false;
     bool ended_ = false;

@@ -8,12 +8,14 @@
 #include "engine/core/Log.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "game/board/BoardHelper.h"
 #include "game/board/BoardHost.h"
 #include "game/board/BoardSnapshot.h"
 #include "game/board/OrbPictures.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Cell size when the piece picture cannot be measured (no resources).
@@ -164,11 +166,42 @@ std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options) {
     return board;
 }
 
+namespace {
+
+// The pieces' layer shows its pieces only inside the board's cells: pieces
+// dropping in above the board, or pushed past its edge, stay out of the sky
+// and the displays around it. The rectangle is in the layer's own points,
+// so it moves with the board when the board slides in or out.
+class OrbClipLayer : public engine::Layer {
+public:
+    void clipTo(engine::Rect local) {
+        clip_ = local;
+        clipping_ = local.size.width > 0 && local.size.height > 0;
+    }
+
+protected:
+    void beforeChildren(engine::Renderer& r, const DrawState& s) override {
+        if (!clipping_) return;
+        const engine::Vec2 a = s.world.apply(clip_.origin);
+        const engine::Vec2 b = s.world.apply({clip_.maxX(), clip_.maxY()});
+        r.pushClip(engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+    }
+    void afterChildren(engine::Renderer& r, const DrawState&) override {
+        if (clipping_) r.popClip();
+    }
+
+private:
+    engine::Rect clip_;
+    bool clipping_ = false;
+};
+
+} // namespace
+
 void Board::buildCommon(const Options& options) {
     effects_ = options.effects ? options.effects : &BoardEffects::current();
     pictures_ = options.pictures;
     boardLayer_ = engine::Layer::create();
-    orbLayer_ = engine::Layer::create();
+    orbLayer_ = std::make_shared<OrbClipLayer>();
     overLayer_ = engine::Layer::create();
     boardLayer_->setTag(kBoardLayerTag);
     orbLayer_->setTag(kOrbLayerTag);
@@ -231,6 +264,9 @@ void Board::placeLayers() {
     int by = hgt - cellSize / 2 - (hgt - 9 * cellSize) / 2;
     for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
         layer->setPosition(static_cast<float>(bx), static_cast<float>(by));
+    // Cell (0, 0) is centred on the layer's origin; the rows go down.
+    const float c = static_cast<float>(cellSize);
+    if (auto* clip = dynamic_cast<OrbClipLayer*>(orbLayer_.get())) clip->clipTo({-c / 2, -8.5f * c, 9 * c, 9 * c});
     for (auto& orb : grid_) {
         orb.adjustPosition();
         orb.placeFloor();

@@ -18,7 +18,12 @@
 #include <random>
 #include <sstream>
 
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -132,6 +137,10 @@ JavaValue DesktopBridge::facebookCall(const JavaCall& call) {
         v.z = hasConnectivity();
     } else if (is(call, "justLogin")) {
         CorvelLog::uLog("[Desktop] no social network on the desktop; login ends without a session");
+        say(kNoSocialLogin);
+    } else if (is(call, "tryPostLevelCompleted") || is(call, "tryPostWinBooster")) {
+        CorvelLog::uLog("[Desktop] no social network on the desktop; %s shares nothing", call.method);
+        say(kNoSocialShare);
     } else if (call.result == JavaResult::Void) {
         CorvelLog::uLog("[Desktop] social network: %s ignored, no session", describe(call).c_str());
     }
@@ -164,11 +173,54 @@ JavaValue DesktopBridge::activityCall(const JavaCall& call) {
         v.s = NOCTURNA_VERSION;
     } else if (is(call, "canShowRating")) {
         v.z = true;
+    } else if (is(call, "sendFeedbackEmail")) {
+        feedback();
     } else {
         // Notifications, rating, feedback, messages: nothing to show here.
         CorvelLog::uLog("[Desktop] %s", describe(call).c_str());
     }
     return v;
+}
+
+void DesktopBridge::say(const std::string& text) const {
+    if (options_.notice) options_.notice(text);
+}
+
+bool DesktopBridge::isPlainMailAddress(const std::string& a) {
+    const auto at = a.find('@');
+    if (a.empty() || a.size() > 254 || at == std::string::npos || at == 0 || at + 1 >= a.size() ||
+        a.find('@', at + 1) != std::string::npos)
+        return false;
+    for (char c : a) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        std::strchr("@._%+-", c) != nullptr;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string DesktopBridge::feedbackNotice(const std::string& address, bool mailOpened) {
+    return (mailOpened ? "Your mail program opens: write to us at " : "Write to us at ") + address +
+           " - thank you!";
+}
+
+void DesktopBridge::feedback() {
+    const std::string address =
+        isPlainMailAddress(options_.feedbackAddress) ? options_.feedbackAddress : kDefaultFeedbackAddress;
+    bool opened = false;
+    if (options_.openMail) {
+        // No shell: the program and one fixed-form argument.
+        const std::string link = "mailto:" + address + "?subject=Nocturna%20feedback";
+        char program[] = "xdg-open";
+        std::vector<char> arg(link.begin(), link.end());
+        arg.push_back('\0');
+        char* argv[] = {program, arg.data(), nullptr};
+        pid_t pid = 0;
+        opened = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0;
+        if (opened) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach(); // no zombie left behind
+    }
+    CorvelLog::uLog("[Desktop] feedback to %s%s", address.c_str(), opened ? " (mail program asked)" : "");
+    say(feedbackNotice(address, opened));
 }
 
 void DesktopBridge::writeLog(const std::string& line) {

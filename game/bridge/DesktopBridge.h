@@ -12,6 +12,11 @@
 //   (and stderr when verbose); analytics events are appended as JSON lines
 //   to "analytics.jsonl" there; notifications and rating requests are
 //   logged.
+// - what the desktop cannot do is said, not swallowed: feedback opens the
+//   desktop's mail handler on a "mailto:" address (when allowed) and the
+//   player is told where to write; sharing and logging in, which need the
+//   social network, tell the player that this game has none. The words go
+//   to the notice sink the game installs (nothing is shown without one).
 // Until files are switched on (the desktop game does that at start, tests
 // and tools do not) log lines go to stderr and analytics only to the log.
 // Unknown methods answer the zero value, as a missing Java method would.
@@ -19,15 +24,32 @@
 #include "game/bridge/JavaBridge.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+
+// Where players' feedback goes: a build setting (-DNOCTURNA_FEEDBACK_ADDRESS=...).
+#ifndef NOCTURNA_FEEDBACK_ADDRESS
+#define NOCTURNA_FEEDBACK_ADDRESS "feedback@nocturna.example"
+#endif
 
 class DesktopBridge : public JavaBackend {
 public:
     struct Options {
         bool writeFiles = false; // the log file and the analytics file
         bool verbose = false;    // log lines to stderr as well as to the file
+        bool openMail = false;   // feedback starts the desktop's mail handler (xdg-open)
+        // Where feedback is written to (a setting; NOCTURNA_FEEDBACK_ADDRESS
+        // overrides it for the desktop game).
+        std::string feedbackAddress = kDefaultFeedbackAddress;
+        // Shows the player a short message (the game's notice).
+        std::function<void(const std::string&)> notice;
     };
+    static constexpr const char* kDefaultFeedbackAddress = NOCTURNA_FEEDBACK_ADDRESS;
+    static constexpr const char* kNoSocialShare =
+        "Nothing was shared: this desktop game has no social network to share with.";
+    static constexpr const char* kNoSocialLogin =
+        "Logging in needs the social network, which this desktop game does not have.";
 
     static constexpr const char* kLogFileName = "nocturna.log";
     static constexpr const char* kAnalyticsFileName = "analytics.jsonl";
@@ -43,6 +65,13 @@ public:
     // and CorvelLog as the engine's log sink: what the desktop game does at
     // start.
     static void start(Options options);
+
+    // An address fit for a "mailto:" link (letters, digits and . _ % + - around
+    // one @); anything else is not used.
+    static bool isPlainMailAddress(const std::string& address);
+    // The notice feedback gives: where to write, and whether the mail
+    // program was asked to open.
+    static std::string feedbackNotice(const std::string& address, bool mailOpened);
 
     // Device facts, as answered to the game.
     static std::string deviceModel();
@@ -61,6 +90,8 @@ public:
 private:
     JavaValue facebookCall(const JavaCall& call);
     JavaValue activityCall(const JavaCall& call);
+    void say(const std::string& text) const;
+    void feedback();
     void writeLog(const std::string& line);
     void recordEvent(const JavaCall& call);
 

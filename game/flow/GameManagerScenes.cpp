@@ -10,6 +10,7 @@
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
 #include "game/bridge/CorvelLog.h"
+#include "game/flow/Screen.h"
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>
@@ -67,6 +68,8 @@ void GameManager::runSceneWithID(SceneTypes id) {
     previousScene = currentScene;
     currentScene = id;
 
+    // A window resized since the last scene: this one is laid out for it.
+    applyPendingVisibleSize();
     if (id == SceneWorldMap) prepareWorldTextures(currentWorld);
     const SceneBuilder& build = builders_[builderSlot(id)];
     std::shared_ptr<engine::Scene> scene = build ? build() : nullptr;

@@ -13,7 +13,33 @@ ResolutionClass chooseResolutionClass(int frameWidth, int frameHeight) {
     return {1, "iphone4", 640, 960, 1.0f};
 }
 
+ResolutionClass chooseResolutionClassForWindow(int frameWidth, int frameHeight) {
+    if (frameWidth * 4 > frameHeight * 3) return chooseResolutionClass(frameHeight * 3 / 4, frameHeight);
+    return chooseResolutionClass(frameWidth, frameHeight);
+}
+
+namespace {
+bool pending = false;
+int pendingW = 0, pendingH = 0;
+} // namespace
+
+void requestVisibleSize(int visibleWidth, int visibleHeight) {
+    if (visibleWidth <= 0 || visibleHeight <= 0) return;
+    pending = true;
+    pendingW = visibleWidth;
+    pendingH = visibleHeight;
+}
+
+bool applyPendingVisibleSize() {
+    if (!pending) return false;
+    pending = false;
+    screenW = pendingW;
+    screenH = pendingH;
+    return true;
+}
+
 void setScreenGlobals(const ResolutionClass& rc, int visibleWidth, int visibleHeight) {
+    pending = false; // a size set outright replaces one that waited
     device = rc.device;
     sizeM = rc.sizeM;
     screenW = visibleWidth;

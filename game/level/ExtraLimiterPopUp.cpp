@@ -58,11 +58,12 @@ void ExtraLimiterPopUp::initPopUp() {
                   if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->consumeStoredItem();
               },
               ButtonStyle().caption("Yes", 55));
-    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.115f},
+    // Leaving the offer by the back key declines it.
+    setBackButton(addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.115f},
               [this, weak](Node*) {
                   if (!takeFirstPress()) return;
                   playSound(kSoundButton);
                   if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->closeStorageItemsPopUp();
               },
-              ButtonStyle().caption("End Game", 55));
+              ButtonStyle().caption("End Game", 55)));
 }

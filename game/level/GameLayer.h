@@ -173,6 +173,8 @@ public:
     void buildHudOrderMission();
     void createMissionHudEnemies();
     void showMissionBanner();
+    // Wraps a text of several lines as narrowly as its line count allows.
+    static void balanceLines(engine::Label& label);
     void removeMissionBanner();
     void playPopUpOut();
     void boardMovementToEnter();
@@ -206,6 +208,10 @@ public:
     void updateUpFreeMoveLabel();
     void updateUpBroomLabel();
     void updateUpBoosterLabels();
+    // The booster bar's button of `index` (null before the bar exists).
+    engine::MenuItemToggle* getBoosterButton(int index) const {
+        return index >= 0 && index < 4 ? boosterButtons_[size_t(index)] : nullptr;
+    }
     void enablePowerUpButtons();
     void disablePowerUpButtons();
     void removePowerUpDescription();

@@ -21,6 +21,7 @@
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
+#include "game/ui/Notice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,14 +38,22 @@ struct BoosterInfo {
     const char* line1;
     const char* line2;
     int itemType;
+    const char* noneLeft; // what a press with none in stock says
 };
 
 constexpr BoosterInfo kBoosters[4] = {
-    {"BoosterWizardSpell.png", "SellWizardSpell.png", "", "", ItemWizardSpell},
-    {"BoosterMagicWand.png", "SellMagicWand.png", "Slide over 8 connecting", "items to remove them", ItemMagicWand},
-    {"BoosterFreeMove.png", "SellFreeMove.png", "Move any item freely", "even without a match", ItemFreeMove},
-    {"BoosterBroom.png", "SellBroom.png", "Tap any item", "to remove it", ItemBroom},
+    {"BoosterWizardSpell.png", "SellWizardSpell.png", "", "", ItemWizardSpell,
+     "No wizard spells left. Win more as level prizes and daily gifts!"},
+    {"BoosterMagicWand.png", "SellMagicWand.png", "Slide over 8 connecting", "items to remove them", ItemMagicWand,
+     "No magic wands left. Win more as level prizes and daily gifts!"},
+    {"BoosterFreeMove.png", "SellFreeMove.png", "Move any item freely", "even without a match", ItemFreeMove,
+     "No free moves left. Win more as level prizes and daily gifts!"},
+    {"BoosterBroom.png", "SellBroom.png", "Tap any item", "to remove it", ItemBroom,
+     "No brooms left. Win more as level prizes and daily gifts!"},
 };
+
+// A booster with none in stock looks spent.
+constexpr Color3B kSpentGrey{105, 105, 105};
 
 constexpr size_t kWandPieces = 8;
 
@@ -94,8 +103,8 @@ void GameLayer::createBoosterIcon(int index, const std::string& pictureName, int
     label->setPosition(badgeAt);
     topHud_->addChild(label, 4, kTagBoosterCountBase + index);
     boosterCounts_[size_t(index)] = label.get();
-    badge->setVisible(count > 0);
-    label->setVisible(count > 0);
+    // The count always shows, "0" included; a spent booster is greyed.
+    normal->getNormalImage()->setColor(count > 0 ? Color3B::white() : kSpentGrey);
 }
 
 int GameLayer::boosterCount(int index) const {
@@ -130,9 +139,11 @@ void GameLayer::refreshBooster(int index) {
         char buf[16];
         std::snprintf(buf, sizeof buf, "%i", count);
         label->setString(buf);
-        label->setVisible(count >= 1);
     }
-    if (badge) badge->setVisible(count >= 1);
+    (void)badge; // it shows with every count, "0" included
+    if (MenuItemToggle* button = boosterButtons_[size_t(index)]; button && !button->getSubItems().empty())
+        if (auto* normal = dynamic_cast<MenuItemSprite*>(button->getSubItems()[0].get()))
+            if (Node* pic = normal->getNormalImage()) pic->setColor(count >= 1 ? Color3B::white() : kSpentGrey);
     // The button shows its mode while the mode is on.
     const bool modeOn = (index == kMagicWand && magicWandMode_) || (index == kFreeMove && freeMoveMode_) ||
                         (index == kBroom && broomMode_);
@@ -239,6 +250,7 @@ void GameLayer::useMagicWand() {
     SoundManager::playEffect("ButtonPressed.mp3");
     if (!magicWandMode_ && boosterCount(kMagicWand) < 1) {
         boosterButtonNormal(kMagicWand);
+        Notice::show(kBoosters[kMagicWand].noneLeft);
         return;
     }
     setBoosterMode(kMagicWand, !magicWandMode_);
@@ -253,6 +265,7 @@ void GameLayer::useFreeMove() {
     SoundManager::playEffect("ButtonPressed.mp3");
     if (!freeMoveMode_ && boosterCount(kFreeMove) < 1) {
         boosterButtonNormal(kFreeMove);
+        Notice::show(kBoosters[kFreeMove].noneLeft);
         return;
     }
     setBoosterMode(kFreeMove, !freeMoveMode_);
@@ -267,6 +280,7 @@ void GameLayer::useBroom() {
     SoundManager::playEffect("ButtonPressed.mp3");
     if (!broomMode_ && boosterCount(kBroom) < 1) {
         boosterButtonNormal(kBroom);
+        Notice::show(kBoosters[kBroom].noneLeft);
         return;
     }
     setBoosterMode(kBroom, !broomMode_);
@@ -278,7 +292,10 @@ void GameLayer::useWizardSpell() {
     boosterButtonNormal(kWizardSpell);
     if (!boosterGuard(kWizardSpell)) return;
     SoundManager::playEffect("ButtonPressed.mp3");
-    if (boosterCount(kWizardSpell) < 1) return;
+    if (boosterCount(kWizardSpell) < 1) {
+        Notice::show(kBoosters[kWizardSpell].noneLeft);
+        return;
+    }
     // The spell is what the wizard lesson asks for: using it ends the lesson.
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();

@@ -19,6 +19,7 @@
 #include "game/progress/SaveGame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace engine;
@@ -552,6 +553,22 @@ void GameLayer::showPlusTimeAnimate() {
 
 // ------------------------------------------------------------ mission banner
 
+// The narrowest wrapping width that keeps the label's number of lines: the
+// words spread evenly over the lines instead of leaving one alone on the last.
+void GameLayer::balanceLines(Label& label) {
+    const int lines = label.getLineCount();
+    const float width = label.getDimensions().width;
+    if (lines < 2 || width <= 0) return;
+    float fits = width, tooNarrow = width * 0.3f;
+    for (int i = 0; i < 14; ++i) {
+        const float mid = (fits + tooNarrow) / 2;
+        label.setDimensions({mid, 0});
+        if (label.getLineCount() == lines) fits = mid;
+        else tooNarrow = mid;
+    }
+    label.setDimensions({std::ceil(fits) + 1, 0});
+}
+
 void GameLayer::showMissionBanner() {
     GameManager* gm = GameManager::GetInstance();
     const int level = gm->currentLevel;
@@ -592,6 +609,7 @@ void GameLayer::showMissionBanner() {
     scroll->setPosition(s.width / 2, s.height / 2);
     banner->addChild(scroll, 0);
     auto label = text(buf, font, size, Color3B::black(), false, {s.width * 0.78f, 0});
+    balanceLines(*label);
     label->setAnchorPoint({0.5f, 1.0f});
     label->setPosition(s.width / 2, s.height / 2 + s.height * 0.35f);
     banner->addChild(label, 1);

@@ -45,11 +45,11 @@ void QuitGamePopUp::initPopUp() {
         layer->getLevelStatistic(this, mission, {0.15f, 0.4f, 0.65f}, {0.25f, 0.5f, 0.75f}, 0.65f, 30);
     }
     std::weak_ptr<Node> weak = layer_;
-    addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.29f},
+    setBackButton(addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.29f},
               [weak](Node*) {
                   if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->giveUpQuitGame();
               },
-              ButtonStyle().caption("Play On", 55, {255, 255, 255}));
+              ButtonStyle().caption("Play On", 55, {255, 255, 255})));
     addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.14f},
               [weak](Node*) {
                   if (auto l = weak.lock()) static_cast<GameLayer*>(l.get())->closeQuitGamePopUp();

@@ -33,6 +33,7 @@ namespace {
 constexpr int kFullAtNine = 32399;     // the last second before 09:00
 constexpr int kFullAtNinePm = 75599;   // the last second before 21:00
 constexpr int kNightDelay = 43200;
+constexpr double kRelayoutDelay = 0.25; // seconds after the last resize
 
 } // namespace
 
@@ -65,7 +66,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
 
     // 1. Resolution class, search paths, content scale, design resolution.
     engine::Size frame = director.getFrameSize();
-    resolution_ = chooseResolutionClass(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    resolution_ = chooseResolutionClassForWindow(static_cast<int>(frame.width), static_cast<int>(frame.height));
     const std::string root = options.resourceDir.empty() ? resourceRoot() : options.resourceDir;
     engine::Resources::setSearchPaths(searchPathsFor(resolution_, root));
     // Pictures are drawn for each class's design size, so one pixel is one point.
@@ -102,6 +103,9 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
         MainThreadQueue::shared().drain(engine::Director::getInstance().getScheduler().now());
     });
 
+    director.setResizeHandler([](engine::Size v) {
+        GameApp::getInstance().windowResized(static_cast<int>(v.width), static_cast<int>(v.height));
+    });
     director.setLifecycleHandlers([] { GameApp::getInstance().applicationDidEnterBackground(); },
                                   [] { GameApp::getInstance().applicationWillEnterForeground(); });
 
@@ -124,6 +128,23 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
         OnlineServices::sendReports();
     }
     return true;
+}
+
+void GameApp::windowResized(int visibleWidth, int visibleHeight) {
+    CorvelLog::uLog("[GameApp] window resized: visible %dx%d", visibleWidth, visibleHeight);
+    requestVisibleSize(visibleWidth, visibleHeight);
+    // A window dragged to size sends many sizes: the map is rebuilt once,
+    // a moment after the last.
+    static const char key = 0;
+    auto& scheduler = engine::Director::getInstance().getScheduler();
+    scheduler.unschedule("relayoutMap", &key);
+    scheduler.scheduleOnce(
+        [](float) {
+            GameManager* gm = GameManager::GetInstance();
+            if (gm->inWorldMap() && !engine::Director::getInstance().isInTransition())
+                gm->runSceneWithID(SceneWorldMap);
+        },
+        &key, kRelayoutDelay, "relayoutMap");
 }
 
 void GameApp::applicationDidEnterBackground() {

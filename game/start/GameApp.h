@@ -42,6 +42,10 @@ public:
     bool applicationDidFinishLaunching() { return applicationDidFinishLaunching(Options{}); }
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+    // The window took a new shape: the next scene is laid out for it, and
+    // the world map is rebuilt for it at once (after the resizing settles).
+    // A level in play keeps its layout, fitted into the window, until it ends.
+    void windowResized(int visibleWidth, int visibleHeight);
 
     const Options& options() const { return options_; }
     const ResolutionClass& resolution() const { return resolution_; }

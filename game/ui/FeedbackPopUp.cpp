@@ -40,11 +40,11 @@ void FeedbackPopUp::initPopUp() {
                   if (auto p = weak.lock()) static_cast<FeedbackPopUp*>(p.get())->sendFeedback();
               },
               ButtonStyle().caption("Send e-mail", 50).tag(kTagSend));
-    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.2f},
+    setBackButton(addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.2f},
               [weak](Node*) {
                   if (auto p = weak.lock()) static_cast<FeedbackPopUp*>(p.get())->close();
               },
-              ButtonStyle().scale(0.8f).caption("No thanks", 50).tag(kTagNoThanks));
+              ButtonStyle().scale(0.8f).caption("No thanks", 50).tag(kTagNoThanks)));
 }
 
 void FeedbackPopUp::sendFeedback() {

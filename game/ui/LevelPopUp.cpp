@@ -13,6 +13,7 @@
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
+#include "game/ui/Notice.h"
 
 #include <cstdio>
 #include <string>
@@ -32,6 +33,13 @@ struct BoosterRow {
     const char* picture;
     Vec2 button, badge, mark;
 };
+// What a tap on a booster with none in stock says.
+constexpr const char* kNoneLeft[3] = {
+    "No magic books left. Win more as level prizes and daily gifts!",
+    "No fire and crystal packs left. Win more as level prizes and daily gifts!",
+    "No bats left. Win more as level prizes and daily gifts!",
+};
+
 constexpr BoosterRow kBoosters[3] = {
     {ItemMagicBook, "BoosterMagicBook.png", {0.25f, 0.32f}, {0.18f, 0.39f}, {0.3f, 0.27f}},
     {ItemFireCrystalBall, "BoosterFireAndCrystal.png", {0.5f, 0.32f}, {0.43f, 0.39f}, {0.55f, 0.27f}},
@@ -276,6 +284,8 @@ void LevelPopUp::toggleBooster(int index) {
     GameManager* gm = GameManager::GetInstance();
     if (countOf(static_cast<Booster>(index)) <= 0) {
         choiceOf(index) = false;
+        playSound(kSoundButton);
+        Notice::show(kNoneLeft[index]);
         return;
     }
     playSound(kSoundButton);
@@ -289,12 +299,21 @@ void LevelPopUp::updateBoosterLabel(int index) {
     if (index < 0 || index > 2) return;
     const int count = countOf(static_cast<Booster>(index));
     const bool some = count >= 1;
+    // The count shows "0" too, and a spent booster is greyed; there is no
+    // shop behind a "+", so none is shown.
     if (auto* label = dynamic_cast<Label*>(getImage(kTagCountBase + index))) {
         label->setString(format("%i", count));
-        label->setVisible(some);
+        label->setVisible(true);
     }
-    if (Node* badge = getImage(kTagBadgeBase + index)) badge->setVisible(some);
-    if (Node* plus = getImage(kTagPlusBase - index)) plus->setVisible(!some);
+    if (Node* badge = getImage(kTagBadgeBase + index)) badge->setVisible(true);
+    if (Node* plus = getImage(kTagPlusBase - index)) plus->setVisible(false);
+    const bool locked = mode_ == AllLocked || (mode_ == BatOnly && index != Bat);
+    if (Node* picture = getImage(kTagPictureBase + index); picture && !locked)
+        picture->setColor(some ? Color3B::white() : kSpentPicture);
+    if (auto* button = getMenu() ? dynamic_cast<MenuItemSprite*>(getMenu()->getChildByTag(kTagButtonBase + index))
+                                 : nullptr;
+        button && button->getNormalImage() && !locked)
+        button->getNormalImage()->setColor(some ? Color3B::white() : kSpentPicture);
 }
 
 // ---------------------------------------------------------------- sub-popups
@@ -320,9 +339,12 @@ void LevelPopUp::explainLevel() {
     p->addLabel("+", {0.5f, 0.6f}, 50, LabelStyle().font(kScriptFont).color(kBrown).noShadow());
     const bool time = LevelDesign::getLevelLimiter(level_) == 1;
     p->addImage(time ? "SellHourGlass.png" : "Sell5Moves.png", {0.62f, 0.6f});
-    const float width = p->getBackgroundSize().width * 0.84f;
-    p->addLabel(time ? m.time : m.moves, {0.5f, 0.2f}, 25,
-                LabelStyle().font(kScriptFont).color(kBrown).noShadow().wrap({width, 120 * sizeM}));
+    // The words hang from just under the pictures and keep clear of the
+    // frame below: two or three lines, shrunk when they would not fit.
+    const float width = p->getBackgroundSize().width * 0.8f;
+    Label* words = p->addLabel(time ? m.time : m.moves, {0.5f, 0.42f}, 25,
+                               LabelStyle().font(kScriptFont).color(kBrown).noShadow().anchor({0.5f, 1}).wrap({width, 0}));
+    GameManager::fitFontInBox(words, {width, p->getBackgroundSize().height * 0.3f});
     addChild(p, kSubPopUpZ, kTagExplanation);
     explanation_ = p;
 }

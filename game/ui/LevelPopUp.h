@@ -46,6 +46,7 @@ public:
     static constexpr int kSubPopUpZ = 20;
     static constexpr engine::Color3B kLockedPicture{80, 80, 80};
     static constexpr engine::Color3B kLockedCount{125, 125, 125};
+    static constexpr engine::Color3B kSpentPicture{105, 105, 105}; // none in stock
 
     // Hands the popup to the friends' leaderboard of the level (until the
     // leaderboards install theirs, nothing).

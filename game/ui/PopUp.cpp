@@ -107,6 +107,9 @@ void PopUp::build() {
         l.onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
         l.onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
         touch_ = engine::Director::getInstance().getTouchDispatcher().addListener(this, std::move(l));
+        // Ahead of the screen's own handler; among popups the topmost first.
+        engine::Director::getInstance().getTouchDispatcher().addBackKeyHandler(
+            this, [this] { return onBackKey(); }, kTouchPriority);
     }
 
     background_ = makePicture(backgroundOf(style_));
@@ -219,6 +222,7 @@ engine::MenuItem* PopUp::addButton(const std::string& normal, const std::string&
     item->setScaleX(style.scaleX_);
     item->setScaleY(style.scaleY_);
     menu_->addItem(item, 0, style.tag_);
+    if (!backButton_ && normal == "CloseButton.png") backButton_ = item.get();
     if (!style.caption_.empty()) {
         LabelStyle caption = LabelStyle().color(style.captionColor_).font(style.captionFont_);
         if (style.tag_ != engine::kNoTag) caption.tag(style.tag_ + 1);
@@ -226,6 +230,15 @@ engine::MenuItem* PopUp::addButton(const std::string& normal, const std::string&
         fitCaption(label, up.get(), style.scaleX_, style.scaleY_);
     }
     return item.get();
+}
+
+void PopUp::setButtonCaption(int tag, const std::string& text) {
+    auto* label = dynamic_cast<engine::Label*>(getChildByTag(tag + 1));
+    auto* item = menu_ ? dynamic_cast<engine::MenuItemSprite*>(menu_->getChildByTag(tag)) : nullptr;
+    if (!label) return;
+    label->setScale(1);
+    label->setString(text);
+    if (item && item->getNormalImage()) fitCaption(label, item->getNormalImage(), item->getScaleX(), item->getScaleY());
 }
 
 engine::MenuItem* PopUp::addToggleButton(const std::string& first, const std::string& second, engine::Vec2 pos,
@@ -268,15 +281,25 @@ int PopUp::getToggleState(int tag) const {
     return t ? t->getSelectedIndex() : -1;
 }
 
+bool PopUp::onBackKey() {
+    if (style_ == StyleTutorial) return false;
+    if (closing_ || done_ || !backButton_ || !backButton_->isEnabled()) return true;
+    // Pressed as a tap would press it: its sound and its one-press rule are its own.
+    backButton_->activate();
+    return true;
+}
+
 engine::MenuItem* PopUp::addCloseButton(int tag) {
     return addButton("CloseButton.png", "CloseButton.png", kClosePosition,
                      [this](engine::Node* sender) { closePopUpByButton(sender); }, ButtonStyle().tag(tag));
 }
 
 engine::MenuItem* PopUp::addGreenCloseButton(int tag, float y, const std::string& caption) {
-    return addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, y},
-                     [this](engine::Node* sender) { closePopUpByButton(sender); },
-                     ButtonStyle().tag(tag).caption(caption, 60));
+    engine::MenuItem* item = addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, y},
+                                       [this](engine::Node* sender) { closePopUpByButton(sender); },
+                                       ButtonStyle().tag(tag).caption(caption, 60));
+    if (!backButton_) backButton_ = item;
+    return item;
 }
 
 // ---------------------------------------------------------------- any node

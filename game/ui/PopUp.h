@@ -13,6 +13,13 @@
 // Positions passed to the add* calls are fractions of the background:
 // x = fx * background width + background left, y likewise (posX/posY).
 //
+// The back key closes the topmost popup the way its own way out does: it
+// presses the popup's back button, which is its close button
+// ("CloseButton.png") unless setBackButton names another (a dialog's
+// "No thanks" or "Cancel"). A popup with no way out keeps the key from what
+// lies behind it; a tutorial scroll, which lets touches through, lets the
+// key through too.
+//
 // A popup acts on the first press of its buttons only: closes go through
 // the "closing" flag (a second close is ignored), and buttons that spend
 // something (a life, an item, a hand-over to another screen) call
@@ -224,6 +231,10 @@ public:
     engine::MenuItem* addButton(const std::string& normal, const std::string& pressed, engine::Vec2 pos,
                                 ButtonAction action, const ButtonStyle& style = ButtonStyle());
 
+    // A new caption for the button of `tag` (its label has tag + 1), fitted
+    // to the button's face as the first one was.
+    void setButtonCaption(int tag, const std::string& text);
+
     // ---- two-state buttons in their own menu (z 7). State 0 shows `first`,
     // state 1 `second` (tinted grey unless `secondTint` says otherwise).
     // The action gets the toggle; getToggleState(tag) reads it.
@@ -238,6 +249,14 @@ public:
     // "ButtonUnlockGreen.png" at (0.5, y) with a white caption, closing.
     engine::MenuItem* addGreenCloseButton(int tag, float y, const std::string& caption);
     engine::MenuItem* addOkCloseButton(int tag, float y) { return addGreenCloseButton(tag, y, "Ok!"); }
+
+    // ---- the back key
+    // The button the back key presses (null: the key does nothing here).
+    void setBackButton(engine::MenuItem* item) { backButton_ = item; }
+    engine::MenuItem* getBackButton() const { return backButton_; }
+    // What the back key does while this popup is the topmost: true when
+    // the key is used up (always, but for a tutorial scroll).
+    virtual bool onBackKey();
 
     // ---- any node
     void addNode(engine::NodePtr node, engine::Vec2 pos, int z = kImageZ);
@@ -309,4 +328,5 @@ private:
     std::shared_ptr<engine::Menu> toggles_;
     std::shared_ptr<GameScrollView> scroll_;
     engine::TouchListenerPtr touch_;
+    engine::MenuItem* backButton_ = nullptr; // a child of menu_, which lives as long as the popup
 };

@@ -40,11 +40,11 @@ void PopUpShareRating::shareRating() {
                   if (auto p = weak.lock()) static_cast<PopUpShareRating*>(p.get())->userShareRating();
               },
               ButtonStyle().caption("Yes", 55).captionFont("Magic School One.ttf").tag(kTagYes));
-    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.22f},
+    setBackButton(addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.22f},
               [weak](Node*) {
                   if (auto p = weak.lock()) static_cast<PopUpShareRating*>(p.get())->dontRateApp();
               },
-              ButtonStyle().scale(0.85f).caption("No", 45).captionFont("Magic School One.ttf").tag(kTagNo));
+              ButtonStyle().scale(0.85f).caption("No", 45).captionFont("Magic School One.ttf").tag(kTagNo)));
 }
 
 void PopUpShareRating::userShareRating() {

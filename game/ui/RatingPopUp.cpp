@@ -98,11 +98,11 @@ void RatingPopUp::ratingPopUp() {
                         if (RatingPopUp* p = self()) p->processSelectedStar();
                     },
                     ToggleStyle().tag(kTagSubmit).state(1).caption("Submit", 55));
-    addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.15f},
+    setBackButton(addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.15f},
               [self](Node*) {
                   if (RatingPopUp* p = self()) p->dontRateApp();
               },
-              ButtonStyle().scale(0.8f).caption("Not now", 40).tag(kTagNotNow));
+              ButtonStyle().scale(0.8f).caption("Not now", 40).tag(kTagNotNow)));
 }
 
 void RatingPopUp::buttonSubmitChangeState(bool inactive) {

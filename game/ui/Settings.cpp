@@ -58,13 +58,16 @@ void Settings::build() {
     const float W = static_cast<float>(screenW);
     // The strip: seven pieces of wood and its rolled end, squeezed when
     // needed so that it stops short of the world selector in the other
-    // corner (one piece wide).
+    // corner: one piece of wood with a rolled end of its own half over its
+    // left edge, and the selector's button centred on that piece.
     strip_ = Node::create();
     addChild(strip_, kStripZ);
     auto end = Sprite::createWithSpriteFrameName("menu_scroll_small.png");
     const Size one = Sprite::create("menu_scroll_back_small.png")->getContentSize();
     const float natural = one.width * kStripPieces + end->getContentSize().width;
-    const float room = W - one.width * 1.15f;
+    const float worldButton = Sprite::createWithSpriteFrameName("WorldButton.png")->getContentSize().width;
+    const float corner = std::max(one.width + end->getContentSize().width / 2, (one.width + worldButton) / 2);
+    const float room = W - corner - one.width * 0.08f;
     const float squeeze = natural > room && natural > 0 ? room / natural : 1.0f;
     float x = 0;
     float pieceH = 0;
@@ -316,9 +319,7 @@ void Settings::setNotifications() {
     SaveGame* save = SaveGame::GetInstance();
     const bool on = !save->getNotificationState();
     save->setNotificationState(on);
-    if (p)
-        if (auto* caption = dynamic_cast<Label*>(p->getImage(kTagNotifications + 1)))
-            caption->setString(on ? "Notifications On" : "Notifications Off");
+    if (p) p->setButtonCaption(kTagNotifications, on ? "Notifications On" : "Notifications Off");
     save->flush();
 }
 

@@ -37,11 +37,11 @@ void WorldCompletedPopUp::initPopUp() {
     GameManager::fitFontInBox(park, {getBackgroundSize().width * 0.9f, getBackgroundSize().height * 0.12f});
     addImage("BannerWorld2.png", {0.48f, 0.315f}, ImageStyle().scale(0.72f)); // clear of Continue
     std::weak_ptr<Node> weak = weak_from_this();
-    addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.13f},
+    setBackButton(addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.13f},
               [weak](Node*) {
                   if (auto self = weak.lock()) static_cast<WorldCompletedPopUp*>(self.get())->continueButton();
               },
-              ButtonStyle().caption("Continue", 60).tag(kTagContinue));
+              ButtonStyle().caption("Continue", 60).tag(kTagContinue)));
 }
 
 void WorldCompletedPopUp::continueButton() {

@@ -129,7 +129,7 @@ void WorldMap::initMap() {
     Director::getInstance().getTouchDispatcher().addBackKeyHandler(this, [weak] {
         auto self = weak.lock();
         if (!self) return false;
-        static_cast<WorldMap*>(self.get())->showQuitPopUp();
+        static_cast<WorldMap*>(self.get())->onBackKey();
         return true;
     });
     initVariables();
@@ -299,13 +299,11 @@ Vec2 WorldMap::cameraTarget(Vec2 p) const {
 
 Vec2 WorldMap::stayOnBounds(float x, float y) const {
     const float W = static_cast<float>(mapWidth_), H = static_cast<float>(mapHeight_);
-    const float s = container_->getScaleX();
-    const float c = W * 0.025f * s;
-    if (x > c) x = 0;
-    if (x < screenW - s * W - c) x = screenW - container_->getScaleX() * W;
-    if (y > c) y = 0;
-    if (y < screenH - s * H - c) y = screenH - container_->getScaleY() * H;
-    return {x, y};
+    // The map always covers the screen: no strip past its edge shows, however
+    // little (a camera centred on a level near the edge stops at the edge).
+    const float sx = container_->getScaleX(), sy = container_->getScaleY();
+    const float minX = std::min(0.0f, screenW - sx * W), minY = std::min(0.0f, screenH - sy * H);
+    return {std::clamp(x, minX, 0.0f), std::clamp(y, minY, 0.0f)};
 }
 
 void WorldMap::cameraFocusOnLevel(int k) {
@@ -474,6 +472,17 @@ void WorldMap::showAskFriendsPopUp() {
 
 bool WorldMap::isQuitPopUpOpen() const { return alive(quitPopUp_); }
 
+void WorldMap::onBackKey() {
+    // Open dialogs take the key before the map does; whatever else is open
+    // over the map closes first. Only the bare map offers to quit.
+    if (settings_ && settings_->isOpen()) {
+        settings_->hideSettings();
+        return;
+    }
+    if (anyPopUpOpen()) return;
+    showQuitPopUp();
+}
+
 void WorldMap::showQuitPopUp() {
     if (alive(quitPopUp_)) return;
     auto popup = PopUp::create(0.55f, PopUp::StyleSmall, PopUp::OpenFromTop);
@@ -482,14 +491,16 @@ void WorldMap::showQuitPopUp() {
     popup->addImage("PopUpStrips.png", {0.8f, 0.88f}, PopUp::ImageStyle().scale(0.6f, 1));
     Sprite* plate = popup->addImage("TargetNumberBack.png", {0.491f, 0.88f}, PopUp::ImageStyle().scale(1.8f));
     Label* title = popup->addLabel("Quit Game", {0.49f, 0.89f}, 48, Color3B::white());
-    GameManager::fitFontInBox(title, {plate->getContentSize().width * 1.8f * 0.9f,
-                                      plate->getContentSize().height * 1.8f * 0.9f});
+    // A margin inside the plate's rim on every side.
+    GameManager::fitFontInBox(title, {plate->getContentSize().width * 1.8f * 0.76f,
+                                      plate->getContentSize().height * 1.8f * 0.7f});
     std::weak_ptr<PopUp> weak = popup;
-    popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.5f},
-                     [weak](Node* sender) {
-                         if (auto p = weak.lock()) p->closePopUpByButton(sender);
-                     },
-                     PopUp::ButtonStyle().caption("Play", 80).tag(-1));
+    // Back to the map: the button and the back key say so.
+    popup->setBackButton(popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.5f},
+                                          [weak](Node* sender) {
+                                              if (auto p = weak.lock()) p->closePopUpByButton(sender);
+                                          },
+                                          PopUp::ButtonStyle().caption("Cancel", 80).tag(-1)));
     popup->addButton("ButtonEndGame.png", "ButtonEndGame.png", {0.5f, 0.25f},
                      [weak](Node*) {
                          auto p = weak.lock();

@@ -157,6 +157,9 @@ public:
     void showMailPopUp();
     void showAskFriendsPopUp();
     void showQuitPopUp();
+    // The back key on the map: closes the settings strip, else offers to
+    // quit when nothing is open over the map.
+    void onBackKey();
     bool isQuitPopUpOpen() const;
 
     // ---- camera

@@ -311,6 +311,24 @@ TEST(GeneratedPictures, NoPictureIsBlank) {
   }
 }
 
+TEST(GeneratedPictures, TheWitchesAreWholeInsideTheirPictures) {
+  // A figure that runs off the top is cut flat there (the winning witch's
+  // hat tip once was): nothing opaque may touch the top rows.
+  for (const char* name : {"WitchWin.png", "WitchDefeat.png"}) {
+    for (const auto& c : resolutionClasses()) {
+      Surface s = readPng(classDir(c) + "/" + name);
+      ASSERT_TRUE(s) << name;
+      cairo_surface_flush(s.get());
+      const unsigned char* data = cairo_image_surface_get_data(s.get());
+      const int stride = cairo_image_surface_get_stride(s.get());
+      int touching = 0;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width(s); ++x) touching += data[y * stride + 4 * x + 3] > 64;
+      EXPECT_EQ(touching, 0) << classDir(c) << "/" << name;
+    }
+  }
+}
+
 TEST(GeneratedAtlases, EveryFrameResolvesInsideItsTexture) {
   for (const auto& c : resolutionClasses())
     for (const auto& a : manifest().atlases) {

@@ -1,7 +1,8 @@
 // The SDL2 backend: a window (or SDL's offscreen/dummy video driver when
 // there is no display), SDL's 2D renderer, mouse as touch 0, Escape (and
 // Android's back button) as the back key, minimise/restore as background and
-// foreground, and screenshots through SDL_RenderReadPixels + IMG_SavePNG.
+// foreground, a resizable window whose new size goes to the director, and
+// screenshots through SDL_RenderReadPixels + IMG_SavePNG.
 
 #include "engine/backend/sdl/SdlBackend.h"
 
@@ -176,7 +177,7 @@ public:
             // every time they are unloaded. No GL (software rendering) is fine.
             if (SDL_GL_LoadLibrary(nullptr) != 0) SDL_ClearError();
         }
-        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         if (config_.offscreen) flags |= SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
         if (!window_) {
@@ -257,6 +258,7 @@ public:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) sink.onEnterBackground();
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) sink.onEnterForeground();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized(sink);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 sink.onEnterBackground();
@@ -290,6 +292,17 @@ public:
     void sleepSeconds(double s) override { SDL_Delay(static_cast<Uint32>(s * 1000)); }
 
 private:
+    void resized(InputSink& sink) {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+        if (w == static_cast<int>(size_.width) && h == static_cast<int>(size_.height)) return;
+        size_ = {static_cast<float>(w), static_cast<float>(h)};
+        if (last_) {
+            SDL_FreeSurface(last_); // the next capture has the new size
+            last_ = nullptr;
+        }
+        sink.onFrameResized(size_);
+    }
     Vec2 toPixels(int x, int y) const {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);

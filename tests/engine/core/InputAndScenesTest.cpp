@@ -157,6 +157,90 @@ TEST(Scenes, FixedWidthVisibleSize) {
     EXPECT_NEAR(w.y, d.getVisibleSize().height, 1e-2);
 }
 
+TEST(Scenes, AnyFrameShowsTheWholeDesignWidthAndAtLeastItsHeight) {
+    // Taller frames keep the fixed width; wider ones show the design size
+    // centred between bars. Viewport: the pixels the scene is drawn in.
+    struct Case {
+        Size frame;
+        Size visible;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {{768, 1024}, {768, 1024}, {0, 0, 768, 1024}},     // the design itself
+        {{720, 1280}, {768, 1365.333f}, {0, 0, 720, 1280}}, // a tall phone: fixed width
+        {{1280, 720}, {768, 1024}, {370, 0, 540, 720}},    // landscape: bars left and right
+        {{1920, 1080}, {768, 1024}, {555, 0, 810, 1080}},
+        {{1000, 1000}, {768, 1024}, {125, 0, 750, 1000}},  // square: still wider than 3:4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.frame.width)) + "x" + std::to_string(int(c.frame.height)));
+        Director::reset();
+        auto& d = Director::getInstance();
+        d.setDesignResolutionSize(768, 1024);
+        d.setFrameSize(c.frame);
+        EXPECT_NEAR(d.getVisibleSize().width, c.visible.width, 0.01);
+        EXPECT_NEAR(d.getVisibleSize().height, c.visible.height, 0.01);
+        const Rect port = d.getViewportPixels();
+        EXPECT_NEAR(port.origin.x, c.viewport.origin.x, 0.01);
+        EXPECT_NEAR(port.origin.y, c.viewport.origin.y, 0.01);
+        EXPECT_NEAR(port.size.width, c.viewport.size.width, 0.01);
+        EXPECT_NEAR(port.size.height, c.viewport.size.height, 0.01);
+        // The world's corners land on the viewport's corners, and back.
+        const Vec2 topLeft = d.worldToPixels().apply({0, c.visible.height});
+        EXPECT_NEAR(topLeft.x, c.viewport.origin.x, 0.01);
+        EXPECT_NEAR(topLeft.y, c.viewport.origin.y, 0.01);
+        const Vec2 bottomRight = d.pixelToWorld({c.viewport.maxX(), c.viewport.maxY()});
+        EXPECT_NEAR(bottomRight.x, c.visible.width, 0.05);
+        EXPECT_NEAR(bottomRight.y, 0, 0.05);
+    }
+}
+
+TEST(Scenes, AResizedWindowFitsTheRunningSceneUntilTheHandlerLaysOutANewOne) {
+    Director::reset();
+    auto& d = Director::getInstance();
+    d.setDesignResolutionSize(768, 1024);
+    d.setFrameSize({720, 1280});
+    d.runWithScene(Scene::create());
+    std::vector<Size> heard;
+    d.setResizeHandler([&](Size v) { heard.push_back(v); });
+    // Landscape: the scene keeps its 768 x 1365 layout, fitted to 720 high.
+    d.resizeFrame({1280, 720});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard[0].height, 1024, 0.01);
+    EXPECT_NEAR(d.getLayoutSize().height, 1365.333f, 0.01);
+    EXPECT_NEAR(d.getViewportPixels().size.height, 720, 0.01);
+    EXPECT_NEAR(d.getViewportPixels().size.width, 720 * 768 / 1365.333f, 0.05);
+    // The same visible size again is no news; a new scene takes the new size.
+    d.resizeFrame({1920, 1080});
+    EXPECT_EQ(heard.size(), 1u);
+    d.replaceScene(Scene::create());
+    EXPECT_NEAR(d.getLayoutSize().height, 1024, 0.01);
+    EXPECT_NEAR(d.getViewportPixels().size.width, 810, 0.01);
+    EXPECT_NEAR(d.getRunningScene()->getContentSize().height, 1024, 0.01);
+    // Without a handler the layout follows the frame at once.
+    d.setResizeHandler(nullptr);
+    d.resizeFrame({768, 1366});
+    EXPECT_NEAR(d.getLayoutSize().height, 1366, 0.01);
+}
+
+TEST(Scenes, AWindowLargerThanTheScreenIsShrunkKeepingItsShape) {
+    struct Case {
+        Size requested, usable, expected;
+    };
+    const Case cases[] = {
+        {{720, 1280}, {1920, 1080}, {585, 1040}},   // the default phone on a laptop screen
+        {{1536, 2048}, {1920, 1080}, {780, 1040}},  // taller than the screen
+        {{3000, 1000}, {1920, 1080}, {1920, 640}},  // wider than the screen
+        {{720, 1280}, {2560, 1440}, {720, 1280}},   // fits: as asked
+        {{720, 1280}, {0, 0}, {720, 1280}},         // no screen facts: as asked
+    };
+    for (const Case& c : cases) {
+        const Size got = Director::fitWindowSize(c.requested, c.usable);
+        EXPECT_EQ(got.width, c.expected.width) << c.requested.width << "x" << c.requested.height;
+        EXPECT_EQ(got.height, c.expected.height) << c.requested.width << "x" << c.requested.height;
+    }
+}
+
 TEST(Nodes, TransformsZOrderAndTags) {
     Director::reset();
     auto parent = Node::create();

@@ -3,6 +3,8 @@
 
 #include "BoardTestKit.h"
 
+#include "engine/render/Renderer.h"
+
 #include <fstream>
 #include <unistd.h> // getpid: CTest runs the cases side by side
 
@@ -167,6 +169,40 @@ TEST_F(ConstructionTest, ALayoutThatCanNeverMoveStillGetsABoard) {
     EXPECT_EQ(b.orbAt(0, 8).type, OrbType::Normal);
     EXPECT_FALSE(b.orbAt(0, 8).markedToDelete);
     EXPECT_EQ(b.orbAt(4, 4).type, OrbType::Wall5);
+}
+
+namespace {
+// Draws nothing; keeps the clips asked for, in world points.
+class ClipRecorder : public engine::Renderer {
+public:
+    void clear(engine::Color4B) override {}
+    void fillQuad(const engine::Vec2*, const engine::Color4B*) override {}
+    void drawTexture(engine::Texture&, const engine::Rect&, const engine::Vec2*, engine::Color4B, bool) override {}
+    void pushClip(const engine::Rect& r) override { clips.push_back(r); }
+    void popClip() override { ++pops; }
+    std::vector<engine::Rect> clips;
+    int pops = 0;
+};
+} // namespace
+
+TEST_F(ConstructionTest, ThePiecesShowOnlyInsideTheBoardsCells) {
+    engine::Director::getInstance().setFrameSize({768, 1024});
+    Board& b = build(1, 1);
+    ClipRecorder r;
+    b.orbLayer()->visit(r, engine::Affine::identity(), 255, engine::Color3B::white());
+    ASSERT_EQ(r.clips.size(), 1u);
+    EXPECT_EQ(r.pops, 1);
+    // Cells 76 points wide, cell (0, 0) centred at (80, 816): 9 x 9 cells from (42, 170).
+    EXPECT_NEAR(r.clips[0].minX(), 42, 0.01);
+    EXPECT_NEAR(r.clips[0].minY(), 170, 0.01);
+    EXPECT_NEAR(r.clips[0].size.width, 684, 0.01);
+    EXPECT_NEAR(r.clips[0].size.height, 684, 0.01);
+    // It moves with the board (sliding out at the end of a level).
+    b.orbLayer()->setPosition(b.orbLayer()->getPosition() + engine::Vec2{-300, 0});
+    r.clips.clear();
+    b.orbLayer()->visit(r, engine::Affine::identity(), 255, engine::Color3B::white());
+    ASSERT_EQ(r.clips.size(), 1u);
+    EXPECT_NEAR(r.clips[0].minX(), -258, 0.01);
 }
 
 TEST_F(ConstructionTest, TheBoardIsCentredOnTheScreen) {

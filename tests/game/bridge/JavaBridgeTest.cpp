@@ -228,7 +228,9 @@ class DesktopBridgeTest : public ProgressWorld {
 protected:
     void SetUp() override {
         ProgressWorld::SetUp();
-        JavaBridge::setBackend(std::make_shared<DesktopBridge>(DesktopBridge::Options{true, false}));
+        DesktopBridge::Options o;
+        o.writeFiles = true;
+        JavaBridge::setBackend(std::make_shared<DesktopBridge>(o));
     }
 };
 
@@ -308,4 +310,53 @@ TEST(DesktopBridgeFiles, WithoutFilesSwitchedOnNothingIsWritten) {
     CorvelLog::uninstall();
     engine::DataDir::clearOverride();
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// What the desktop cannot do is said to the player, once per press.
+TEST(DesktopBridgeNotices, FeedbackShareAndLogInEachAnswerWithANotice) {
+    std::vector<std::string> said;
+    DesktopBridge::Options o;
+    o.feedbackAddress = "letters@example.org";
+    o.notice = [&](const std::string& text) { said.push_back(text); };
+    JavaBridge::setBackend(std::make_shared<DesktopBridge>(o));
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"feedback", [] { GeneralCaller::sendFeedbackEmail(); },
+         DesktopBridge::feedbackNotice("letters@example.org", false)},
+        {"share a level", [] { FacebookCaller::postOpenGraphCompletedLevel(3, 1200); }, DesktopBridge::kNoSocialShare},
+        {"share a prize", [] { FacebookCaller::postOpenGraphWinBooster(1); }, DesktopBridge::kNoSocialShare},
+        {"log in", [] { FacebookCaller::login(); }, DesktopBridge::kNoSocialLogin},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        c.press();
+        ASSERT_EQ(said.size(), 1u) << c.what;
+        EXPECT_EQ(said[0], c.notice) << c.what;
+    }
+    JavaBridge::setBackend(nullptr);
+}
+
+TEST(DesktopBridgeNotices, OnlyAPlainAddressGoesIntoTheMailLink) {
+    struct Case {
+        const char* address;
+        bool plain;
+    };
+    for (const Case& c : {Case{"feedback@nocturna.example", true}, Case{"a.b+c_d%e@x.y", true}, Case{"", false},
+                          Case{"no-at-sign", false}, Case{"@x.y", false}, Case{"a@", false}, Case{"a@b@c", false},
+                          Case{"a@b.c?cc=evil@x.y", false}, Case{"a b@c.d", false}, Case{"--help@x.y;rm", false}})
+        EXPECT_EQ(DesktopBridge::isPlainMailAddress(c.address), c.plain) << c.address;
+    // An unfit address in the setting falls back to the game's own.
+    std::vector<std::string> said;
+    DesktopBridge::Options o;
+    o.feedbackAddress = "x@y.z&body=spam";
+    o.notice = [&](const std::string& text) { said.push_back(text); };
+    JavaBridge::setBackend(std::make_shared<DesktopBridge>(o));
+    GeneralCaller::sendFeedbackEmail();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], DesktopBridge::feedbackNotice(DesktopBridge::kDefaultFeedbackAddress, false));
+    JavaBridge::setBackend(nullptr);
 }

@@ -5,7 +5,9 @@
 #include "GameLayerWorld.h"
 
 #include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
 #include "game/board/BoosterAction.h"
+#include "game/ui/Notice.h"
 
 #include <tuple>
 
@@ -20,6 +22,14 @@ protected:
         ASSERT_FALSE(board().locked);
     }
 
+    // The colour of a booster button's picture: white, or grey when spent.
+    engine::Color3B buttonColor(int index) const {
+        engine::MenuItemToggle* t = layer->getBoosterButton(index);
+        auto* normal = t && !t->getSubItems().empty()
+                           ? dynamic_cast<engine::MenuItemSprite*>(t->getSubItems()[0].get())
+                           : nullptr;
+        return normal && normal->getNormalImage() ? normal->getNormalImage()->getColor() : engine::Color3B{};
+    }
     engine::Label* countLabel(int index) const {
         engine::Node* top = layer->getChildByTag(GameLayer::kTagTopHud);
         return top ? top->getChildByTagAs<engine::Label>(GameLayer::kTagBoosterCountBase + index) : nullptr;
@@ -100,7 +110,10 @@ TEST_F(GameLayerBoostersTest, TheMagicWandNeedsEightConnectedPieces) {
     EXPECT_FALSE(layer->isMagicWandMode());
     EXPECT_TRUE(layer->getMagicWandSelection().empty());
     EXPECT_EQ(save()->record().magicWandPack, 0);
-    EXPECT_FALSE(countLabel(GameLayer::kMagicWand)->isVisible());
+    // The last one spent: "0" on its badge and a greyed button.
+    EXPECT_TRUE(countLabel(GameLayer::kMagicWand)->isVisible());
+    EXPECT_EQ(countLabel(GameLayer::kMagicWand)->getString(), "0");
+    EXPECT_NE(buttonColor(GameLayer::kMagicWand), engine::Color3B::white());
     EXPECT_TRUE(board().locked);
     // The first piece goes at once, the others one by one behind the wand.
     EXPECT_TRUE(board().orbAt(0, 0).markedToDelete);
@@ -202,10 +215,11 @@ TEST_F(GameLayerBoostersTest, TheBarActsOnlyBetweenMoves) {
     }
     board().locked = false;
     game()->levelOver = false;
-    // With none stored a button only clicks.
+    // With none stored a button says so and changes nothing.
     save()->setValueBroomPack(0);
     layer->useBroom();
     EXPECT_FALSE(layer->isBroomMode());
+    EXPECT_NE(Notice::currentText().find("No brooms left"), std::string::npos);
 }
 
 TEST_F(GameLayerBoostersTest, ACountRaisedFromOutsideShowsOnItsButton) {
@@ -213,9 +227,12 @@ TEST_F(GameLayerBoostersTest, ACountRaisedFromOutsideShowsOnItsButton) {
     open(kScoreLevel);
     engine::Label* label = countLabel(GameLayer::kBroom);
     ASSERT_NE(label, nullptr);
-    EXPECT_FALSE(label->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->getString(), "0");
+    EXPECT_NE(buttonColor(GameLayer::kBroom), engine::Color3B::white());
     save()->setValueBroomPack(2); // a synchronisation with the server
     layer->updateUpBroomLabel();
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->getString(), "2");
+    EXPECT_EQ(buttonColor(GameLayer::kBroom), engine::Color3B::white());
 }

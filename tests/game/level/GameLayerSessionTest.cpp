@@ -4,11 +4,14 @@
 
 #include "GameLayerWorld.h"
 
+#include "engine/graphics/Label.h"
 #include "game/board/BoosterAction.h"
 #include "game/level/Splash.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
 #include "game/ui/LevelPopUp.h"
+
+#include <algorithm>
 
 using engine::Director;
 
@@ -342,5 +345,25 @@ TEST_F(GameLayerSessionTest, EndPopUpsOpenTheLevelPopUpOverThePlayScreen) {
             clock().fastForwardFor(2.0);
             EXPECT_EQ(game()->currentScene, SceneWorldMap);
         }
+    }
+}
+
+// The mission banner spreads its words over its lines: a text that would
+// leave one word alone on its last line is wrapped narrower, on as many lines.
+TEST(MissionBanner, ItsWordsSpreadOverItsLinesInsteadOfLeavingOneAlone) {
+    for (const char* text : {"Reach 300 Points in 15 Moves", "Clear all the Spider Webs in 20 Moves",
+                             "Bring all the potions down to the bottom in 30 Moves"}) {
+        auto oneLine = engine::Label::createWithTTF(text, "Lucida Calligraphy.ttf", 40);
+        const float full = oneLine->getContentSize().width;
+        ASSERT_GT(full, 0) << text;
+        // A little narrower than the text: two lines, the second nearly empty.
+        auto label = engine::Label::createWithTTF(text, "Lucida Calligraphy.ttf", 40, {full * 0.85f, 0});
+        ASSERT_EQ(label->getLineCount(), 2) << text;
+        GameLayer::balanceLines(*label);
+        ASSERT_EQ(label->getLineCount(), 2) << text;
+        const std::string last = label->getLines().back();
+        const auto words = std::count(last.begin(), last.end(), ' ') + 1;
+        EXPECT_GE(words, 2) << text << ": \"" << last << "\"";
+        EXPECT_LE(label->getDimensions().width, full * 0.85f + 1) << text;
     }
 }

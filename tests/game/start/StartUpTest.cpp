@@ -43,6 +43,16 @@ TEST(ResolutionClass, FramesPickTheirClassInTableOrder) {
     }
 }
 
+TEST(ResolutionClass, ALandscapeWindowIsChosenForByItsPortraitArea) {
+    struct Case {
+        int w, h, device;
+    };
+    // Wider than 3:4: the class of a (h * 3/4) x h area; portrait as it is.
+    for (const Case& c : {Case{1280, 720, 1}, Case{1920, 1080, 4}, Case{1366, 1000, 3}, Case{720, 1280, 3},
+                          Case{640, 960, 1}, Case{1536, 2048, 4}})
+        EXPECT_EQ(chooseResolutionClassForWindow(c.w, c.h).device, c.device) << c.w << "x" << c.h;
+}
+
 TEST(ResolutionClass, SearchPathsAreTheClassFolderThenTheRoot) {
     const auto paths = GameApp::searchPathsFor(chooseResolutionClass(1536, 2048), "/opt/nocturna/resources/");
     EXPECT_EQ(paths, (std::vector<std::string>{"/opt/nocturna/resources/ipadhd", "/opt/nocturna/resources"}));

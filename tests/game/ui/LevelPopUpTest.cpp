@@ -6,6 +6,7 @@
 
 #include "game/progress/TypeOfBuy.h"
 #include "game/ui/LevelPopUp.h"
+#include "game/ui/Notice.h"
 
 namespace {
 
@@ -95,16 +96,22 @@ TEST_F(LevelPopUpTest, BoosterChoicesFollowTheInventoryAndStayForTheNextLevel) {
     save()->setValueBatPack(1);
     LevelPopUp* p = open(3);
     ASSERT_EQ(p->getBoosterMode(), LevelPopUp::Choose);
-    // Counts on red badges; the "+" where there are none.
+    // Counts on red badges, "0" included; a spent booster is greyed and
+    // offers no "+" (there is nowhere to buy one).
     EXPECT_EQ(text(p, LevelPopUp::kTagCountBase + LevelPopUp::MagicBook), "2");
     EXPECT_TRUE(shown(p, LevelPopUp::kTagBadgeBase + LevelPopUp::MagicBook));
     EXPECT_FALSE(shown(p, LevelPopUp::kTagPlusBase - LevelPopUp::MagicBook));
-    EXPECT_FALSE(shown(p, LevelPopUp::kTagBadgeBase + LevelPopUp::FireCrystal));
-    EXPECT_TRUE(shown(p, LevelPopUp::kTagPlusBase - LevelPopUp::FireCrystal));
-    // None held: the tap changes nothing.
+    EXPECT_EQ(p->getImage(LevelPopUp::kTagPictureBase + LevelPopUp::MagicBook)->getColor(), engine::Color3B::white());
+    EXPECT_TRUE(shown(p, LevelPopUp::kTagBadgeBase + LevelPopUp::FireCrystal));
+    EXPECT_EQ(text(p, LevelPopUp::kTagCountBase + LevelPopUp::FireCrystal), "0");
+    EXPECT_FALSE(shown(p, LevelPopUp::kTagPlusBase - LevelPopUp::FireCrystal));
+    EXPECT_EQ(p->getImage(LevelPopUp::kTagPictureBase + LevelPopUp::FireCrystal)->getColor(),
+              LevelPopUp::kSpentPicture);
+    // None held: the tap changes nothing but says why.
     tapBooster(p, LevelPopUp::FireCrystal);
     EXPECT_FALSE(game()->fireCrystalSelected);
     EXPECT_EQ(p->getImage(LevelPopUp::kTagSelectedBase + LevelPopUp::FireCrystal), nullptr);
+    EXPECT_NE(Notice::currentText().find("No fire and crystal packs left"), std::string::npos);
     // Held: the tap chooses, a second one lets go, a third chooses again.
     tapBooster(p, LevelPopUp::MagicBook);
     EXPECT_TRUE(game()->magicBookSelected);

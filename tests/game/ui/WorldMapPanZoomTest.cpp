@@ -152,6 +152,11 @@ TEST_F(WorldMapPanZoomTest, TheCameraStaysOnTheMap) {
         {{-100, c25 + 1}, {-100, 0}},                               // past the bottom
         {{768 - 2048 * s - c25 - 1, -500}, {768 - 2048 * s, -500}}, // past the right edge
         {{-100, 1024 - 4096 * s - c25 - 1}, {-100, 1024 - 4096 * s}},
+        {{c25 - 1, -500}, {0, -500}},                               // a strip past the left edge: none
+        {{1, -500}, {0, -500}},
+        {{-100, 1}, {-100, 0}},                                     // nor past the bottom
+        {{768 - 2048 * s - 1, -500}, {768 - 2048 * s, -500}},       // nor the right
+        {{-100, 1024 - 4096 * s - 1}, {-100, 1024 - 4096 * s}},     // nor the top
         {{-100, -500}, {-100, -500}},                               // inside: kept
     };
     for (const Case& k : cases) {

@@ -25,6 +25,7 @@
 #include "game/ui/Congratulations.h"
 #include "game/ui/FeedbackPopUp.h"
 #include "game/ui/LevelPopUp.h"
+#include "game/ui/Notice.h"
 #include "game/ui/PanZoomLayer.h"
 #include "game/ui/PopUpShareRating.h"
 #include "game/ui/RatingPopUp.h"
@@ -225,6 +226,16 @@ TEST_F(WorldMapShotsTest, EveryPopUpAroundTheMap) {
     game()->magicBookSelected = true;
     auto level = LevelPopUp::create();
     popUpShot(level, "popup-level");
+    // A booster with none left: greyed, "0", and a tap says why nothing happens.
+    auto spent = LevelPopUp::create();
+    m->addChild(spent, 20);
+    clock().runFor(0.7);
+    spent->activeFirePlusCrystal();
+    clock().runFor(0.3);
+    ASSERT_NE(Notice::current(), nullptr);
+    shot("popup-level-none-left");
+    spent->closePopUp(PopUp::CloseAtOnce);
+    Notice::current()->removeFromParent();
     game()->currentLevel = 10;
     popUpShot(LevelPopUp::create(), "popup-level-10");
     game()->currentLevel = 10005;
@@ -290,6 +301,20 @@ TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
     clock().runFor(0.7);
     expectTextsInside(s->getConfigPopUp());
     shot("settings-popup");
+    // Both captions of the notifications switch sit on its button.
+    for (int press = 0; press < 2; ++press) {
+        s->setNotifications();
+        PopUp* config = s->getConfigPopUp();
+        ASSERT_NE(config, nullptr);
+        const engine::Node* button = config->getMenu()->getChildByTag(Settings::kTagNotifications);
+        const engine::Node* caption = config->getChildByTag(Settings::kTagNotifications + 1);
+        ASSERT_TRUE(button && caption);
+        const engine::Rect face = worldBox(button), text = worldBox(caption);
+        EXPECT_GE(text.minX(), face.minX()) << press;
+        EXPECT_LE(text.maxX(), face.maxX()) << press;
+    }
+    shot("settings-popup-notifications-off");
+    s->setNotifications();
     s->getConfigPopUp()->closePopUp(PopUp::CloseAtOnce);
     s->openTutorialFromRight();
     for (int page = 0; page < Settings::kHelpPages; ++page) {

@@ -4,6 +4,8 @@
 
 #include "game/ui/WorldMapTest.h"
 
+#include <algorithm>
+
 #include "game/leveldata/LevelDesign.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/LevelLockedPopUp.h"
@@ -260,17 +262,30 @@ TEST_F(WorldMapTest, TheSecondWorldEndsWithTheButtonAfterLevelOneTwenty) {
     }
 }
 
-TEST_F(WorldMapTest, TheBackKeyTwiceShowsOneQuitPopUpAndEndGameEndsTheApp) {
+TEST_F(WorldMapTest, TheBackKeyOpensOneQuitPopUpThatItClosesAgainAndEndGameEndsTheApp) {
     openMap();
+    auto quits = [] {
+        int n = 0;
+        for (const auto& c : map()->getChildren()) n += c->getTag() == WorldMap::kTagQuitPopUp ? 1 : 0;
+        return n;
+    };
     backKey();
+    EXPECT_EQ(quits(), 1);
+    // A second press closes it instead of stacking another.
+    runFor(0.4);
     backKey();
-    int quits = 0;
-    for (const auto& c : map()->getChildren()) quits += c->getTag() == WorldMap::kTagQuitPopUp ? 1 : 0;
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(quits(), 0);
+    EXPECT_FALSE(engine::Director::getInstance().hasEnded());
+    backKey();
     auto* quit = mapPopUp(WorldMap::kTagQuitPopUp);
     runFor(0.4);
     ASSERT_EQ(quit->getMenu()->getChildrenCount(), 2u);
-    // "Play" closes it at once; the key then opens it again.
+    // "Cancel" closes it at once; the key then opens it again.
+    std::vector<std::string> captions;
+    for (const auto& c : quit->getChildren())
+        if (auto* l = dynamic_cast<engine::Label*>(c.get())) captions.push_back(l->getString());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Cancel"), captions.end());
+    EXPECT_EQ(std::find(captions.begin(), captions.end(), "Play"), captions.end());
     tap(quit->getMenu()->getChildren()[0].get());
     EXPECT_FALSE(map()->isQuitPopUpOpen());
     backKey();

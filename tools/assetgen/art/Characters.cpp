@@ -358,8 +358,9 @@ void witchFigure(Doc& d, bool win) {
   d.add(ellipse(38, 47, 3.2, 2, "fill='#ff8aa0' opacity='0.6'"));
   d.add(ellipse(62, 47, 3.2, 2, "fill='#ff8aa0' opacity='0.6'"));
   for (int i = 0; i < 5; ++i) d.add(circle(44 + i * 3.0, 46.5 - (i % 2), 0.6, "fill='#d07a50' opacity='0.7'"));
-  // Hat with a buckled band; it droops when she lost.
-  std::string h = win ? "M30,26 C38,22 42,10 48,2 C54,-4 64,-2 70,6 C64,6 62,10 63,16 C64,20 68,24 72,26 Z"
+  // Hat with a buckled band; winning its tip curls over, whole inside the
+  // picture; it droops when she lost.
+  std::string h = win ? "M30,26 C38,22 42,13 47,7 C52,2 61,3 67,9 C62,8.5 59.5,11.5 60.5,16 C61.5,20.5 67,24 72,26 Z"
                       : "M30,26 C38,22 42,14 50,8 C60,2 74,6 82,18 C74,16 68,18 66,21 C68,23 70,25 72,26 Z";
   litShape(d, h, hat);
   std::string brim = "M14,27 C14,21 86,21 86,27 C86,33 14,33 14,27 Z";
