@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace playkit;
@@ -114,4 +115,25 @@ TEST(AutoplayCommand, PreLevelBoostersAreOnTheBoardAndTheBatIsReleasedFirst) {
         std::getline(in, line);
         EXPECT_EQ(line.rfind("bat ", 0), 0u) << steps;
     }
+}
+
+// The end-of-level bonus always ends: on the open four-colour time levels
+// where it once chained on for hours, every game ends, well within a
+// minute and a half of game time, with a score short of the int's end.
+TEST(AutoplayCommand, TheEndOfLevelBonusEndsOnTheWorstBoards) {
+    Folder f;
+    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) +
+                        " --level 33,64,10003 --games 20 --policy both --jobs 3 --per-game");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json::Value v = parseJson(r.out);
+    ASSERT_EQ(v["records"].size(), 3u * 2 * 20);
+    for (const Json::Value& g : v["records"]) {
+        SCOPED_TRACE("level " + g["level"].asString() + ", seed " + g["seed"].asString());
+        EXPECT_FALSE(g["stuck"].asBool());
+        EXPECT_NE(g["won"].asBool(), g["lost"].asBool());
+        EXPECT_LE(g["endPhase"].asDouble(), 90.0);
+        EXPECT_GE(g["score"].asInt(), 0);
+        EXPECT_LT(g["score"].asInt(), std::numeric_limits<int>::max());
+    }
+    for (const Json::Value& l : v["levels"]) EXPECT_LE(l["longestEndPhase"].asDouble(), 90.0);
 }
