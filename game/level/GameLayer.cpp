@@ -350,6 +350,7 @@ void GameLayer::missionComplete() {
     setBoosterMode(kFreeMove, false);
     setBoosterMode(kBroom, false);
     gm->levelOver = true;
+    bonusRunning_ = true;
     stopTimer();
     stopWarningLoop();
     Splash::splashLoop(*this, *board_);
@@ -357,14 +358,26 @@ void GameLayer::missionComplete() {
 
 void GameLayer::bonusStep(Board& board) {
     GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver) return;
+    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver || !bonusRunning_) return;
     Splash::splashLoop(*this, board);
+}
+
+bool GameLayer::skipBonus() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!bonusRunning_ || sessionEnded_ || gm->levelLost || !board_) return false;
+    if (!SessionRules::isWon(counters())) return false;
+    // What is still in flight (effects, falls, bonus steps) stops here; the
+    // points already scored stay.
+    stopBoardGameOver();
+    gameEnd();
+    return true;
 }
 
 void GameLayer::gameEnd() {
     GameManager* gm = GameManager::GetInstance();
     if (!gm->inGameLayer() || gm->levelLost || sessionEnded_) return;
     gm->levelOver = true;
+    bonusRunning_ = false;
     lockBoard();
     stopTimer();
     stopWarningLoop();

@@ -39,6 +39,7 @@ struct TouchListener;
 class Board;
 class Orb;
 class PopUp;
+class Settings;
 
 // What the displays and the mission statistic read from the board: the
 // counters now and their totals at the level's start.
@@ -180,6 +181,19 @@ public:
     void showSettings();
 
     bool onBackKey();
+    // The home button of the settings strip and the back key: the quit
+    // procedure, or during the end-of-level bonus of a level already won,
+    // the bonus cut short with the win kept.
+    void leaveLevel();
+    // The end-of-level bonus is running (from the end phase's start to the
+    // win test).
+    bool isBonusRunning() const { return bonusRunning_; }
+    // Cuts the bonus short when the level is already won: the board stops
+    // where it is and the win test runs on the score reached. False (and
+    // nothing happens) outside the bonus or before the win is earned.
+    bool skipBonus();
+    Settings* getSettings() const { return settings_.get(); }
+    bool isHelpShown() const { return helpShown_; }
     void processQuitGame();
     void showPopUpQuitGame();
     void giveUpQuitGame();
@@ -265,6 +279,7 @@ private:
     void stopTimer();
     void stopWarningLoop();
     void setBoosterMode(int index, bool on);
+    void setSettingsBlocked(bool on);
     void showPowerUpDescription(int index);
     void boosterButtonNormal(int index);
     bool boosterGuard(int index) const;
@@ -307,6 +322,8 @@ private:
     bool broomMode_ = false, magicWandMode_ = false, freeMoveMode_ = false;
     std::vector<Orb*> magicWandSelection_;
     bool settingsBlocked_ = false;
+    bool helpShown_ = false;
+    bool bonusRunning_ = false;
 
     // End-of-level state.
     int wonBoosterCode_ = 0;
@@ -340,7 +357,8 @@ private:
     std::array<engine::MenuItemToggle*, 4> boosterButtons_{};
     std::array<engine::Label*, 4> boosterCounts_{};
     std::array<engine::Sprite*, 4> boosterBadges_{};
-    engine::Node* settingsButton_ = nullptr;
+    engine::Node* settingsButton_ = nullptr; // the settings strip (settings_)
+    std::shared_ptr<Settings> settings_;
     std::weak_ptr<engine::Node> floatingMessage_;
     std::weak_ptr<engine::Node> missionBanner_;
     std::weak_ptr<engine::Node> description_;

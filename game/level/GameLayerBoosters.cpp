@@ -20,6 +20,7 @@
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
+#include "game/ui/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -175,8 +176,9 @@ void GameLayer::setBoosterMode(int index, bool on) {
     if (on) {
         if (boosterButtons_[size_t(index)]) boosterButtons_[size_t(index)]->setSelectedIndex(1);
         if (!Tutorial::showTutorial()) {
-            settingsBlocked_ = true;
+            // The description first: putting an old one away unblocks.
             showPowerUpDescription(index);
+            setSettingsBlocked(true);
         }
     } else {
         boosterButtonNormal(index);
@@ -226,7 +228,18 @@ void GameLayer::showPowerUpDescription(int index) {
 void GameLayer::removePowerUpDescription() {
     if (auto d = description_.lock()) d->removeFromParent();
     description_.reset();
-    settingsBlocked_ = false;
+    setSettingsBlocked(false);
+}
+
+void GameLayer::setSettingsBlocked(bool on) {
+    settingsBlocked_ = on;
+    if (!settings_) return;
+    if (on) {
+        settings_->hideSettings();
+        settings_->setIsBlockedToTrue();
+    } else {
+        settings_->setIsBlockedToFalse();
+    }
 }
 
 void GameLayer::useMagicWand() {
