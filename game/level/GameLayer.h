@@ -242,6 +242,8 @@ public:
     void postCompletedLevelToFacebook();
     void setGameWinShareButtonPressed(bool pressed);
     void setUnlockedBoosterShareButtonPressed(bool pressed);
+    // A share was sent and its answer has not come back.
+    bool isShareInFlight() const { return shareInFlight_; }
     void showGameWinPopUp();
     void showGameLosePopUp();
     void showRatingPopUp();

@@ -15,6 +15,7 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 #include "game/start/Loading.h"
+#include "game/start/NativeWiring.h"
 #include "game/ui/WorldMap.h"
 
 #include <cstdlib>
@@ -99,6 +100,8 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     GameManager* gm = GameManager::GetInstance();
     LevelDesign::setCurrentLevelSource([] { return GameManager::GetInstance()->currentLevel; });
     installScenes();
+    // What the Android side's calls reach.
+    NativeWiring::install();
     // The board's special effects, enemies and boosters.
     SpecialCombos::install();
     gm->previousScene = SceneLoading;
