@@ -188,6 +188,8 @@ void GameLayer::startSession() {
     if (!tutorialShown_) {
         showMissionBanner();
         showSettings();
+    } else {
+        createTutorial();
     }
 
     // 6. Entrance, touches, music.

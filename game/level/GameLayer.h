@@ -19,6 +19,7 @@
 #include "engine/core/Layer.h"
 #include "game/level/GameBoardHost.h"
 #include "game/leveldata/SessionRules.h"
+#include "game/leveldata/Tutorial.h"
 
 #include <array>
 #include <functional>
@@ -119,6 +120,8 @@ public:
     void timeBombExplosionClean() override;
     void checkGameSituation(Board& board) override;
     void bonusStep(Board& board) override;
+    void closeTutorialStep() override { closeTutorialInGame(); }
+    void tutorialCheckStep() override { tutorialStepCompleted(); }
 
     // ----------------------------------------------------- session (2.2)
     void timerUpdate(float dt);
@@ -230,6 +233,30 @@ public:
     bool isFreeMoveMode() const { return freeMoveMode_; }
     const std::vector<Orb*>& getMagicWandSelection() const { return magicWandSelection_; }
 
+    // ------------------------------------------------------ tutorial (2.5)
+    static constexpr int kTagTutorialPage = 200;
+    static constexpr int kTagTutorialHand = 201;
+    static constexpr int kTagSkipButton = 202;
+    // At the level's start: the first page 0.3 s later, the hand, the
+    // booster bar down to the taught button (or, when the board no longer
+    // fits the script, no tutorial at all).
+    void createTutorial();
+    bool isBoosterTutorial() const;
+    void openTutorialInGame();
+    void closeTutorialInGame();
+    void skipTutorialInGame();
+    void createSkipButton();
+    void removeSkipButton();
+    void handAnimation();
+    void removeHand();
+    // The taught booster's button was pressed on the first page.
+    void selectedTutorialPowerUp();
+    bool isTouchedOrbFromTutorialHighlight(int x, int y) const;
+    // The board's end of a move while a tutorial shows: the next page.
+    void tutorialStepCompleted();
+    PopUp* getTutorialPage() const;
+    bool isTutorialShown() const { return tutorialShown_; }
+
     // ------------------------------------------------ end of level (2.6)
     void showGameWin();
     void showLevelCompletedBanner();
@@ -282,6 +309,11 @@ private:
     void stopWarningLoop();
     void setBoosterMode(int index, bool on);
     void setSettingsBlocked(bool on);
+    // A touch while a tutorial shows; true when the script took it.
+    bool tutorialTouch(engine::Vec2 point);
+    // The tutorial ended (or was skipped): the board and the bar as usual.
+    void endTutorialLook();
+    Tutorial::ColourAt boardColours() const;
     void showPowerUpDescription(int index);
     void boosterButtonNormal(int index);
     bool boosterGuard(int index) const;
@@ -370,6 +402,10 @@ private:
     std::weak_ptr<PopUp> winPopUp_;
     std::weak_ptr<PopUp> losePopUp_;
     std::weak_ptr<PopUp> levelPopUp_;
+    std::weak_ptr<PopUp> tutorialPage_;
+    std::weak_ptr<engine::Node> tutorialHand_;
+    std::weak_ptr<engine::Node> skipButton_, skipLabel_;
+    bool skipPressed_ = false;
 };
 
 // The level scene: a scene holding a fresh GameLayer. Null when the layer

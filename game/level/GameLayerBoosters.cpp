@@ -175,6 +175,11 @@ void GameLayer::setBoosterMode(int index, bool on) {
     *mode = on;
     if (on) {
         if (boosterButtons_[size_t(index)]) boosterButtons_[size_t(index)]->setSelectedIndex(1);
+        // The first page of a booster lesson waits for this button.
+        static const int taught[4] = {2, 3, 4, 5};
+        if (Tutorial::showTutorial() && Tutorial::getPowerUpTutorial() == taught[index] &&
+            Tutorial::getCurrentStep() == 1)
+            selectedTutorialPowerUp();
         if (!Tutorial::showTutorial()) {
             // The description first: putting an old one away unblocks.
             showPowerUpDescription(index);
@@ -295,9 +300,10 @@ void GameLayer::useWizardSpell() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
     if (save->getShowWizardTutorial() && gm->currentLevel == gm->lastLostLevel && Tutorial::showTutorial()) {
-        showSettings();
-        enablePowerUpButtons();
         Tutorial::setShowTutorial(false);
+        Tutorial::resetStep();
+        closeTutorialInGame();
+        endTutorialLook();
         save->setShowWizardTutorial(false);
     }
     // On a time level the clock waits while the spell plays; the spell's
@@ -347,6 +353,11 @@ void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
     removePowerUpDescription();
     BoosterAction::GetInstance()->magicWandBooster(*board_, cells);
     spendBooster(kMagicWand);
+    if (Tutorial::showTutorial() && Tutorial::getPowerUpTutorial() == 3) {
+        Tutorial::advanceInTutorial();
+        closeTutorialInGame();
+        endTutorialLook();
+    }
 }
 
 void GameLayer::updateUpFreeMoveState() {

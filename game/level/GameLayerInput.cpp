@@ -92,8 +92,9 @@ bool GameLayer::onTouchBegan(Vec2 point) {
         removeMissionBanner();
     }
     unselectAll();
-    if (!board_ || board_->locked || gm->levelOver) return false;
-    if (Tutorial::showTutorial()) return true;
+    if (!board_ || gm->levelOver) return false;
+    if (Tutorial::showTutorial()) return tutorialTouch(point);
+    if (board_->locked) return false;
 
     Orb* orb = getTouchedOrb(point);
     if (!orb) return true;
@@ -131,7 +132,7 @@ void GameLayer::onTouchEnded(Vec2) {
 
 void GameLayer::swipeOrb(Vec2 direction) {
     if (!board_ || !orbPicked_) return;
-    if (Tutorial::showTutorial() && !Tutorial::isCorrectDirection1(direction)) return;
+    if (Tutorial::showTutorial() && !Tutorial::acceptsSwipe(pickedX_, pickedY_, direction)) return;
     board_->orbAt(pickedX_, pickedY_).unselect();
     orbPicked_ = false;
     board_->switchOrb(direction, pickedX_, pickedY_);

@@ -101,11 +101,11 @@ TEST(AutoplayCommand, WorkersDoNotChangeTheGames) {
 TEST(AutoplayCommand, PreLevelBoostersAreOnTheBoardAndTheBatIsReleasedFirst) {
     Folder f;
     const std::string dir = f.file("records");
-    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) + " --level 6 --games 3 --boosters pre --jobs 2 --record " +
+    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) + " --level 11 --games 3 --boosters pre --jobs 2 --record " +
                   quoted(dir));
     ASSERT_EQ(r.code, 0) << r.err;
     for (int g = 0; g < 3; ++g) {
-        const std::string steps = slurp(dir + "/level-6-greedy-game-" + std::to_string(g) + ".txt");
+        const std::string steps = slurp(dir + "/level-11-greedy-game-" + std::to_string(g) + ".txt");
         EXPECT_NE(steps.find("--boosters pre"), std::string::npos) << steps;
         // The first step after the two header lines sets the bat free.
         std::istringstream in(steps);
