@@ -76,8 +76,10 @@ void GameLayer::openTutorialInGame() {
     if (!page->isBuilt()) return;
     const Tutorial::Page text = Tutorial::getPage();
     if (!text.text.empty()) {
+        // Wrapped within the parchment, clear of the rollers.
+        const Size bg = page->getBackgroundSize();
         page->addLabel(text.text, {0.55f, 0.25f}, text.textSize,
-                       PopUp::LabelStyle().font(kScriptFont).color({0, 0, 0}).wrap({sz(460.8f), sz(192)}).noShadow());
+                       PopUp::LabelStyle().font(kScriptFont).color({0, 0, 0}).wrap({bg.width * 0.7f, bg.height * 0.5f}).noShadow());
         if (text.tapToContinue)
             page->addLabel("Tap anywhere\nto continue", {0.72f, 1.5f}, 37,
                            PopUp::LabelStyle().font(kScriptFont).color({255, 255, 255}));
