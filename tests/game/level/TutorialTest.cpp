@@ -208,3 +208,72 @@ TEST_F(TutorialTest, TheWizardLessonIsDueOnlyWithTheGiftOnTheLostLevelAndASpell)
         }
     }
 }
+
+// The free move's lesson on level 8: the button, the hat moved left without
+// a match, a run of five that makes a second book, and the two books mixed.
+TEST_F(TutorialTest, TheFreeMoveLessonRunsThroughItsFourPages) {
+    save()->setValueFreeMovePack(1);
+    ASSERT_TRUE(open(8));
+    ASSERT_TRUE(Tutorial::showTutorial());
+    EXPECT_EQ(board().orbAt(5, 5).type, OrbType::MagicBook) << "the level starts with its book";
+    layer->useFreeMove();
+    clock().fastForwardFor(0.5);
+    ASSERT_EQ(Tutorial::getCurrentStep(), 2u);
+    EXPECT_EQ(pageText(), "Now, move the Hat to the Left!");
+    swipe(6, 3, kLeft);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(Tutorial::showTutorial()) << "the board after the free move fits the next page";
+    EXPECT_EQ(save()->record().freeMovePack, 0);
+    EXPECT_EQ(pageText(), "Match 5 items to create a Magic Book!");
+    swipe(5, 3, kDown);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(Tutorial::showTutorial());
+    EXPECT_EQ(pageText(), "Mix these Magic Books for a fantastic combo!");
+    swipe(5, 4, kDown);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(Tutorial::showTutorial());
+    EXPECT_TRUE(hasChild(GameLayer::kTagSettings));
+}
+
+// The magic wand's lesson takes only the lit row; the bat's lesson (level
+// 10, the bat chosen before the level) takes only the bat.
+TEST_F(TutorialTest, TheWandTakesOnlyTheLitRowAndTheBatLessonTheBat) {
+    save()->setValueMagicWandPack(1);
+    ASSERT_TRUE(open(9));
+    ASSERT_TRUE(Tutorial::showTutorial());
+    layer->useMagicWand();
+    clock().fastForwardFor(0.5);
+    ASSERT_EQ(Tutorial::getCurrentStep(), 2u);
+    EXPECT_EQ(pageText(), "Select 8 connecting items to remove them.");
+    auto drag = [this](std::vector<std::pair<int, int>> cells) {
+        touch().touchBegan(0, at(cells[0].first, cells[0].second));
+        for (size_t i = 1; i < cells.size(); ++i) touch().touchMoved(0, at(cells[i].first, cells[i].second));
+        touch().touchEnded(0, at(cells.back().first, cells.back().second));
+    };
+    drag({{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}});
+    EXPECT_TRUE(layer->isMagicWandMode()) << "a row that is not lit does nothing";
+    drag({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}});
+    EXPECT_FALSE(layer->isMagicWandMode());
+    EXPECT_EQ(save()->record().magicWandPack, 0);
+    EXPECT_FALSE(Tutorial::showTutorial());
+    ASSERT_TRUE(settle());
+    layer.reset();
+
+    save()->setValueBatPack(1);
+    game()->batSelected = true;
+    game()->batTutorialPending = true;
+    ASSERT_TRUE(open(10));
+    ASSERT_TRUE(Tutorial::showTutorial());
+    ASSERT_EQ(board().orbAt(7, 1).type, OrbType::Bat);
+    tap(3, 4);
+    EXPECT_FALSE(board().locked) << "only the bat";
+    tap(7, 1);
+    EXPECT_TRUE(board().locked) << "the bats fly";
+    EXPECT_FALSE(Tutorial::showTutorial());
+    ASSERT_TRUE(settle());
+
+    game()->batTutorialPending = false;
+    game()->batSelected = false;
+    ASSERT_TRUE(open(10));
+    EXPECT_FALSE(Tutorial::showTutorial()) << "no bat chosen: no lesson";
+}
