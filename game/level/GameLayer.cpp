@@ -77,6 +77,12 @@ void GameLayer::onEnter() { Layer::onEnter(); }
 
 void GameLayer::onExit() {
     stopWarningLoop();
+    // A lesson left half-way does not follow the player to the next level
+    // (unless the next play screen is already there and has its own).
+    if (tutorialShown_ && GameManager::GetInstance()->getGameLayer() == this) {
+        Tutorial::setShowTutorial(false);
+        Tutorial::resetStep();
+    }
     Layer::onExit();
 }
 
@@ -147,6 +153,7 @@ void GameLayer::startSession() {
     starReached_ = {};
     scoreLabelAnimating_ = false;
     lifeTaken_ = sessionEnded_ = false;
+    Tutorial::resetStep();
     tutorialShown_ = Tutorial::haveTutorial();
     Tutorial::setShowTutorial(tutorialShown_);
     building_ = true;

@@ -277,3 +277,16 @@ TEST_F(TutorialTest, TheWandTakesOnlyTheLitRowAndTheBatLessonTheBat) {
     ASSERT_TRUE(open(10));
     EXPECT_FALSE(Tutorial::showTutorial()) << "no bat chosen: no lesson";
 }
+
+// A lesson left half-way does not carry its step into the next level: level
+// 7 without a broom has no lesson, whatever step level 1 stopped at.
+TEST_F(TutorialTest, ALessonLeftHalfWayStaysBehind) {
+    ASSERT_TRUE(open(1));
+    swipe(5, 2, kRight);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(Tutorial::getCurrentStep(), 2u);
+    ASSERT_TRUE(start(7));
+    EXPECT_FALSE(Tutorial::showTutorial());
+    EXPECT_EQ(Tutorial::getCurrentStep(), 1u);
+    EXPECT_TRUE(hasChild(GameLayer::kTagSettings));
+}
