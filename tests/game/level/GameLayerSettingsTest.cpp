@@ -63,6 +63,12 @@ TEST_F(GameLayerSettingsTest, TheStripSwitchesSoundAndMusicAndItsHelpHoldsTheLev
     EXPECT_TRUE(layer->isPaused());
     EXPECT_TRUE(layer->onBackKey());
     EXPECT_FALSE(hasChild(GameLayer::kTagQuitPopUp));
+    // The pages still turn while the level waits.
+    s->nextPageHelp();
+    clock().fastForwardFor(1);
+    EXPECT_EQ(s->getHelpPage(), 1);
+    EXPECT_NE(s->getHelpPopUp(), nullptr);
+    EXPECT_FALSE(s->isHelpBusy());
     s->resetHelp();
     clock().fastForwardFor(1);
     EXPECT_FALSE(layer->isHelpShown());
