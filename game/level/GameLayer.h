@@ -13,8 +13,9 @@
 // The layer is split by theme over several files: GameLayer.cpp (session
 // start, limiter, end of the level), GameLayerHud.cpp (displays, banner,
 // messages), GameLayerInput.cpp (touches, back key, quit popup),
-// GameLayerBoosters.cpp (booster bar) and GameLayerEnd.cpp (result
-// presentation and prizes).
+// GameLayerBoosters.cpp (booster bar), GameLayerTutorial.cpp (the
+// tutorial's pages, hand, skip button and input) and GameLayerEnd.cpp
+// (result presentation and prizes).
 
 #include "engine/core/Layer.h"
 #include "game/level/GameBoardHost.h"
