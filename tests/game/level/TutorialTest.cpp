@@ -290,3 +290,30 @@ TEST_F(TutorialTest, ALessonLeftHalfWayStaysBehind) {
     EXPECT_EQ(Tutorial::getCurrentStep(), 1u);
     EXPECT_TRUE(hasChild(GameLayer::kTagSettings));
 }
+
+// The wizard-spell lesson on a time level the player keeps losing: its page,
+// no board touch, and no second runs until the spell is used.
+TEST_F(TutorialTest, TheWizardLessonHoldsATimeLevelUntilTheSpell) {
+    save()->setShowWizardTutorial(true);
+    save()->setValueWizardSpellPack(2);
+    game()->lastLostLevel = 12;
+    ASSERT_TRUE(open(12));
+    ASSERT_TRUE(layer->isTimeLevel());
+    ASSERT_TRUE(Tutorial::showTutorial());
+    EXPECT_EQ(pageText(), "Tap the Wizard Spell button for a powerful blast!");
+    const float seconds = layer->secondsLeft();
+    int x = -1, y = -1;
+    ASSERT_TRUE(findSwap(true, x, y));
+    dragRight(x, y);
+    EXPECT_FALSE(board().locked) << "the board waits for the spell";
+    clock().fastForwardFor(5);
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), seconds);
+    layer->useWizardSpell();
+    EXPECT_FALSE(Tutorial::showTutorial());
+    EXPECT_FALSE(save()->getShowWizardTutorial());
+    EXPECT_EQ(save()->record().wizardSpellPack, 1);
+    ASSERT_TRUE(settle());
+    const float afterSpell = layer->secondsLeft(); // hourglasses may have added some
+    clock().fastForwardFor(3);
+    EXPECT_LT(layer->secondsLeft(), afterSpell) << "the clock runs once the spell has played";
+}
