@@ -15,6 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
 #include "engine/graphics/SpriteFrameCache.h"
 #include "engine/graphics/TextureCache.h"
@@ -28,6 +29,7 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/ui/PopUp.h"
+#include "game/ui/Settings.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -190,5 +192,31 @@ TEST_F(TutorialShotsTest, TheFirstPagesOfLevelsOneSevenAndFifteenAtEachClass) {
         ASSERT_EQ(Tutorial::getCurrentStep(), 3u);
         expectTextsPlaced(layer->getTutorialPage());
         shot(std::string("tutorial-1-last-") + c.name);
+    }
+}
+
+// The settings strip pulled out on the play screen, at each class: its four
+// buttons stand on the screen, clear of the board's bottom row.
+TEST_F(TutorialShotsTest, TheSettingsStripOnThePlayScreenAtEachClass) {
+    const ScreenClass classes[] = {{640, 960, "small"}, {768, 1024, "middle"}, {1536, 2048, "large"}};
+    for (const ScreenClass& c : classes) {
+        SCOPED_TRACE(c.name);
+        if (!screen(c)) GTEST_SKIP() << "no generated art or no SDL video";
+        ASSERT_NE(open(11), nullptr);
+        Settings* s = layer->getSettings();
+        ASSERT_NE(s, nullptr);
+        s->openSettings();
+        clock().runFor(0.3);
+        ASSERT_TRUE(s->isFullyOpen());
+        const engine::Size screenSize = engine::Director::getInstance().getVisibleSize();
+        for (int tag : {Settings::kTagSound, Settings::kTagMusic, Settings::kTagHelp, Settings::kTagHome}) {
+            engine::Node* b = s->getStripMenu()->getChildByTag(tag);
+            ASSERT_NE(b, nullptr) << tag;
+            const engine::Rect r = worldBox(b);
+            EXPECT_GE(r.minX(), 0) << tag;
+            EXPECT_LE(r.maxX(), screenSize.width) << tag;
+            EXPECT_GE(r.minY(), 0) << tag;
+        }
+        shot(std::string("settings-strip-") + c.name);
     }
 }
