@@ -87,8 +87,10 @@ bool Board::tryFireAt(int x, int y) {
 }
 
 bool Board::createSpecialOrb(int x, int y, int h, int v) {
-    // 1.
-    if (setupMode) return false;
+    // 1. Nothing while the board is built, and nothing during the
+    // end-of-level bonus: its cascades only spend the specials already on
+    // the board and those the bonus makes, so the bonus always ends.
+    if (setupMode || host_.levelOver()) return false;
     Orb& orb = orbAt(x, y);
     bool made = false;
     // 2. The crossing of two runs, reached from the second run.

@@ -2,6 +2,7 @@
 
 #include "game/bridge/NativeTargets.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
 #include "engine/core/BusyFlag.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
@@ -28,6 +29,10 @@ const bool hooksInstalled = [] {
     LevelDesign::setCurrentLevelOwner([] { return GameManager::GetInstance()->currentLevel; },
                                       [](int level) { GameManager::GetInstance()->currentLevel = level; });
     LifeClock::setLifeGiver([] { GameManager::GetInstance()->giveLife(); });
+    Tutorial::setSessionFactsSource([] {
+        const GameManager* gm = GameManager::GetInstance();
+        return Tutorial::SessionFacts{gm->batTutorialPending, gm->lastLostLevel};
+    });
     static GameStateTarget state;
     NativeTargets::setGameState(&state);
     return true;

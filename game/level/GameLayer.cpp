@@ -77,6 +77,12 @@ void GameLayer::onEnter() { Layer::onEnter(); }
 
 void GameLayer::onExit() {
     stopWarningLoop();
+    // A lesson left half-way does not follow the player to the next level
+    // (unless the next play screen is already there and has its own).
+    if (tutorialShown_ && GameManager::GetInstance()->getGameLayer() == this) {
+        Tutorial::setShowTutorial(false);
+        Tutorial::resetStep();
+    }
     Layer::onExit();
 }
 
@@ -147,6 +153,7 @@ void GameLayer::startSession() {
     starReached_ = {};
     scoreLabelAnimating_ = false;
     lifeTaken_ = sessionEnded_ = false;
+    Tutorial::resetStep();
     tutorialShown_ = Tutorial::haveTutorial();
     Tutorial::setShowTutorial(tutorialShown_);
     building_ = true;
@@ -188,6 +195,8 @@ void GameLayer::startSession() {
     if (!tutorialShown_) {
         showMissionBanner();
         showSettings();
+    } else {
+        createTutorial();
     }
 
     // 6. Entrance, touches, music.
@@ -350,6 +359,7 @@ void GameLayer::missionComplete() {
     setBoosterMode(kFreeMove, false);
     setBoosterMode(kBroom, false);
     gm->levelOver = true;
+    bonusRunning_ = true;
     stopTimer();
     stopWarningLoop();
     Splash::splashLoop(*this, *board_);
@@ -357,14 +367,26 @@ void GameLayer::missionComplete() {
 
 void GameLayer::bonusStep(Board& board) {
     GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver) return;
+    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver || !bonusRunning_) return;
     Splash::splashLoop(*this, board);
+}
+
+bool GameLayer::skipBonus() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!bonusRunning_ || sessionEnded_ || gm->levelLost || !board_) return false;
+    if (!SessionRules::isWon(counters())) return false;
+    // What is still in flight (effects, falls, bonus steps) stops here; the
+    // points already scored stay.
+    stopBoardGameOver();
+    gameEnd();
+    return true;
 }
 
 void GameLayer::gameEnd() {
     GameManager* gm = GameManager::GetInstance();
     if (!gm->inGameLayer() || gm->levelLost || sessionEnded_) return;
     gm->levelOver = true;
+    bonusRunning_ = false;
     lockBoard();
     stopTimer();
     stopWarningLoop();

@@ -13,12 +13,14 @@
 // The layer is split by theme over several files: GameLayer.cpp (session
 // start, limiter, end of the level), GameLayerHud.cpp (displays, banner,
 // messages), GameLayerInput.cpp (touches, back key, quit popup),
-// GameLayerBoosters.cpp (booster bar) and GameLayerEnd.cpp (result
-// presentation and prizes).
+// GameLayerBoosters.cpp (booster bar), GameLayerTutorial.cpp (the
+// tutorial's pages, hand, skip button and input) and GameLayerEnd.cpp
+// (result presentation and prizes).
 
 #include "engine/core/Layer.h"
 #include "game/level/GameBoardHost.h"
 #include "game/leveldata/SessionRules.h"
+#include "game/leveldata/Tutorial.h"
 
 #include <array>
 #include <functional>
@@ -39,6 +41,7 @@ struct TouchListener;
 class Board;
 class Orb;
 class PopUp;
+class Settings;
 
 // What the displays and the mission statistic read from the board: the
 // counters now and their totals at the level's start.
@@ -118,6 +121,8 @@ public:
     void timeBombExplosionClean() override;
     void checkGameSituation(Board& board) override;
     void bonusStep(Board& board) override;
+    void closeTutorialStep() override { closeTutorialInGame(); }
+    void tutorialCheckStep() override { tutorialStepCompleted(); }
 
     // ----------------------------------------------------- session (2.2)
     void timerUpdate(float dt);
@@ -182,6 +187,19 @@ public:
     void showSettings();
 
     bool onBackKey();
+    // The home button of the settings strip and the back key: the quit
+    // procedure, or during the end-of-level bonus of a level already won,
+    // the bonus cut short with the win kept.
+    void leaveLevel();
+    // The end-of-level bonus is running (from the end phase's start to the
+    // win test).
+    bool isBonusRunning() const { return bonusRunning_; }
+    // Cuts the bonus short when the level is already won: the board stops
+    // where it is and the win test runs on the score reached. False (and
+    // nothing happens) outside the bonus or before the win is earned.
+    bool skipBonus();
+    Settings* getSettings() const { return settings_.get(); }
+    bool isHelpShown() const { return helpShown_; }
     void processQuitGame();
     void showPopUpQuitGame();
     void giveUpQuitGame();
@@ -222,6 +240,30 @@ public:
     bool isFreeMoveMode() const { return freeMoveMode_; }
     const std::vector<Orb*>& getMagicWandSelection() const { return magicWandSelection_; }
 
+    // ------------------------------------------------------ tutorial (2.5)
+    static constexpr int kTagTutorialPage = 200;
+    static constexpr int kTagTutorialHand = 201;
+    static constexpr int kTagSkipButton = 202;
+    // At the level's start: the first page 0.3 s later, the hand, the
+    // booster bar down to the taught button (or, when the board no longer
+    // fits the script, no tutorial at all).
+    void createTutorial();
+    bool isBoosterTutorial() const;
+    void openTutorialInGame();
+    void closeTutorialInGame();
+    void skipTutorialInGame();
+    void createSkipButton();
+    void removeSkipButton();
+    void handAnimation();
+    void removeHand();
+    // The taught booster's button was pressed on the first page.
+    void selectedTutorialPowerUp();
+    bool isTouchedOrbFromTutorialHighlight(int x, int y) const;
+    // The board's end of a move while a tutorial shows: the next page.
+    void tutorialStepCompleted();
+    PopUp* getTutorialPage() const;
+    bool isTutorialShown() const { return tutorialShown_; }
+
     // ------------------------------------------------ end of level (2.6)
     void showGameWin();
     void showLevelCompletedBanner();
@@ -234,6 +276,8 @@ public:
     void postCompletedLevelToFacebook();
     void setGameWinShareButtonPressed(bool pressed);
     void setUnlockedBoosterShareButtonPressed(bool pressed);
+    // A share was sent and its answer has not come back.
+    bool isShareInFlight() const { return shareInFlight_; }
     void showGameWinPopUp();
     void showGameLosePopUp();
     void showRatingPopUp();
@@ -271,6 +315,12 @@ private:
     void stopTimer();
     void stopWarningLoop();
     void setBoosterMode(int index, bool on);
+    void setSettingsBlocked(bool on);
+    // A touch while a tutorial shows; true when the script took it.
+    bool tutorialTouch(engine::Vec2 point);
+    // The tutorial ended (or was skipped): the board and the bar as usual.
+    void endTutorialLook();
+    Tutorial::ColourAt boardColours() const;
     void showPowerUpDescription(int index);
     void boosterButtonNormal(int index);
     bool boosterGuard(int index) const;
@@ -313,6 +363,8 @@ private:
     bool broomMode_ = false, magicWandMode_ = false, freeMoveMode_ = false;
     std::vector<Orb*> magicWandSelection_;
     bool settingsBlocked_ = false;
+    bool helpShown_ = false;
+    bool bonusRunning_ = false;
 
     // End-of-level state.
     int wonBoosterCode_ = 0;
@@ -346,7 +398,8 @@ private:
     std::array<engine::MenuItemToggle*, 4> boosterButtons_{};
     std::array<engine::Label*, 4> boosterCounts_{};
     std::array<engine::Sprite*, 4> boosterBadges_{};
-    engine::Node* settingsButton_ = nullptr;
+    engine::Node* settingsButton_ = nullptr; // the settings strip (settings_)
+    std::shared_ptr<Settings> settings_;
     std::weak_ptr<engine::Node> floatingMessage_;
     std::weak_ptr<engine::Node> missionBanner_;
     std::weak_ptr<engine::Node> description_;
@@ -356,6 +409,10 @@ private:
     std::weak_ptr<PopUp> winPopUp_;
     std::weak_ptr<PopUp> losePopUp_;
     std::weak_ptr<PopUp> levelPopUp_;
+    std::weak_ptr<PopUp> tutorialPage_;
+    std::weak_ptr<engine::Node> tutorialHand_;
+    std::weak_ptr<engine::Node> skipButton_, skipLabel_;
+    bool skipPressed_ = false;
 };
 
 // The level scene: a scene holding a fresh GameLayer. Null when the layer

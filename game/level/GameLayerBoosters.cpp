@@ -22,6 +22,7 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
 #include "game/ui/Notice.h"
+#include "game/ui/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -186,9 +187,15 @@ void GameLayer::setBoosterMode(int index, bool on) {
     *mode = on;
     if (on) {
         if (boosterButtons_[size_t(index)]) boosterButtons_[size_t(index)]->setSelectedIndex(1);
+        // The first page of a booster lesson waits for this button.
+        static const int taught[4] = {2, 3, 4, 5};
+        if (Tutorial::showTutorial() && Tutorial::getPowerUpTutorial() == taught[index] &&
+            Tutorial::getCurrentStep() == 1)
+            selectedTutorialPowerUp();
         if (!Tutorial::showTutorial()) {
-            settingsBlocked_ = true;
+            // The description first: putting an old one away unblocks.
             showPowerUpDescription(index);
+            setSettingsBlocked(true);
         }
     } else {
         boosterButtonNormal(index);
@@ -238,7 +245,18 @@ void GameLayer::showPowerUpDescription(int index) {
 void GameLayer::removePowerUpDescription() {
     if (auto d = description_.lock()) d->removeFromParent();
     description_.reset();
-    settingsBlocked_ = false;
+    setSettingsBlocked(false);
+}
+
+void GameLayer::setSettingsBlocked(bool on) {
+    settingsBlocked_ = on;
+    if (!settings_) return;
+    if (on) {
+        settings_->hideSettings();
+        settings_->setIsBlockedToTrue();
+    } else {
+        settings_->setIsBlockedToFalse();
+    }
 }
 
 void GameLayer::useMagicWand() {
@@ -300,9 +318,10 @@ void GameLayer::useWizardSpell() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
     if (save->getShowWizardTutorial() && gm->currentLevel == gm->lastLostLevel && Tutorial::showTutorial()) {
-        showSettings();
-        enablePowerUpButtons();
         Tutorial::setShowTutorial(false);
+        Tutorial::resetStep();
+        closeTutorialInGame();
+        endTutorialLook();
         save->setShowWizardTutorial(false);
     }
     // On a time level the clock waits while the spell plays; the spell's
@@ -352,6 +371,11 @@ void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
     removePowerUpDescription();
     PlayerAction::wand(std::move(cells)).apply(*board_);
     spendBooster(kMagicWand);
+    if (Tutorial::showTutorial() && Tutorial::getPowerUpTutorial() == 3) {
+        Tutorial::advanceInTutorial();
+        closeTutorialInGame();
+        endTutorialLook();
+    }
 }
 
 void GameLayer::updateUpFreeMoveState() {

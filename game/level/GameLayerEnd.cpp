@@ -30,6 +30,7 @@
 #include "game/ui/LevelPopUp.h"
 #include "game/ui/PopUp.h"
 #include "game/ui/RatingPopUp.h"
+#include "game/ui/Settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,6 +93,7 @@ void GameLayer::showGameWin() {
     sessionEnded_ = true;
     stopTimer();
     stopWarningLoop();
+    if (settings_) settings_->hideSettings();
     if (settingsButton_) settingsButton_->setVisible(false);
     SoundManager::playEffect("LevelWin.mp3");
     showLevelCompletedBanner();
@@ -379,8 +381,10 @@ void GameLayer::justClearGameLayerUI() {
         bottomHud_->stopAllActions();
         bottomHud_->runAction(EaseBackIn::create(MoveTo::create(0.5, {bottomHud_->getPositionX(), -H() / 2})));
     }
-    if (settingsButton_) {
-        settingsButton_->removeFromParent();
+    if (settings_) {
+        settings_->closePopUps();
+        settings_->removeFromParent();
+        settings_.reset();
         settingsButton_ = nullptr;
     }
     removePowerUpDescription();

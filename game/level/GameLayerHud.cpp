@@ -17,6 +17,7 @@
 #include "game/level/LevelUi.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
+#include "game/ui/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -686,19 +687,28 @@ void GameLayer::playAudio() {
     SoundManager::playEffect("BoardIn.mp3");
 }
 
+// The slide-out strip in the bottom-left corner: sound, music, the help
+// pages (the level waits behind them) and the way home.
 void GameLayer::showSettings() {
-    if (settingsButton_) return;
-    // The in-level settings panel comes later; the button is in its place
-    // and does nothing yet.
-    auto item = MenuItemSprite::create(picture("SettingsSymbol.png"), picture("SettingsSymbol.png"),
-                                       [](MenuItem*) {});
-    if (auto* sel = item->getSelectedImageNode()) sel->setColor(kPressedGrey);
-    auto menu = Menu::create({item});
-    menu->setPosition(0, 0);
-    // In the bottom display's left corner, clear of the board.
-    const Size s = sizeOr(item.get(), {sz(60), sz(60)});
-    const float bottomTop = bottomHud_ ? bottomHud_->getContentSize().height : sz(125);
-    item->setPosition(s.width * 0.7f, bottomTop * 0.45f);
-    addChild(menu, 10, kTagSettings);
-    settingsButton_ = menu.get();
+    if (settings_) return;
+    std::weak_ptr<Node> weak = ptr();
+    auto with = [weak](void (*fn)(GameLayer&)) {
+        return [weak, fn] {
+            if (auto p = weak.lock()) fn(*static_cast<GameLayer*>(p.get()));
+        };
+    };
+    Settings::LevelHooks hooks;
+    hooks.pauseForHelp = with([](GameLayer& l) {
+        l.helpShown_ = true;
+        l.pause();
+    });
+    hooks.resumeAfterHelp = with([](GameLayer& l) {
+        l.helpShown_ = false;
+        l.resume();
+    });
+    hooks.quitLevel = with([](GameLayer& l) { l.leaveLevel(); });
+    settings_ = Settings::create(Settings::InLevel, std::move(hooks));
+    if (settingsBlocked_) settings_->setIsBlockedToTrue();
+    addChild(settings_, 10, kTagSettings);
+    settingsButton_ = settings_.get();
 }

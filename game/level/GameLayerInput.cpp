@@ -13,6 +13,7 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
+#include "game/ui/Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,8 +93,9 @@ bool GameLayer::onTouchBegan(Vec2 point) {
         removeMissionBanner();
     }
     unselectAll();
-    if (!board_ || board_->locked || gm->levelOver) return false;
-    if (Tutorial::showTutorial()) return true;
+    if (!board_ || gm->levelOver) return false;
+    if (Tutorial::showTutorial()) return tutorialTouch(point);
+    if (board_->locked) return false;
 
     Orb* orb = getTouchedOrb(point);
     if (!orb) return true;
@@ -131,7 +133,7 @@ void GameLayer::onTouchEnded(Vec2) {
 
 void GameLayer::swipeOrb(Vec2 direction) {
     if (!board_ || !orbPicked_) return;
-    if (Tutorial::showTutorial() && !Tutorial::isCorrectDirection1(direction)) return;
+    if (Tutorial::showTutorial() && !Tutorial::acceptsSwipe(pickedX_, pickedY_, direction)) return;
     board_->orbAt(pickedX_, pickedY_).unselect();
     orbPicked_ = false;
     PlayerAction::swap(pickedX_, pickedY_, static_cast<int>(direction.x), static_cast<int>(direction.y)).apply(*board_);
@@ -141,10 +143,30 @@ void GameLayer::swipeOrb(Vec2 direction) {
 
 bool GameLayer::onBackKey() {
     GameManager* gm = GameManager::GetInstance();
-    if (!board_ || board_->locked || popUpOpen_ || gm->levelLost || sessionEnded_) return true;
-    if (gm->levelOver) return true;
-    processQuitGame();
+    if (!board_ || popUpOpen_ || gm->levelLost || sessionEnded_) return true;
+    if (helpShown_) return true;
+    // During the bonus the board is locked: the back key cuts it short
+    // once the level is won.
+    if (bonusRunning_) {
+        skipBonus();
+        return true;
+    }
+    if (board_->locked || gm->levelOver) return true;
+    leaveLevel();
     return true;
+}
+
+void GameLayer::leaveLevel() {
+    GameManager* gm = GameManager::GetInstance();
+    if (!board_ || popUpOpen_ || gm->levelLost || sessionEnded_) return;
+    if (settings_) settings_->hideSettings();
+    if (bonusRunning_) {
+        // Before the win is earned the bonus runs on to decide it.
+        skipBonus();
+        return;
+    }
+    if (board_->locked || gm->levelOver) return;
+    processQuitGame();
 }
 
 bool GameLayer::noMoveMadeYet() const {
@@ -178,6 +200,7 @@ void GameLayer::leaveWithoutPenalty() {
 void GameLayer::showPopUpQuitGame() {
     if (popUpOpen_ || quitPopUp_.lock()) return;
     if (isTimeLevel()) pause();
+    if (settings_) settings_->hideSettings();
     if (settingsButton_) settingsButton_->setVisible(false);
     popUpOpen_ = true;
     auto popup = QuitGamePopUp::create(*this);

@@ -85,6 +85,8 @@ int Splash::convertPlainPieces(Board& board, int count, int kind) {
 void Splash::splashLoop(GameLayer& layer, Board& board) {
     GameManager* gm = GameManager::GetInstance();
     if (!gm->inGameLayer() || gm->levelLost) return;
+    // Each bonus step counts its cascade from the first pass again.
+    board.comboMultiplier = 1.0f;
     if (detonateFirstSpecial(layer, board)) return;
 
     if (layer.isTimeLevel() && layer.secondsLeft() > 0) {

@@ -18,6 +18,7 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 #include "game/start/Loading.h"
+#include "game/start/NativeWiring.h"
 #include "game/ui/WorldMap.h"
 
 #include <algorithm>
@@ -113,6 +114,8 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     GameManager* gm = GameManager::GetInstance();
     LevelDesign::setCurrentLevelSource([] { return GameManager::GetInstance()->currentLevel; });
     installScenes();
+    // What the Android side's calls reach.
+    NativeWiring::install();
     // The board's special effects, enemies and boosters.
     SpecialCombos::install();
     gm->previousScene = SceneLoading;

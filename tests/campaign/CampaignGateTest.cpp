@@ -9,6 +9,7 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/SessionRules.h"
 
+#include <limits>
 #include <map>
 
 using namespace playkit;
@@ -61,26 +62,20 @@ Json::Value* CampaignGate::games_ = nullptr;
 TEST_F(CampaignGate, EveryLevelIsPlayedAndEveryGameEndsProperly) {
     ASSERT_TRUE(LevelDesign::table().errors.empty()) << LevelDesign::table().errors.front();
     std::map<int, int> played;
-    int givenUp = 0, total = 0;
     for (const Json::Value& g : games()["records"]) {
         const int level = g["level"].asInt();
         SCOPED_TRACE("level " + std::to_string(level) + ", game " + g["game"].asString() + ", seed " +
                      g["seed"].asString());
         ++played[level];
-        ++total;
-        // A known fault: on a few long time levels the end-of-level bonus can
-        // chain on for over an hour of game time, and the bot gives the game
-        // up. Rare (see docs/levels.md), so it is bounded here, not hidden.
-        if (g["stuck"].asBool()) {
-            ++givenUp;
-            continue;
-        }
+        // The end-of-level bonus always ends: no game is given up.
+        EXPECT_FALSE(g["stuck"].asBool()) << "the game was given up";
         EXPECT_NE(g["won"].asBool(), g["lost"].asBool()) << "won or lost, never both or neither";
         EXPECT_EQ(g["target"].asInt(), LevelDesign::getTargetScore(level));
         EXPECT_EQ(g["time"].asBool(), LevelDesign::getTime(level) > 0);
-        // The session's score is a 32-bit count: a bonus that chains long
-        // enough wraps it.
+        // The session's score is a 32-bit count: a bonus that chained long
+        // enough would wrap it or stop at the int's end.
         EXPECT_GE(g["score"].asInt(), 0) << "the score wrapped round";
+        EXPECT_LT(g["score"].asInt(), std::numeric_limits<int>::max()) << "the score stopped at the int's end";
         const int stars = SessionRules::starsFor(g["score"].asInt(), g["target"].asInt());
         EXPECT_EQ(g["stars"].asInt(), g["won"].asBool() ? stars : 0);
         if (g["won"].asBool()) {
@@ -91,7 +86,6 @@ TEST_F(CampaignGate, EveryLevelIsPlayedAndEveryGameEndsProperly) {
             EXPECT_LE(g["movesUsed"].asInt(), g["limit"].asInt());
         }
     }
-    EXPECT_LE(givenUp * 100, total) << givenUp << " of " << total << " games were given up";
     EXPECT_EQ(played.size(), LevelDesign::table().records.size());
     for (const auto& [level, record] : LevelDesign::table().records)
         EXPECT_EQ(played[level], kGames) << "level " << level;

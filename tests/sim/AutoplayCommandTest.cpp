@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 using namespace playkit;
@@ -100,11 +101,11 @@ TEST(AutoplayCommand, WorkersDoNotChangeTheGames) {
 TEST(AutoplayCommand, PreLevelBoostersAreOnTheBoardAndTheBatIsReleasedFirst) {
     Folder f;
     const std::string dir = f.file("records");
-    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) + " --level 6 --games 3 --boosters pre --jobs 2 --record " +
+    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) + " --level 11 --games 3 --boosters pre --jobs 2 --record " +
                   quoted(dir));
     ASSERT_EQ(r.code, 0) << r.err;
     for (int g = 0; g < 3; ++g) {
-        const std::string steps = slurp(dir + "/level-6-greedy-game-" + std::to_string(g) + ".txt");
+        const std::string steps = slurp(dir + "/level-11-greedy-game-" + std::to_string(g) + ".txt");
         EXPECT_NE(steps.find("--boosters pre"), std::string::npos) << steps;
         // The first step after the two header lines sets the bat free.
         std::istringstream in(steps);
@@ -114,4 +115,25 @@ TEST(AutoplayCommand, PreLevelBoostersAreOnTheBoardAndTheBatIsReleasedFirst) {
         std::getline(in, line);
         EXPECT_EQ(line.rfind("bat ", 0), 0u) << steps;
     }
+}
+
+// The end-of-level bonus always ends: on the open four-colour time levels
+// where it once chained on for hours, every game ends, well within a
+// minute and a half of game time, with a score short of the int's end.
+TEST(AutoplayCommand, TheEndOfLevelBonusEndsOnTheWorstBoards) {
+    Folder f;
+    SimResult r = f.sim("autoplay --levels " + quoted(kLevels) +
+                        " --level 33,64,10003 --games 20 --policy both --jobs 3 --per-game");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json::Value v = parseJson(r.out);
+    ASSERT_EQ(v["records"].size(), 3u * 2 * 20);
+    for (const Json::Value& g : v["records"]) {
+        SCOPED_TRACE("level " + g["level"].asString() + ", seed " + g["seed"].asString());
+        EXPECT_FALSE(g["stuck"].asBool());
+        EXPECT_NE(g["won"].asBool(), g["lost"].asBool());
+        EXPECT_LE(g["endPhase"].asDouble(), 90.0);
+        EXPECT_GE(g["score"].asInt(), 0);
+        EXPECT_LT(g["score"].asInt(), std::numeric_limits<int>::max());
+    }
+    for (const Json::Value& l : v["levels"]) EXPECT_LE(l["longestEndPhase"].asDouble(), 90.0);
 }

@@ -1,6 +1,7 @@
 // nocturna-sim end to end: the built program run with real arguments.
 
 #include "game/board/BoardSnapshot.h"
+#include "game/leveldata/Tutorial.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,42 @@ TEST(Sim, BoardFindsTheLevelTableInTheResources) {
     SimRun r = sim("board --level 1 --seed 1");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(json(r.out)["rows"][0][0].asInt(), 0) << "level 1's corners are holes";
+}
+
+// A tutorial level is built as a new player meets it: every coloured cell
+// takes the script's fixed colour, whatever the seed. An ordinary level
+// does not.
+TEST(Sim, ATutorialLevelsBoardShowsItsFixedColours) {
+    struct Case {
+        int level;
+        bool fixed;
+    } cases[] = {{1, true}, {4, true}, {26, true}, {11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        const std::vector<int> table = Tutorial::levelColorTable(c.level);
+        ASSERT_EQ(table.empty(), !c.fixed);
+        for (int seed : {1, 2}) {
+            SimRun r = sim(withLevels("board --level " + std::to_string(c.level) + " --seed " + std::to_string(seed)));
+            ASSERT_EQ(r.code, 0) << r.err;
+            const Json::Value rows = json(r.out)["rows"];
+            if (!c.fixed) {
+                // Random colours: another seed, another board.
+                EXPECT_NE(json(sim(withLevels("board --level 11 --seed " + std::to_string(seed + 2))).out)["rows"], rows);
+                continue;
+            }
+            int checked = 0;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const int want = table[size_t(9 * y + x)];
+                    const Json::Value& cell = rows[y][x];
+                    const int colour = cell.isObject() ? cell["color"].asInt() : cell.asInt();
+                    if (want == 0 || colour < 1 || colour > 6) continue;
+                    EXPECT_EQ(colour, want) << x << "," << y;
+                    ++checked;
+                }
+            EXPECT_GT(checked, 30);
+        }
+    }
 }
 
 TEST(Sim, MoveStoppedBeforeTheRefillShowsThePass) {

@@ -9,6 +9,7 @@
 #include "game/board/RecordingBoardHost.h"
 #include "game/level/GameBoardHost.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
 
 #include <cstdio>
 
@@ -32,13 +33,21 @@ int runBoard(Args& args) {
     engine::Random::seed(static_cast<uint64_t>(seed));
     LevelDesign::setCurrentLevel(static_cast<int>(level));
     // The chosen pre-level boosters are placed and spent as the play
-    // screen does it (from the tool's own saved game).
+    // screen does it (from the tool's own saved game), and a tutorial level
+    // starts as a new player meets it: on its script's fixed colours.
     struct ChoosingHost : RecordingBoardHost {
         PreLevelChoice preLevelBoosters() const override { return GameBoardHost::chosenPreLevelBoosters(); }
         void preLevelBoostersUsed(const std::array<bool, 3>& placed) override {
             GameBoardHost::spendPreLevelBoosters(placed, *this);
         }
+        std::vector<int> tutorialColors() const override { return Tutorial::getLevelColors(); }
+        std::vector<engine::Vec2> tutorialHighlight() const override { return Tutorial::getHighlight(); }
+        std::vector<engine::Vec2> tutorialSpecialElements() const override {
+            return Tutorial::containSpecialElement() ? std::vector<engine::Vec2>{{5, 5}} : std::vector<engine::Vec2>{};
+        }
     } host;
+    Tutorial::resetStep();
+    host.tutorial = Tutorial::haveTutorial();
     host.screen = runtime.scene.get();
     host.setSessionValues(0, LevelDesign::getMaxMoves(), static_cast<float>(LevelDesign::getTime()));
     auto board = Board::create(host);

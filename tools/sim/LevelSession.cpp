@@ -11,6 +11,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/SessionRules.h"
 #include "game/progress/SaveGame.h"
@@ -213,6 +214,9 @@ bool LevelSession::start(const SessionOptions& options, std::string& error) {
     lastSeconds_ = layer_->secondsLeft();
     movesLeftAtEnd_ = timeLevel_ ? LevelDesign::getTime() : gm->movesLeft;
     clock().fastForwardFor(kEntranceSeconds);
+    // A tutorial level starts on its script's fixed colours; the bots play
+    // on as a player who skips the lesson.
+    if (Tutorial::showTutorial()) layer_->skipTutorialInGame();
     observe();
     // A board that never settles shows as a session given up.
     settle();

@@ -2,6 +2,7 @@
 // SDL_mixer on the dummy audio driver.
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -158,6 +162,51 @@ TEST_F(AudioTest, NoDeviceFallsBackToTheNullBackend) {
     a.playEffect("ButtonPressed.mp3");
     EXPECT_EQ(a.calls(), (Lines{"play ButtonPressed.mp3"}));
     if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+}
+
+// Without a sound card the sound libraries under SDL complain on the
+// terminal; the game keeps the terminal quiet and says it once in its log.
+// ALSA is pointed at a device that exists nowhere, so it fails here
+// whatever the machine has.
+TEST_F(AudioTest, NoSoundCardIsOneLogLineAndNothingOnTheTerminal) {
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<std::string, bool>{v ? v : "", v != nullptr};
+    };
+    const auto driver = keep("SDL_AUDIODRIVER"), device = keep("AUDIODEV");
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "nocturna-no-such-device", 1);
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string& line) { logged.push_back(line); });
+    const std::string errPath = dir + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    AudioEngine& a = audio();
+    const bool first = a.useSdlBackend(), second = a.useSdlBackend();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    setLogSink(nullptr);
+    auto restore = [](const char* name, const std::pair<std::string, bool>& v) {
+        if (v.second) setenv(name, v.first.c_str(), 1);
+        else unsetenv(name);
+    };
+    restore("SDL_AUDIODRIVER", driver);
+    restore("AUDIODEV", device);
+
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(a.isNullBackend());
+    std::ifstream err(errPath);
+    const std::string printed((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(printed, "");
+    int said = 0;
+    for (const std::string& line : logged) said += line.find("no sound device") != std::string::npos;
+    EXPECT_EQ(said, 1) << "once, however often the device is looked for";
 }
 
 } // namespace

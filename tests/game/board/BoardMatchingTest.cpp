@@ -108,6 +108,27 @@ TEST_F(MatchingTest, CascadeSpecialsGoToTheRunsFirstCell) {
     }
 }
 
+// The end-of-level bonus spends the specials it finds and makes; its
+// cascades make none, or the bonus could chain on for ever.
+TEST_F(MatchingTest, TheEndPhaseMakesNoSpecialPieces) {
+    const std::vector<Placed> runs[] = {
+        {{2, 4, "1"}, {3, 4, "1"}, {4, 4, "1"}, {5, 4, "1"}},
+        {{1, 6, "1"}, {2, 6, "1"}, {3, 6, "1"}, {4, 6, "1"}, {5, 6, "1"}},
+        {{1, 2, "1"}, {2, 2, "1"}, {3, 2, "1"}, {1, 3, "1"}, {1, 4, "1"}},
+    };
+    for (const auto& cells : runs) {
+        SCOPED_TRACE(cells.size());
+        Board& b = make(1, rowsWith(cells));
+        host.over = true;
+        EXPECT_TRUE(b.destroyAllMatchedCandies());
+        for (const Placed& p : cells) {
+            EXPECT_TRUE(b.orbAt(p.x, p.y).markedToDelete) << p.x << "," << p.y;
+            EXPECT_FALSE(b.orbAt(p.x, p.y).isSpecialOrb()) << p.x << "," << p.y;
+        }
+        host.over = false;
+    }
+}
+
 TEST_F(MatchingTest, AFourNextToAnExistingSpecialMakesNoSecondOne) {
     // A straight four whose first cell holds a fire already: no new fire.
     Board& b = make(1, rowsWith({{2, 4, "F1"}, {3, 4, "1"}, {4, 4, "1"}, {5, 4, "1"}}));

@@ -15,6 +15,7 @@
 #include "game/flow/Screen.h"
 #include "game/level/GameLayer.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
 #include "game/progress/ProgressWorld.h"
 #include "game/progress/SaveGame.h"
 
@@ -46,6 +47,9 @@ protected:
         writeLevels();
         game()->setSceneBuilder(SceneWorldMap, [] { return engine::Scene::create(); });
         game()->setSceneBuilder(SceneGame, [] { return createSceneGame(); });
+        // The small table's level numbers carry tutorials in the game; these
+        // sessions are ordinary ones (the tutorial's tests switch them on).
+        Tutorial::setScriptsEnabled(false);
         ASSERT_TRUE(LevelDesign::loadTable(folder.file("levels.txt")));
         save()->setValueLives(5);
         save()->flush();
@@ -53,6 +57,8 @@ protected:
 
     void TearDown() override {
         layer.reset();
+        Tutorial::setScriptsEnabled(true);
+        Tutorial::resetStep();
         game()->setSceneBuilder(SceneWorldMap, nullptr);
         game()->setSceneBuilder(SceneGame, nullptr);
         engine::Director::reset();

@@ -92,9 +92,10 @@ TEST_F(LevelPopUpTest, PlayNeedsALifeAndStartsTheLevelOnce) {
 
 TEST_F(LevelPopUpTest, BoosterChoicesFollowTheInventoryAndStayForTheNextLevel) {
     completeLevels(20);
+    // Levels without a tutorial: the tutorial levels lock every booster.
     save()->setValueMagicBookPack(2);
     save()->setValueBatPack(1);
-    LevelPopUp* p = open(3);
+    LevelPopUp* p = open(11);
     ASSERT_EQ(p->getBoosterMode(), LevelPopUp::Choose);
     // Counts on red badges, "0" included; a spent booster is greyed and
     // offers no "+" (there is nowhere to buy one).
@@ -126,7 +127,7 @@ TEST_F(LevelPopUpTest, BoosterChoicesFollowTheInventoryAndStayForTheNextLevel) {
     close(p);
 
     // The next popup shows the choices still made.
-    p = open(4);
+    p = open(12);
     EXPECT_TRUE(game()->magicBookSelected);
     EXPECT_NE(p->getImage(LevelPopUp::kTagSelectedBase + LevelPopUp::MagicBook), nullptr);
     EXPECT_NE(p->getImage(LevelPopUp::kTagSelectedBase + LevelPopUp::Bat), nullptr);
@@ -134,7 +135,7 @@ TEST_F(LevelPopUpTest, BoosterChoicesFollowTheInventoryAndStayForTheNextLevel) {
 
     // Once the bats are spent the choice goes.
     save()->setValueBatPack(0);
-    p = open(5);
+    p = open(13);
     EXPECT_FALSE(game()->batSelected);
     EXPECT_EQ(p->getImage(LevelPopUp::kTagSelectedBase + LevelPopUp::Bat), nullptr);
     EXPECT_TRUE(game()->magicBookSelected);

@@ -5,12 +5,15 @@
 
 #include "game/ui/WorldMapTest.h"
 
+#include "game/bridge/NativeTargets.h"
 #include "game/level/GameLayer.h"
 #include "game/start/GameApp.h"
 #include "game/start/Loading.h"
+#include "game/start/NativeWiring.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameWinPopUp.h"
 #include "game/ui/LevelPopUp.h"
+#include "game/ui/RatingPopUp.h"
 #include "game/ui/Settings.h"
 #include "game/ui/WorldMap1.h"
 #include "game/ui/WorldMap2.h"
@@ -263,4 +266,21 @@ TEST_F(WorldMapFlowTest, AResizedWindowLaysOutTheMapAgainAndALevelAfterItEnds) {
     ASSERT_TRUE(game()->inWorldMap());
     EXPECT_EQ(screenH, 1365);
     EXPECT_NEAR(d.getLayoutSize().height, 1365.333f, 0.01);
+}
+
+// The Android side's "reload the world map", once the game's handlers are
+// in: the running map is built again.
+TEST_F(WorldMapFlowTest, TheAndroidSidesReloadBuildsTheRunningMapAgain) {
+    NativeWiring::install();
+    completeLevels(3, 2);
+    WorldMap* before = openMap();
+    ASSERT_NE(before, nullptr);
+    NativeTargets::screens().reloadWorldMap();
+    runFor(1);
+    ASSERT_NE(map(), nullptr);
+    EXPECT_NE(map(), before);
+    EXPECT_TRUE(game()->inWorldMap());
+    NativeTargets::setScreens(nullptr);
+    WorldMap::setServices({});
+    RatingPopUp::setSwitchesSource(nullptr);
 }

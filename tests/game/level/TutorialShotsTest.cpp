@@ -1,0 +1,222 @@
+// Pictures of the tutorial's pages (levels 1, 7 and 15, and level 1's last
+// page) drawn offscreen with the generated art at each resolution class,
+// and what a picture shows: the page's texts stay on the scroll and on the
+// screen.
+//
+// The pictures go to $NOCTURNA_SHOTS_DIR when it is set (to look at them),
+// else to a temporary folder. Without the generated art or an SDL video
+// driver the tests are skipped.
+
+#include "game/progress/ProgressWorld.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/graphics/Label.h"
+#include "engine/graphics/Menu.h"
+#include "engine/graphics/Sprite.h"
+#include "engine/graphics/SpriteFrameCache.h"
+#include "engine/graphics/TextureCache.h"
+#include "engine/input/TouchDispatcher.h"
+#include "game/board/Board.h"
+#include "game/board/SpecialCombos.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Screen.h"
+#include "game/flow/SoundManager.h"
+#include "game/level/GameLayer.h"
+#include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/Tutorial.h"
+#include "game/ui/PopUp.h"
+#include "game/ui/Settings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+const std::string kArt = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+
+struct ScreenClass {
+    int width, height;
+    const char* name;
+};
+
+class TutorialShotsTest : public ProgressWorld {
+protected:
+    void TearDown() override {
+        layer.reset();
+        game()->setSceneBuilder(SceneWorldMap, nullptr);
+        game()->setSceneBuilder(SceneGame, nullptr);
+        engine::Director::reset();
+        LevelDesign::resetTable();
+        Tutorial::resetStep();
+        engine::Resources::setSearchPaths({});
+        engine::TextureCache::getInstance().removeAll();
+        engine::SpriteFrameCache::getInstance().removeAll();
+        ProgressWorld::TearDown();
+    }
+
+    // A screen of one class with the game's art; false (and the test is
+    // skipped) without art or video.
+    bool screen(const ScreenClass& c) {
+        if (!std::filesystem::exists(kArt + "/ipad/WorldMap1A.png")) return false;
+        engine::Director::reset();
+        auto& d = engine::Director::getInstance();
+        const ResolutionClass rc = chooseResolutionClass(c.width, c.height);
+        engine::BackendConfig config;
+        config.width = c.width;
+        config.height = c.height;
+        config.offscreen = true;
+        config.keepLastFrame = true;
+        std::string error;
+        auto backend = engine::createSdlBackend(config, error);
+        if (!backend) return false;
+        d.setBackend(std::move(backend));
+        d.setDesignResolutionSize(float(rc.designWidth), float(rc.designHeight));
+        d.setContentScaleFactor(1);
+        const engine::Size visible = d.getVisibleSize();
+        setScreenGlobals(rc, int(visible.width), int(visible.height));
+        engine::TextureCache::getInstance().removeAll();
+        engine::SpriteFrameCache::getInstance().removeAll();
+        engine::Resources::setSearchPaths({kArt + "/" + rc.folder, kArt});
+        for (const char* atlas : {"MapHud.plist", "PopUps1.plist", "Help.plist", "BoardOrbs.plist", "BoardHud.plist",
+                                  "BoardRollingSphere.plist", "BigBoosters1.plist", "BigBoosters2.plist",
+                                  "Characters1.plist", "Characters2.plist"})
+            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(atlas);
+        LevelDesign::loadTable(std::string(NOCTURNA_TEST_DATA) + "/../../assets/levels/levels.txt");
+        engine::AudioEngine::getInstance().useNullBackend();
+        SoundManager::GetInstance()->applySwitches();
+        SpecialCombos::install();
+        game()->setSceneBuilder(SceneWorldMap, [] { return engine::Scene::create(); });
+        game()->setSceneBuilder(SceneGame, [] { return createSceneGame(); });
+        save()->setValueLives(5);
+        const char* dir = std::getenv("NOCTURNA_SHOTS_DIR");
+        if (dir && *dir) {
+            outDir = dir;
+            std::filesystem::create_directories(outDir);
+        } else {
+            if (!temp) temp.emplace();
+            outDir = temp->path();
+        }
+        return true;
+    }
+
+    GameLayer* open(int level) {
+        Tutorial::resetStep();
+        game()->currentLevel = level;
+        game()->currentScene = SceneGame;
+        LevelDesign::setCurrentLevel(level);
+        auto scene = createSceneGame();
+        if (!scene) return nullptr;
+        engine::Director::getInstance().runWithScene(scene);
+        layer.reset();
+        for (auto& child : scene->getChildren())
+            if (auto l = std::dynamic_pointer_cast<GameLayer>(child)) layer = l;
+        clock().runFor(1.2);
+        return layer.get();
+    }
+
+    static engine::Scheduler& clock() { return engine::Director::getInstance().getScheduler(); }
+
+    void shot(const std::string& name) {
+        auto& d = engine::Director::getInstance();
+        d.drawScene();
+        const std::string path = outDir + "/" + name + ".png";
+        EXPECT_TRUE(d.getBackend()->saveScreenshot(path)) << path;
+    }
+
+    static engine::Rect worldBox(const engine::Node* n) {
+        const engine::Size s = n->getContentSize();
+        const engine::Vec2 a = n->convertToWorldSpace({0, 0}), b = n->convertToWorldSpace({s.width, s.height});
+        return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    }
+
+    // The page's lesson text lies on the scroll, its other texts on the screen.
+    void expectTextsPlaced(PopUp* page) {
+        ASSERT_NE(page, nullptr);
+        const engine::Rect bg = worldBox(page->getBackground());
+        const engine::Size screenSize = engine::Director::getInstance().getVisibleSize();
+        int lessons = 0;
+        for (const auto& child : page->getChildren()) {
+            auto* label = dynamic_cast<engine::Label*>(child.get());
+            if (!label || label->getString().empty()) continue;
+            const engine::Rect r = worldBox(label);
+            SCOPED_TRACE(label->getString());
+            EXPECT_GE(r.minX(), 0);
+            EXPECT_LE(r.maxX(), screenSize.width);
+            if (label->getString().rfind("Tap anywhere", 0) == 0) continue;
+            ++lessons;
+            EXPECT_GE(r.minX(), bg.minX());
+            EXPECT_LE(r.maxX(), bg.maxX());
+            EXPECT_GE(r.minY(), bg.minY());
+            EXPECT_LE(r.maxY(), bg.maxY());
+        }
+        EXPECT_EQ(lessons, 1);
+    }
+
+    std::shared_ptr<GameLayer> layer;
+    std::optional<TempFolder> temp;
+    std::string outDir;
+};
+
+} // namespace
+
+TEST_F(TutorialShotsTest, TheFirstPagesOfLevelsOneSevenAndFifteenAtEachClass) {
+    const ScreenClass classes[] = {{640, 960, "small"}, {768, 1024, "middle"}, {1536, 2048, "large"}};
+    for (const ScreenClass& c : classes) {
+        SCOPED_TRACE(c.name);
+        if (!screen(c)) GTEST_SKIP() << "no generated art or no SDL video";
+        save()->setValueBroomPack(1); // level 7 teaches the broom to a player who holds one
+        for (int level : {1, 7, 15}) {
+            SCOPED_TRACE("level " + std::to_string(level));
+            ASSERT_NE(open(level), nullptr);
+            ASSERT_TRUE(Tutorial::showTutorial());
+            expectTextsPlaced(layer->getTutorialPage());
+            shot("tutorial-" + std::to_string(level) + "-" + c.name);
+        }
+        // Level 1's last page, after the two taught swipes.
+        ASSERT_NE(open(1), nullptr);
+        auto& touch = engine::Director::getInstance().getTouchDispatcher();
+        Board& board = *layer->getBoard();
+        for (auto [x, y, dx, dy] : {std::array<int, 4>{5, 2, 1, 0}, std::array<int, 4>{5, 3, 0, 1}}) {
+            const engine::Vec2 from = board.cellScreenPosition(x, y);
+            touch.touchBegan(0, from);
+            touch.touchMoved(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+            touch.touchEnded(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+            clock().runFor(6);
+        }
+        ASSERT_EQ(Tutorial::getCurrentStep(), 3u);
+        expectTextsPlaced(layer->getTutorialPage());
+        shot(std::string("tutorial-1-last-") + c.name);
+    }
+}
+
+// The settings strip pulled out on the play screen, at each class: its four
+// buttons stand on the screen, clear of the board's bottom row.
+TEST_F(TutorialShotsTest, TheSettingsStripOnThePlayScreenAtEachClass) {
+    const ScreenClass classes[] = {{640, 960, "small"}, {768, 1024, "middle"}, {1536, 2048, "large"}};
+    for (const ScreenClass& c : classes) {
+        SCOPED_TRACE(c.name);
+        if (!screen(c)) GTEST_SKIP() << "no generated art or no SDL video";
+        ASSERT_NE(open(11), nullptr);
+        Settings* s = layer->getSettings();
+        ASSERT_NE(s, nullptr);
+        s->openSettings();
+        clock().runFor(0.3);
+        ASSERT_TRUE(s->isFullyOpen());
+        const engine::Size screenSize = engine::Director::getInstance().getVisibleSize();
+        for (int tag : {Settings::kTagSound, Settings::kTagMusic, Settings::kTagHelp, Settings::kTagHome}) {
+            engine::Node* b = s->getStripMenu()->getChildByTag(tag);
+            ASSERT_NE(b, nullptr) << tag;
+            const engine::Rect r = worldBox(b);
+            EXPECT_GE(r.minX(), 0) << tag;
+            EXPECT_LE(r.maxX(), screenSize.width) << tag;
+            EXPECT_GE(r.minY(), 0) << tag;
+        }
+        shot(std::string("settings-strip-") + c.name);
+    }
+}
