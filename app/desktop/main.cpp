@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -36,6 +37,9 @@ const char* kUsage =
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
     "                      pleasewait\n"
+    "  --seed N            seed the random source (repeatable boards)\n"
+    "  --timings           print start-up times, frames shown and memory to\n"
+    "                      stderr (lines starting \"nocturna-timing\")\n"
     "  --help              show this help\n";
 
 struct Options {
@@ -47,6 +51,8 @@ struct Options {
     bool sizeGiven = false;
     int level = 0;
     std::string popup;
+    bool timings = false;
+    long seed = -1;
 };
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
@@ -112,6 +118,15 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.level = static_cast<int>(level);
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return 2;
+            if (!parseLong(v, o.seed)) {
+                std::fprintf(stderr, "nocturna: --seed wants a whole number, not '%s'\n", v);
+                return 2;
+            }
+        } else if (a == "--timings") {
+            o.timings = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--popup") {
@@ -165,6 +180,33 @@ void openPopUpWhenReady(const std::string& name) {
         &token, 0, engine::Scheduler::kRepeatForever, 0, false, "samplePopUp");
 }
 
+// Monotonic nanoseconds (the same clock for every process, so a launcher
+// can subtract its own reading taken before exec).
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// "VmRSS:" and friends from a /proc file, in kB (0 when missing).
+long procKb(const char* file, const char* key) {
+    FILE* f = std::fopen(file, "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) == 0) {
+            kb = std::strtol(line + n, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
+void reportTiming(const char* what, long long ns) { std::fprintf(stderr, "nocturna-timing %s %lld\n", what, ns); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +215,11 @@ int main(int argc, char** argv) {
     if (code >= 0) return code;
     if (!o.headless && !o.sizeGiven) fitToDisplay(o);
 
-    engine::Random::seedFromOS();
+    if (o.seed >= 0) {
+        engine::Random::seed(static_cast<uint64_t>(o.seed));
+    } else {
+        engine::Random::seedFromOS();
+    }
     // The desktop stand-in for the Android side: the log file, the analytics
     // file, device facts; CorvelLog becomes the engine's log.
     DesktopBridge::start({.writeFiles = true, .verbose = o.verbose});
@@ -193,7 +239,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         director.setBackend(std::move(backend));
+        if (o.timings) reportTiming("window", monotonicNs());
         engine::AudioEngine::getInstance().useSdlBackend();
+    }
+    if (o.timings) {
+        director.setPresentHook([](int64_t n) {
+            if (n == 1) reportTiming("first-frame", monotonicNs());
+        });
     }
 
     GameApp::Options start;
@@ -201,6 +253,13 @@ int main(int argc, char** argv) {
     GameApp::getInstance().applicationDidFinishLaunching(start);
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.mainLoop(o.frames);
+    if (o.timings) {
+        reportTiming("end", monotonicNs());
+        std::fprintf(stderr, "nocturna-timing presented %lld\n", static_cast<long long>(director.framesPresented()));
+        std::fprintf(stderr, "nocturna-timing scene %d\n", GameManager::GetInstance()->currentScene);
+        std::fprintf(stderr, "nocturna-timing rss-kb %ld\n", procKb("/proc/self/status", "VmRSS:"));
+        std::fprintf(stderr, "nocturna-timing pss-kb %ld\n", procKb("/proc/self/smaps_rollup", "Pss:"));
+    }
     if (!o.screenshot.empty()) {
         if (!director.getBackend()->saveScreenshot(o.screenshot)) {
             std::fprintf(stderr, "nocturna: could not write the screenshot %s\n", o.screenshot.c_str());

@@ -148,6 +148,8 @@ void Director::drawScene() {
         r.fillQuad(q, cs);
     }
     backend_->present();
+    ++presented_;
+    if (presentHook_) presentHook_(presented_);
 }
 
 void Director::mainLoop(int64_t maxFrames) {

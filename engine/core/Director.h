@@ -76,6 +76,11 @@ public:
     Backend* getBackend() const { return backend_.get(); }
     // Draws the running scene (and the fade) and presents it.
     void drawScene();
+    // Frames presented on screen since the process started (0 headless).
+    int64_t framesPresented() const { return presented_; }
+    // Called after each presented frame with the count so far (start-up
+    // timing, frame statistics).
+    void setPresentHook(std::function<void(int64_t)> hook) { presentHook_ = std::move(hook); }
     // Real-time loop: input, fixed 1/60 s frames, drawing; returns when
     // end() is called or the window closes, or after `maxFrames` frames
     // when given (> 0).
@@ -119,6 +124,8 @@ private:
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;
     std::vector<std::function<void()>> frameHooks_;
+    std::function<void(int64_t)> presentHook_;
+    int64_t presented_ = 0;
 };
 
 } // namespace engine
