@@ -29,7 +29,8 @@ const char* kUsage =
     "  --headless          run without a window (nothing is drawn)\n"
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after the last frame, save it as a PNG (implies a\n"
-    "                      drawing backend; offscreen when there is no display)\n"
+    "                      drawing backend; offscreen when there is no display).\n"
+    "                      Every frame is then drawn, so the picture is repeatable\n"
     "  --size WxH          window size in pixels (default 720x1280 scaled to the screen)\n"
     "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
     "  --verbose           copy the game's log to stderr (it always goes to\n"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
     start.startLevel = o.level;
     GameApp::getInstance().applicationDidFinishLaunching(start);
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
+    director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
     if (o.timings) {
         reportTiming("end", monotonicNs());

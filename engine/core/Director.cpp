@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,8 @@ void Director::reset() {
     d.paused_ = false;
     d.ended_ = false;
     d.frameHooks_.clear();
+    d.sceneShownHook_ = nullptr;
+    d.sceneEpoch_ = 0;
 }
 
 // ------------------------------------------------------------------ scenes
@@ -52,6 +55,7 @@ void Director::replaceScene(ScenePtr scene) {
     if (old && old->isRunning()) old->onExit();
     if (old) old->cleanup();
     if (!running_->isRunning()) running_->onEnter();
+    sceneEpoch_ = Texture::drawEpoch() + 1; // the next frame drawn is its first
 }
 
 void Director::replaceScene(ScenePtr scene, double fadeSeconds, Color3B color) {
@@ -137,6 +141,7 @@ void Director::drawScene() {
     if (!backend_) return;
     Renderer& r = backend_->renderer();
     if (r.isNull()) return;
+    Texture::beginDrawEpoch();
     r.setViewTransform(worldToPixels());
     r.clear(clearColor_);
     if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
@@ -150,6 +155,11 @@ void Director::drawScene() {
     backend_->present();
     ++presented_;
     if (presentHook_) presentHook_(presented_);
+    if (sceneEpoch_ != 0 && !transition_.active && Texture::drawEpoch() >= sceneEpoch_) {
+        const uint64_t first = sceneEpoch_;
+        sceneEpoch_ = 0;
+        if (sceneShownHook_) sceneShownHook_(first);
+    }
 }
 
 void Director::mainLoop(int64_t maxFrames) {
@@ -167,6 +177,12 @@ void Director::mainLoop(int64_t maxFrames) {
         if (backend_->isHeadless()) {
             stepFrame();
             ++frames;
+            continue;
+        }
+        if (lockstep_) {
+            stepFrame();
+            ++frames;
+            if (maxFrames <= 0 || frames < maxFrames) drawScene();
             continue;
         }
         double now = backend_->seconds();

@@ -93,6 +93,18 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+int TextureCache::unloadUnusedSince(uint64_t epoch) {
+    int freed = 0;
+    for (auto& [name, entry] : textures_) {
+        Texture& t = *entry.texture;
+        if (t.isLoaded() && t.canReload() && !t.usedSince(epoch)) {
+            t.unload();
+            ++freed;
+        }
+    }
+    return freed;
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Director.h"
 #include "game/bridge/MainThreadQueue.h"
 #include "engine/core/Resources.h"
+#include "engine/graphics/TextureCache.h"
 #include "game/board/SpecialCombos.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
@@ -90,6 +91,13 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     // Calls from the Android side arrive on its threads; the frame hands them over.
     director.addFrameStartHook([] {
         MainThreadQueue::shared().drain(engine::Director::getInstance().getScheduler().now());
+    });
+
+    // A scene on screen holds the pixels of its own pictures only: those of
+    // the scene before are freed (and decode again if it comes back).
+    director.setSceneShownHook([](uint64_t firstEpoch) {
+        const int freed = engine::TextureCache::getInstance().unloadUnusedSince(firstEpoch);
+        if (freed > 0) CorvelLog::uLog("[GameApp] freed the pixels of %d pictures the new scene does not show", freed);
     });
 
     director.setLifecycleHandlers([] { GameApp::getInstance().applicationDidEnterBackground(); },
