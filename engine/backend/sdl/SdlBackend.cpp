@@ -276,8 +276,17 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's software renderer would show its frames through a GL
+        // texture of its own (the whole GL driver loaded just to copy a
+        // picture); the window's plain framebuffer shows them as well.
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (named && SDL_strcasecmp(named, "software") == 0)
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error = SDL_GetError();
             return false;
