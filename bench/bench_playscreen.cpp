@@ -67,6 +67,7 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     config.width = 768;
     config.height = 1024;
     config.offscreen = true;
+    config.waitForDrawing = true; // each frame measured is a frame drawn
     std::string error;
     auto backend = createSdlBackend(config, error);
     const bool drawing = backend != nullptr;

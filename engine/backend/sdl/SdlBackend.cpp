@@ -307,6 +307,8 @@ public:
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         size_ = {static_cast<float>(w), static_cast<float>(h)};
         drawer_ = std::make_unique<SdlRenderer>(renderer_);
+        if (c.waitForDrawing && SDL_GetRendererInfo(renderer_, &made) == 0 && SDL_strncmp(made.name, "opengl", 6) == 0)
+            glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         bumpRenderGeneration();
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
@@ -379,6 +381,10 @@ public:
 
     void present() override {
         drawer_->flush();
+        if (config_.waitForDrawing) {
+            SDL_RenderFlush(renderer_);
+            if (glFinish_) glFinish_();
+        }
         if (config_.keepLastFrame) capture();
         SDL_RenderPresent(renderer_);
     }
@@ -419,6 +425,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
     SDL_Surface* last_ = nullptr;
+    void (*glFinish_)() = nullptr; // with waitForDrawing on a GL renderer
     Size size_;
     bool mouseDown_ = false;
 };
