@@ -36,9 +36,11 @@ public:
 
     // What the drawing of frames cost since the last reset: quads asked for,
     // quads skipped because nothing of them shows (outside the frame or the
-    // clip), and the calls that reached the device.
+    // clip), the calls that reached the device, and the pixels the quads
+    // drawn cover (before clipping; a frame's worth is one screen).
     struct Stats {
         int64_t quads = 0, culled = 0, calls = 0;
+        double pixels = 0;
     };
     const Stats& stats() const { return stats_; }
     void resetStats() { stats_ = Stats{}; }

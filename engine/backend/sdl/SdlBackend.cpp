@@ -111,6 +111,7 @@ public:
             ++stats_.culled;
             return;
         }
+        countPixels(v);
         flush();
         static const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
@@ -132,6 +133,7 @@ public:
         }
         auto* t = static_cast<SDL_Texture*>(tex.native()); // decodes the picture on its first showing
         if (!t) return;
+        countPixels(v);
         const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
         // src is in pixels from the top-left; corners go bl, br, tr, tl.
         const float u0 = src.minX() / w, u1 = src.maxX() / w;
@@ -233,6 +235,14 @@ private:
         return area.w <= 0 || area.h <= 0 || x1 <= static_cast<float>(area.x) ||
                x0 >= static_cast<float>(area.x + area.w) || y1 <= static_cast<float>(area.y) ||
                y0 >= static_cast<float>(area.y + area.h);
+    }
+    void countPixels(const SDL_Vertex v[4]) {
+        double twice = 0; // the quad's area by the shoelace formula
+        for (int i = 0; i < 4; ++i) {
+            const SDL_FPoint a = v[i].position, b = v[(i + 1) % 4].position;
+            twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        stats_.pixels += std::fabs(twice) / 2;
     }
 
     SDL_Renderer* r_;
