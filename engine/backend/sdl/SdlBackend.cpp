@@ -216,7 +216,13 @@ private:
                          static_cast<int>(std::lround(src.size.width)), static_cast<int>(std::lround(src.size.height))};
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
-        SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        if (angle == 0 && !mirrored) {
+            // Upright: a plain copy, which blits straight onto the frame
+            // (the turning copy goes through a scratch picture each time).
+            SDL_RenderCopyF(r_, t, &s, &dst);
+        } else {
+            SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         return true;
