@@ -196,7 +196,8 @@ void Director::mainLoop(int64_t maxFrames) {
             ++frames;
             if (maxFrames > 0 && frames >= maxFrames) break;
         }
-        if (steps > 0 || maxFrames > 0) drawScene();
+        // The first picture shows at once, without waiting for a frame's time.
+        if (steps > 0 || maxFrames > 0 || presented_ == 0) drawScene();
         double wait = dt - acc;
         if (wait > 0.001) backend_->sleepSeconds(wait);
     }

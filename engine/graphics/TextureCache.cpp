@@ -105,6 +105,11 @@ int TextureCache::unloadUnusedSince(uint64_t epoch) {
     return freed;
 }
 
+void TextureCache::prefetchPending() {
+    for (auto& [name, entry] : textures_)
+        if (entry.generation == renderGeneration()) entry.texture->prefetch();
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 } // namespace engine

@@ -39,6 +39,9 @@ public:
     // `epoch` (Texture::drawEpoch); they decode again when next drawn.
     // Returns how many were freed.
     int unloadUnusedSince(uint64_t epoch);
+    // Starts decoding, on worker threads, every picture asked for so far and
+    // not decoded yet (the first screen's pictures, before its first frame).
+    void prefetchPending();
     void removeAll();
     size_t size() const { return textures_.size(); }
 

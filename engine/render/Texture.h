@@ -40,6 +40,15 @@ public:
     using Loader = std::function<bool(Texture&)>;
     void setLoader(Loader loader);
     bool canReload() const { return static_cast<bool>(loader_); }
+    // Starts decoding the picture on another thread, so that its first
+    // draw finds it ready (set by the backend along with the loader).
+    void setPrefetch(std::function<void()> start) { prefetch_ = std::move(start); }
+    void prefetch() {
+        if (native_ || !prefetch_) return;
+        auto start = std::move(prefetch_);
+        prefetch_ = nullptr;
+        start();
+    }
     void adopt(void* native, void (*releaseFn)(void*)) {
         native_ = native;
         release = releaseFn;
@@ -64,6 +73,7 @@ public:
         native_ = nullptr;
         release = nullptr;
         loader_ = nullptr;
+        prefetch_ = nullptr;
     }
 
 private:
@@ -74,6 +84,7 @@ private:
     mutable void* native_;
     std::string name_;
     mutable Loader loader_;
+    std::function<void()> prefetch_;
     uint64_t loaderGeneration_ = 0;
     mutable uint64_t lastUse_ = 0;
     bool opaque_ = false;

@@ -114,6 +114,8 @@ void Loading::build() {
         addChild(star, 2);
         stars_[static_cast<size_t>(i)] = star.get();
     }
+    // Its pictures decode side by side while the first frame is prepared.
+    TextureCache::getInstance().prefetchPending();
 }
 
 void Loading::onEnter() {

@@ -14,6 +14,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <future>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -459,14 +460,33 @@ SDL_Renderer* sdlRendererOf(Backend* backend) {
     return b ? b->sdl() : nullptr;
 }
 
+namespace {
+// A picture being decoded on a worker thread; freed if nobody takes it.
+struct DecodeAhead {
+    std::future<SDL_Surface*> surface;
+    ~DecodeAhead() {
+        if (surface.valid())
+            if (SDL_Surface* s = surface.get()) SDL_FreeSurface(s);
+    }
+};
+} // namespace
+
 TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name) {
     SDL_Renderer* r = sdlRendererOf(backend);
     if (!r) return nullptr;
     int w = 0, h = 0;
     if (!readImageSize(path, w, h)) return nullptr;
     auto tex = std::make_shared<Texture>(w, h, nullptr, name);
-    tex->setLoader([r, path](Texture& t) {
-        SDL_Surface* s = IMG_Load(path.c_str());
+    auto ahead = std::make_shared<DecodeAhead>();
+    tex->setPrefetch([path, ahead] {
+        // The image library initialises itself on first use; do it here,
+        // on the main thread, before any worker does.
+        static const bool ready = (IMG_Init(IMG_INIT_PNG), true);
+        (void)ready;
+        ahead->surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
+    });
+    tex->setLoader([r, path, ahead](Texture& t) {
+        SDL_Surface* s = ahead->surface.valid() ? ahead->surface.get() : IMG_Load(path.c_str());
         if (!s) {
             engine::log("SDL: cannot decode picture %s: %s", path.c_str(), IMG_GetError());
             return false;
