@@ -173,5 +173,32 @@ TEST_F(DrawingCostTest, ANewSceneFreesThePixelsItDoesNotShowAndTheyComeBackWhenS
     EXPECT_LT(diff(at(img, 100, 100), {0, 0, 200, 255}), 6);
 }
 
+TEST_F(DrawingCostTest, PicturesDecodedAheadOnWorkersDrawTheSameAndAreFreedWhenNeverShown) {
+    useSdl();
+    writePicture(path("ahead.png"), 40, 40, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 6), 90, 255);
+    });
+    writeSolid(path("never.png"), 64, 64, {9, 9, 9, 255});
+    auto plain = Sprite::create("ahead.png");
+    plain->setPosition(100, 100);
+    scene()->addChild(plain);
+    const Image reference = frame();
+
+    // The same picture again, this time decoded ahead of its first draw.
+    TextureCache::getInstance().removeAll();
+    plain->removeFromParent();
+    auto ahead = Sprite::create("ahead.png");
+    ahead->setPosition(100, 100);
+    scene()->addChild(ahead);
+    auto never = Sprite::create("never.png"); // decoded ahead, then dropped unseen
+    TextureCache::getInstance().prefetchPending();
+    EXPECT_FALSE(ahead->getTexture()->isLoaded());
+    const Image drawn = frame();
+    EXPECT_TRUE(ahead->getTexture()->isLoaded());
+    EXPECT_EQ(drawn.pixels, reference.pixels);
+    never.reset();
+    TextureCache::getInstance().removeAll(); // its decoded pixels go with it (the leak check sees them)
+}
+
 } // namespace
 } // namespace gfxtest
