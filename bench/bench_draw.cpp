@@ -48,6 +48,7 @@ bool setUp(benchmark::State& state) {
     c.width = 768;
     c.height = 1024;
     c.offscreen = true;
+    c.waitForDrawing = true; // each frame measured is a frame drawn
     std::string error;
     auto backend = createSdlBackend(c, error);
     if (!backend) {

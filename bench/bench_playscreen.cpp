@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/board/Board.h"
@@ -67,6 +68,7 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     config.width = 768;
     config.height = 1024;
     config.offscreen = true;
+    config.waitForDrawing = true; // each frame measured is a frame drawn
     std::string error;
     auto backend = createSdlBackend(config, error);
     const bool drawing = backend != nullptr;
@@ -98,6 +100,8 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
 
     std::vector<double> frames;
     long peakKb = residentKb();
+    Renderer* renderer = drawing ? &Director::getInstance().getBackend()->renderer() : nullptr;
+    if (renderer) renderer->resetStats();
     for (auto _ : state) {
         Board* board = layer->getBoard();
         if (board && !board->locked && !gm->levelOver) {
@@ -122,6 +126,15 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     state.counters["rss_backend_MB"] = double(backendKb) / 1024.0;
     state.counters["rss_level_MB"] = double(std::max(peakKb, residentKb()) - backendKb) / 1024.0;
     state.counters["drawn"] = drawing ? 1 : 0;
+    if (renderer && !frames.empty()) {
+        // What one frame asks of the renderer, on average.
+        const auto& st = renderer->stats();
+        const double n = double(frames.size());
+        state.counters["quads"] = double(st.quads) / n;
+        state.counters["culled"] = double(st.culled) / n;
+        state.counters["calls"] = double(st.calls) / n;
+        state.counters["screens"] = st.pixels / n / (768.0 * 1024.0);
+    }
     std::printf("play screen: %zu frames, resident %.1f MB (VmRSS)%s\n", frames.size(),
                 double(residentKb()) / 1024.0, drawing ? "" : ", headless (no SDL video)");
     Director::reset();

@@ -59,6 +59,7 @@ struct Sandbox {
         config.width = 768;
         config.height = 1024;
         config.offscreen = true;
+        config.waitForDrawing = true; // each frame measured is a frame drawn
         std::string error;
         auto backend = createSdlBackend(config, error);
         drawing = backend != nullptr;

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <ctime>
 #include <string>
 
 #include <unistd.h>
@@ -36,7 +37,8 @@ const char* kUsage =
     "  --headless          run without a window (nothing is drawn)\n"
     "  --frames N          run N frames, then exit\n"
     "  --screenshot FILE   after the last frame, save it as a PNG (implies a\n"
-    "                      drawing backend; offscreen when there is no display)\n"
+    "                      drawing backend; offscreen when there is no display).\n"
+    "                      Every frame is then drawn, so the picture is repeatable\n"
     "  --size WxH          window size in pixels (default 720x1280); a size larger\n"
     "                      than the screen is shrunk to fit it, keeping its shape\n"
     "  --level N           start straight in level N (1-120, or 10001-10020) after loading\n"
@@ -47,6 +49,9 @@ const char* kUsage =
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
     "                      pleasewait\n"
+    "  --seed N            seed the random source (repeatable boards)\n"
+    "  --timings           print start-up times, frames shown and memory to\n"
+    "                      stderr (lines starting \"nocturna-timing\")\n"
     "  --help              show this help\n"
     "Online: NOCTURNA_CONFIG_HOST (base URL of the configuration document),\n"
     "NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET, NOCTURNA_CA_FILE (a CA bundle),\n"
@@ -62,6 +67,8 @@ struct Options {
     bool sizeGiven = false;
     int level = 0;
     std::string popup;
+    bool timings = false;
+    long seed = -1;
 };
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
@@ -167,6 +174,15 @@ int parse(int argc, char** argv, Options& o) {
             o.level = static_cast<int>(level);
         } else if (a == "--realtime") {
             o.realtime = true;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return 2;
+            if (!parseLong(v, o.seed)) {
+                std::fprintf(stderr, "nocturna: --seed wants a whole number, not '%s'\n", v);
+                return 2;
+            }
+        } else if (a == "--timings") {
+            o.timings = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--popup") {
@@ -228,6 +244,33 @@ void openPopUpWhenReady(const std::string& name) {
         &token, 0, engine::Scheduler::kRepeatForever, 0, false, "samplePopUp");
 }
 
+// Monotonic nanoseconds (the same clock for every process, so a launcher
+// can subtract its own reading taken before exec).
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// "VmRSS:" and friends from a /proc file, in kB (0 when missing).
+long procKb(const char* file, const char* key) {
+    FILE* f = std::fopen(file, "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, n) == 0) {
+            kb = std::strtol(line + n, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(f);
+    return kb;
+}
+
+void reportTiming(const char* what, long long ns) { std::fprintf(stderr, "nocturna-timing %s %lld\n", what, ns); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,7 +286,11 @@ int main(int argc, char** argv) {
     if (engine::ProfileLock::acquire(engine::DataDir::path(), notSaving) != engine::ProfileLock::Result::Held)
         std::fprintf(stderr, "nocturna: progress will not be saved: %s\n", notSaving.c_str());
 
-    engine::Random::seedFromOS();
+    if (o.seed >= 0) {
+        engine::Random::seed(static_cast<uint64_t>(o.seed));
+    } else {
+        engine::Random::seedFromOS();
+    }
     // The desktop stand-in for the Android side: the log file, the analytics
     // file, device facts; CorvelLog becomes the engine's log.
     // What the desktop cannot do (share, log in) and where feedback goes is
@@ -274,7 +321,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         director.setBackend(std::move(backend));
+        if (o.timings) reportTiming("window", monotonicNs());
         engine::AudioEngine::getInstance().useSdlBackend();
+    }
+    if (o.timings) {
+        director.setPresentHook([](int64_t n) {
+            if (n == 1) reportTiming("first-frame", monotonicNs());
+        });
     }
 
     GameApp::Options start;
@@ -283,7 +336,15 @@ int main(int argc, char** argv) {
     director.setHeadlessRealtime(o.realtime);
     GameApp::getInstance().applicationDidFinishLaunching(start);
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
+    director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
+    if (o.timings) {
+        reportTiming("end", monotonicNs());
+        std::fprintf(stderr, "nocturna-timing presented %lld\n", static_cast<long long>(director.framesPresented()));
+        std::fprintf(stderr, "nocturna-timing scene %d\n", GameManager::GetInstance()->currentScene);
+        std::fprintf(stderr, "nocturna-timing rss-kb %ld\n", procKb("/proc/self/status", "VmRSS:"));
+        std::fprintf(stderr, "nocturna-timing pss-kb %ld\n", procKb("/proc/self/smaps_rollup", "Pss:"));
+    }
     if (!o.screenshot.empty()) {
         if (!director.getBackend()->saveScreenshot(o.screenshot)) {
             std::fprintf(stderr, "nocturna: could not write the screenshot %s\n", o.screenshot.c_str());

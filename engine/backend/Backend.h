@@ -36,6 +36,10 @@ struct BackendConfig {
     std::string title = "Nocturna";
     bool offscreen = false;          // SDL: render without showing a window
     bool keepLastFrame = false;      // SDL: copy each frame so a screenshot can be saved
+    // SDL: each present waits until the device has drawn the frame. A GL
+    // driver otherwise queues the work (offscreen, a present never makes it
+    // draw), and a benchmark of frames would leave the drawing out.
+    bool waitForDrawing = false;
 };
 
 class Backend {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,8 @@ void Director::reset() {
     d.ended_ = false;
     d.frameHooks_.clear();
     d.resize_ = nullptr;
+    d.sceneShownHook_ = nullptr;
+    d.sceneEpoch_ = 0;
 }
 
 // ------------------------------------------------------------------ scenes
@@ -56,6 +59,7 @@ void Director::replaceScene(ScenePtr scene) {
     if (old) old->cleanup();
     layout_ = getVisibleSize(); // a new scene is laid out for the frame as it is now
     if (!running_->isRunning()) running_->onEnter();
+    sceneEpoch_ = Texture::drawEpoch() + 1; // the next frame drawn is its first
 }
 
 void Director::replaceScene(ScenePtr scene, double fadeSeconds, Color3B color) {
@@ -175,6 +179,7 @@ void Director::drawScene() {
     if (!backend_) return;
     Renderer& r = backend_->renderer();
     if (r.isNull()) return;
+    Texture::beginDrawEpoch();
     r.setViewTransform(worldToPixels());
     r.clear(clearColor_);
     // Between bars, nothing of the scene may spill onto them.
@@ -191,6 +196,13 @@ void Director::drawScene() {
     }
     if (letterboxed) r.popClip();
     backend_->present();
+    ++presented_;
+    if (presentHook_) presentHook_(presented_);
+    if (sceneEpoch_ != 0 && !transition_.active && Texture::drawEpoch() >= sceneEpoch_) {
+        const uint64_t first = sceneEpoch_;
+        sceneEpoch_ = 0;
+        if (sceneShownHook_) sceneShownHook_(first);
+    }
 }
 
 void Director::mainLoop(int64_t maxFrames) {
@@ -216,6 +228,12 @@ void Director::mainLoop(int64_t maxFrames) {
             }
             continue;
         }
+        if (lockstep_) {
+            stepFrame();
+            ++frames;
+            if (maxFrames <= 0 || frames < maxFrames) drawScene();
+            continue;
+        }
         double now = backend_->seconds();
         acc += std::min(now - last, 0.25); // never try to catch up more than this
         last = now;
@@ -227,7 +245,8 @@ void Director::mainLoop(int64_t maxFrames) {
             ++frames;
             if (maxFrames > 0 && frames >= maxFrames) break;
         }
-        if (steps > 0 || maxFrames > 0) drawScene();
+        // The first picture shows at once, without waiting for a frame's time.
+        if (steps > 0 || maxFrames > 0 || presented_ == 0) drawScene();
         double wait = dt - acc;
         if (wait > 0.001) backend_->sleepSeconds(wait);
     }

@@ -95,10 +95,22 @@ public:
     Backend* getBackend() const { return backend_.get(); }
     // Draws the running scene (and the fade) and presents it.
     void drawScene();
+    // Frames presented on screen since the process started (0 headless).
+    int64_t framesPresented() const { return presented_; }
+    // Called after each presented frame with the count so far (start-up
+    // timing, frame statistics).
+    void setPresentHook(std::function<void(int64_t)> hook) { presentHook_ = std::move(hook); }
+    // Called once a new scene is on screen alone (after its fade), with the
+    // draw epoch (Texture::drawEpoch) of its first frame: what was not drawn
+    // since belonged to the scene before.
+    void setSceneShownHook(std::function<void(uint64_t)> hook) { sceneShownHook_ = std::move(hook); }
     // Real-time loop: input, fixed 1/60 s frames, drawing; returns when
     // end() is called or the window closes, or after `maxFrames` frames
     // when given (> 0).
     void mainLoop(int64_t maxFrames = 0);
+    // Lockstep: every frame of game time is drawn, however long drawing
+    // takes, so a run of N frames always ends on the same picture.
+    void setLockstep(bool on) { lockstep_ = on; }
     void setBackgroundColor(Color4B c) { clearColor_ = c; }
     // Headless frames paced at the frame interval of wall time (so a
     // headless run can wait for the network); off: as fast as possible.
@@ -141,10 +153,15 @@ private:
     bool paused_ = false;
     bool ended_ = false;
     bool headlessRealtime_ = false;
+    bool lockstep_ = false;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;
     std::vector<std::function<void()>> frameHooks_;
+    std::function<void(int64_t)> presentHook_;
+    std::function<void(uint64_t)> sceneShownHook_;
+    uint64_t sceneEpoch_ = 0; // draw epoch when the running scene came, 0 when reported
+    int64_t presented_ = 0;
 };
 
 } // namespace engine

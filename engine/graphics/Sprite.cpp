@@ -92,7 +92,7 @@ void Sprite::setTexture(TexturePtr texture, Rect rect) {
 }
 
 void Sprite::refreshIfStale() {
-    if (!texture_ || texture_->native() || generation_ == renderGeneration()) return;
+    if (!texture_ || texture_->drawable() || generation_ == renderGeneration()) return;
     // Our texture belonged to a drawing device that is gone: fetch the
     // picture again for the current one (same name, same size).
     const std::string name = frameName_;
@@ -124,7 +124,8 @@ void Sprite::draw(Renderer& r, const DrawState& st) { drawPart(r, st, 0, 1); }
 void Sprite::drawPart(Renderer& r, const DrawState& st, float fromX, float toX) {
     if (r.isNull() || !texture_ || st.opacity == 0) return;
     refreshIfStale();
-    if (!texture_ || !texture_->native()) return;
+    // The renderer decodes the picture only if it is on screen.
+    if (!texture_ || !texture_->drawable()) return;
     fromX = std::clamp(fromX, 0.0f, 1.0f);
     toX = std::clamp(toX, 0.0f, 1.0f);
     if (toX <= fromX) return;

@@ -95,6 +95,23 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+int TextureCache::unloadUnusedSince(uint64_t epoch) {
+    int freed = 0;
+    for (auto& [name, entry] : textures_) {
+        Texture& t = *entry.texture;
+        if (t.isLoaded() && t.canReload() && !t.usedSince(epoch)) {
+            t.unload();
+            ++freed;
+        }
+    }
+    return freed;
+}
+
+void TextureCache::prefetchPending() {
+    for (auto& [name, entry] : textures_)
+        if (entry.generation == renderGeneration()) entry.texture->prefetch();
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 } // namespace engine

@@ -4,7 +4,8 @@
 // first); absolute paths are used as they are.
 //
 // With the SDL backend a picture becomes an SDL texture (decoded with
-// SDL_image); headless it keeps only its real pixel size (read from the PNG
+// SDL_image when it is first drawn, so a scene holds the pixels of what it
+// shows); headless it keeps only its real pixel size (read from the PNG
 // header), so layout is the same on both. A missing or broken file gives
 // null and one log line per name.
 //
@@ -34,6 +35,13 @@ public:
     void removeTextureForKey(const std::string& file);
     // Drops the pictures nobody else holds.
     void removeUnusedTextures();
+    // Frees the decoded pixels of the pictures not drawn since draw epoch
+    // `epoch` (Texture::drawEpoch); they decode again when next drawn.
+    // Returns how many were freed.
+    int unloadUnusedSince(uint64_t epoch);
+    // Starts decoding, on worker threads, every picture asked for so far and
+    // not decoded yet (the first screen's pictures, before its first frame).
+    void prefetchPending();
     void removeAll();
     size_t size() const { return textures_.size(); }
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/Types.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class Texture;
@@ -29,9 +31,23 @@ public:
     // Clipping to a world-space rectangle (nested clips intersect).
     virtual void pushClip(const Rect& worldRect) = 0;
     virtual void popClip() = 0;
+    // Sends whatever is still queued to the device (before a present).
+    virtual void flush() {}
+
+    // What the drawing of frames cost since the last reset: quads asked for,
+    // quads skipped because nothing of them shows (outside the frame or the
+    // clip), the calls that reached the device, and the pixels the quads
+    // drawn cover (before clipping; a frame's worth is one screen).
+    struct Stats {
+        int64_t quads = 0, culled = 0, calls = 0;
+        double pixels = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    void resetStats() { stats_ = Stats{}; }
 
 protected:
     Affine view_;
+    Stats stats_;
 };
 
 // A renderer that accepts everything and draws nothing.

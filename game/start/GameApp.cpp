@@ -3,6 +3,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
+#include "engine/graphics/TextureCache.h"
 #include "game/board/SpecialCombos.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/GeneralCaller.h"
@@ -107,6 +108,13 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     director.setResizeHandler([](engine::Size v) {
         GameApp::getInstance().windowResized(static_cast<int>(v.width), static_cast<int>(v.height));
     });
+    // A scene on screen holds the pixels of its own pictures only: those of
+    // the scene before are freed (and decode again if it comes back).
+    director.setSceneShownHook([](uint64_t firstEpoch) {
+        const int freed = engine::TextureCache::getInstance().unloadUnusedSince(firstEpoch);
+        if (freed > 0) CorvelLog::uLog("[GameApp] freed the pixels of %d pictures the new scene does not show", freed);
+    });
+
     director.setLifecycleHandlers([] { GameApp::getInstance().applicationDidEnterBackground(); },
                                   [] { GameApp::getInstance().applicationWillEnterForeground(); });
 

@@ -1,6 +1,8 @@
 #include "game/start/Loading.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/Backend.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
@@ -9,12 +11,29 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
+#include "game/flow/SoundManager.h"
 #include "game/leveldata/LevelDesign.h"
 
 namespace {
 
 constexpr const char* kBackground = "LoadingBackground.png";
 constexpr int kFirstWorldTwoLevel = 106;
+
+// The music tracks play from their own stream; decoding them whole as
+// effects would only hold megabytes of sound nobody plays.
+bool isMusic(const char* name) {
+    const std::string n = name;
+    return n == SoundManager::kMapMusic || n == SoundManager::kMovesLevelMusic || n == SoundManager::kTimeLevelMusic;
+}
+
+// Frames presented so far, or -1 without a drawing backend (headless, and
+// the tests' own clock), where each step simply takes the next frame.
+int64_t presentedFrames() {
+    const engine::Director& d = engine::Director::getInstance();
+    const engine::Backend* b = d.getBackend();
+    if (!b || b->isHeadless()) return -1;
+    return d.framesPresented();
+}
 
 } // namespace
 
@@ -95,20 +114,38 @@ void Loading::build() {
         addChild(star, 2);
         stars_[static_cast<size_t>(i)] = star.get();
     }
+    // Its pictures decode side by side while the first frame is prepared.
+    TextureCache::getInstance().prefetchPending();
 }
 
 void Loading::onEnter() {
     engine::Layer::onEnter();
     if (started_) return;
     started_ = true;
+    // The loading screen shows before the first step, with its stars grey.
+    presentedAtStep_ = presentedFrames();
     scheduleOnce([this](float) { runStep(0); }, 0, "loadingStep");
 }
 
 void Loading::runStep(int index) {
     if (index < 0 || index >= kSteps || index != done_) return;
+    // One step per frame on screen: when the clock catches up with several
+    // frames at once, the next step waits until the last one has been seen.
+    const int64_t presented = presentedFrames();
+    if (presented >= 0 && presented == presentedAtStep_) {
+        scheduleOnce([this, index](float) { runStep(index); }, 0, "loadingStep");
+        return;
+    }
+    presentedAtStep_ = presented;
     const Step& step = steps()[static_cast<size_t>(index)];
     auto& audio = engine::AudioEngine::getInstance();
-    for (const char* s : step.sounds) audio.preloadEffect(s);
+    for (const char* s : step.sounds) {
+        if (isMusic(s)) {
+            audio.preloadBackgroundMusic(s);
+        } else {
+            audio.preloadEffect(s);
+        }
+    }
     for (const char* a : step.atlases) engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(a);
     for (const char* t : step.textures) engine::TextureCache::getInstance().addImage(t);
 

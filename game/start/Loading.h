@@ -1,6 +1,6 @@
 #pragma once
 // The loading scene: the loading picture, a black strip with the word
-// "Loading" and five grey stars. Each of five steps, one per frame, preloads
+// "Loading" and five grey stars. Each of five steps, one per frame shown, preloads
 // a share of the sounds, atlases and pictures and lights a star; the last
 // one picks the world of the last unlocked level and opens its map (or the
 // level asked for at start).
@@ -8,6 +8,7 @@
 #include "engine/core/Layer.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,5 +52,6 @@ private:
     int startLevel_;
     int done_ = 0;
     bool started_ = false;
+    int64_t presentedAtStep_ = -1; // frames presented when the last step ran
     std::array<engine::Sprite*, kSteps> stars_{};
 };

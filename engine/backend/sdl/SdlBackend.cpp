@@ -15,6 +15,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <future>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -34,9 +35,13 @@ std::unordered_map<SDL_Texture*, LiveTexture>& liveTextures() {
     static auto* m = new std::unordered_map<SDL_Texture*, LiveTexture>(); // outlives static textures
     return *m;
 }
+void forgetInBatches(SDL_Texture* t);
 void releaseTexture(void* native) {
     auto* t = static_cast<SDL_Texture*>(native);
-    if (liveTextures().erase(t)) SDL_DestroyTexture(t);
+    if (liveTextures().erase(t)) {
+        forgetInBatches(t);
+        SDL_DestroyTexture(t);
+    }
 }
 void releaseAllOf(SDL_Renderer* r) {
     auto& m = liveTextures();
@@ -63,13 +68,33 @@ TexturePtr wrap(SDL_Renderer* r, SDL_Texture* t, const std::string& name) {
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+class SdlRenderer;
+std::vector<SdlRenderer*>& liveRenderers() {
+    static auto* v = new std::vector<SdlRenderer*>();
+    return *v;
+}
+
+// Draws through SDL's 2D renderer. Quads that show nothing are skipped
+// before their picture is even decoded; with the GL renderer, quads in a row
+// from one texture with one blend go to the device as one call.
 class SdlRenderer : public Renderer {
 public:
     explicit SdlRenderer(SDL_Renderer* r) : r_(r) {
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        SDL_GetRendererOutputSize(r, &outW_, &outH_);
+        liveRenderers().push_back(this);
+    }
+    ~SdlRenderer() override {
+        auto& v = liveRenderers();
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    // A texture is about to be destroyed: what is queued with it goes first.
+    void forget(SDL_Texture* t) {
+        if (batchTexture_ == t) flush();
     }
     void clear(Color4B c) override {
+        flush();
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
         SDL_RenderSetClipRect(r_, nullptr);
         clips_.clear();
@@ -83,31 +108,64 @@ public:
             v[i].color = toSdl(colors[i]);
             v[i].tex_coord = {0, 0};
         }
+        ++stats_.quads;
+        if (showsNothing(v)) {
+            ++stats_.culled;
+            return;
+        }
+        countPixels(v);
+        flush();
         static const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(r_, nullptr, v, 4, idx, 6);
+        ++stats_.calls;
     }
     void drawTexture(Texture& tex, const Rect& src, const Vec2 corners[4], Color4B tint, bool additive) override {
-        auto* t = static_cast<SDL_Texture*>(tex.native());
-        if (!t || tex.width() <= 0 || tex.height() <= 0) return;
-        const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
-        // src is in pixels from the top-left; corners go bl, br, tr, tl.
-        const float u0 = src.minX() / w, u1 = src.maxX() / w;
-        const float v0 = src.minY() / h, v1 = src.maxY() / h;
-        const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+        if (tex.width() <= 0 || tex.height() <= 0) return;
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) {
             Vec2 p = view_.apply(corners[i]);
             v[i].position = {p.x, p.y};
             v[i].color = toSdl(tint);
-            v[i].tex_coord = uv[i];
         }
-        static const int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        if (software_ && copyAxisAligned(t, src, v, tint)) return;
-        SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+        ++stats_.quads;
+        if (showsNothing(v)) {
+            ++stats_.culled;
+            return;
+        }
+        auto* t = static_cast<SDL_Texture*>(tex.native()); // decodes the picture on its first showing
+        if (!t) return;
+        countPixels(v);
+        const float w = static_cast<float>(tex.width()), h = static_cast<float>(tex.height());
+        // src is in pixels from the top-left; corners go bl, br, tr, tl.
+        const float u0 = src.minX() / w, u1 = src.maxX() / w;
+        const float v0 = src.minY() / h, v1 = src.maxY() / h;
+        const SDL_FPoint uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+        for (int i = 0; i < 4; ++i) v[i].tex_coord = uv[i];
+        // A picture with nothing transparent, drawn fully opaque, covers what
+        // is below exactly as blending would, only faster.
+        const SDL_BlendMode blend = additive                               ? SDL_BLENDMODE_ADD
+                                    : tex.isOpaque() && tint.a == 255 ? SDL_BLENDMODE_NONE
+                                                                       : SDL_BLENDMODE_BLEND;
+        if (software_) {
+            SDL_SetTextureBlendMode(t, blend);
+            ++stats_.calls;
+            if (copyAxisAligned(t, src, v, tint)) return;
+            static const int idx[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(r_, t, v, 4, idx, 6);
+            return;
+        }
+        if (batchTexture_ != t || batchBlend_ != blend) {
+            flush();
+            batchTexture_ = t;
+            batchBlend_ = blend;
+        }
+        const int base = static_cast<int>(batchVertices_.size());
+        batchVertices_.insert(batchVertices_.end(), v, v + 4);
+        for (int i : {0, 1, 2, 0, 2, 3}) batchIndices_.push_back(base + i);
     }
     void pushClip(const Rect& world) override {
+        flush();
         Vec2 a = view_.apply(world.origin);
         Vec2 b = view_.apply({world.maxX(), world.maxY()});
         SDL_Rect rc{static_cast<int>(std::floor(std::min(a.x, b.x))), static_cast<int>(std::floor(std::min(a.y, b.y))),
@@ -121,8 +179,21 @@ public:
         SDL_RenderSetClipRect(r_, &clips_.back());
     }
     void popClip() override {
+        flush();
         if (!clips_.empty()) clips_.pop_back();
         SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+    }
+    void flush() override {
+        if (!batchTexture_) return;
+        if (!batchIndices_.empty()) {
+            SDL_SetTextureBlendMode(batchTexture_, batchBlend_);
+            SDL_RenderGeometry(r_, batchTexture_, batchVertices_.data(), static_cast<int>(batchVertices_.size()),
+                               batchIndices_.data(), static_cast<int>(batchIndices_.size()));
+            ++stats_.calls;
+        }
+        batchTexture_ = nullptr;
+        batchVertices_.clear();
+        batchIndices_.clear();
     }
 
 private:
@@ -147,16 +218,56 @@ private:
                          static_cast<int>(std::lround(src.size.width)), static_cast<int>(std::lround(src.size.height))};
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
-        SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        if (angle == 0 && !mirrored) {
+            // Upright: a plain copy, which blits straight onto the frame
+            // (the turning copy goes through a scratch picture each time).
+            SDL_RenderCopyF(r_, t, &s, &dst);
+        } else {
+            SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+        }
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         return true;
     }
 
+    // True when no pixel of the quad falls inside the frame (or the clip).
+    bool showsNothing(const SDL_Vertex v[4]) const {
+        float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].position.x);
+            x1 = std::max(x1, v[i].position.x);
+            y0 = std::min(y0, v[i].position.y);
+            y1 = std::max(y1, v[i].position.y);
+        }
+        const SDL_Rect area = clips_.empty() ? SDL_Rect{0, 0, outW_, outH_} : clips_.back();
+        return area.w <= 0 || area.h <= 0 || x1 <= static_cast<float>(area.x) ||
+               x0 >= static_cast<float>(area.x + area.w) || y1 <= static_cast<float>(area.y) ||
+               y0 >= static_cast<float>(area.y + area.h);
+    }
+    void countPixels(const SDL_Vertex v[4]) {
+        double twice = 0; // the quad's area by the shoelace formula
+        for (int i = 0; i < 4; ++i) {
+            const SDL_FPoint a = v[i].position, b = v[(i + 1) % 4].position;
+            twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        stats_.pixels += std::fabs(twice) / 2;
+    }
+
     SDL_Renderer* r_;
     bool software_ = false;
+    int outW_ = 0, outH_ = 0;
     std::vector<SDL_Rect> clips_;
+    SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> batchVertices_;
+    std::vector<int> batchIndices_;
 };
+
+void forgetInBatches(SDL_Texture* t) {
+    for (SdlRenderer* r : liveRenderers()) r->forget(t);
+}
+
+bool keptGL = false; // SDL_GL_LoadLibrary done once for the process
 
 class SdlBackend : public Backend {
 public:
@@ -167,16 +278,15 @@ public:
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             config_.offscreen = true;
         }
-        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WasInit(SDL_INIT_EVENTS)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
                 error = SDL_GetError();
                 return false;
             }
-            // Keep the GL library loaded for the process: SDL would unload
-            // it with each last window, and Mesa's drivers leak a little
-            // every time they are unloaded. No GL (software rendering) is fine.
-            if (SDL_GL_LoadLibrary(nullptr) != 0) SDL_ClearError();
         }
+        // Draw calls are queued and sent together, whichever renderer is
+        // asked for (SDL turns this off when a renderer is named).
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         if (config_.offscreen) flags |= SDL_WINDOW_HIDDEN;
         window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
@@ -184,16 +294,39 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's software renderer would show its frames through a GL
+        // texture of its own (the whole GL driver loaded just to copy a
+        // picture); the window's plain framebuffer shows them as well.
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (named && SDL_strcasecmp(named, "software") == 0)
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error = SDL_GetError();
             return false;
+        }
+        SDL_RendererInfo made;
+        if (!keptGL && SDL_GetRendererInfo(renderer_, &made) == 0 && (made.flags & SDL_RENDERER_SOFTWARE) == 0) {
+            // Keep the GL library loaded for the process: SDL would unload
+            // it with each last window, and Mesa's drivers leak a little
+            // every time they are unloaded. Done once the window shows (it is
+            // already loaded by then), and never for software rendering.
+            if (SDL_GL_LoadLibrary(nullptr) == 0) {
+                keptGL = true;
+            } else {
+                SDL_ClearError();
+            }
         }
         int w = c.width, h = c.height;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         size_ = {static_cast<float>(w), static_cast<float>(h)};
         drawer_ = std::make_unique<SdlRenderer>(renderer_);
+        if (c.waitForDrawing && SDL_GetRendererInfo(renderer_, &made) == 0 && SDL_strncmp(made.name, "opengl", 6) == 0)
+            glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         bumpRenderGeneration();
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
@@ -273,11 +406,17 @@ public:
     }
 
     void present() override {
+        drawer_->flush();
+        if (config_.waitForDrawing) {
+            SDL_RenderFlush(renderer_);
+            if (glFinish_) glFinish_();
+        }
         if (config_.keepLastFrame) capture();
         SDL_RenderPresent(renderer_);
     }
 
     bool saveScreenshot(const std::string& path) override {
+        drawer_->flush();
         if (!last_) capture();
         if (!last_) return false;
         if (IMG_SavePNG(last_, path.c_str()) != 0) {
@@ -323,6 +462,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
     SDL_Surface* last_ = nullptr;
+    void (*glFinish_)() = nullptr; // with waitForDrawing on a GL renderer
     Size size_;
     bool mouseDown_ = false;
 };
@@ -340,12 +480,52 @@ SDL_Renderer* sdlRendererOf(Backend* backend) {
     return b ? b->sdl() : nullptr;
 }
 
+namespace {
+// A picture being decoded on a worker thread; freed if nobody takes it.
+struct DecodeAhead {
+    std::future<SDL_Surface*> surface;
+    ~DecodeAhead() {
+        if (surface.valid())
+            if (SDL_Surface* s = surface.get()) SDL_FreeSurface(s);
+    }
+};
+} // namespace
+
 TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name) {
     SDL_Renderer* r = sdlRendererOf(backend);
     if (!r) return nullptr;
-    SDL_Texture* t = IMG_LoadTexture(r, path.c_str());
-    if (!t) return nullptr;
-    return wrap(r, t, name);
+    int w = 0, h = 0;
+    if (!readImageSize(path, w, h)) return nullptr;
+    auto tex = std::make_shared<Texture>(w, h, nullptr, name);
+    auto ahead = std::make_shared<DecodeAhead>();
+    tex->setPrefetch([path, ahead] {
+        // The image library initialises itself on first use; do it here,
+        // on the main thread, before any worker does.
+        static const bool ready = (IMG_Init(IMG_INIT_PNG), true);
+        (void)ready;
+        ahead->surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
+    });
+    tex->setLoader([r, path, ahead](Texture& t) {
+        SDL_Surface* s = ahead->surface.valid() ? ahead->surface.get() : IMG_Load(path.c_str());
+        if (!s) {
+            engine::log("SDL: cannot decode picture %s: %s", path.c_str(), IMG_GetError());
+            return false;
+        }
+        // No alpha channel and no transparent colour: nothing shows through.
+        t.setOpaque(!SDL_ISPIXELFORMAT_ALPHA(s->format->format) && !SDL_HasColorKey(s));
+        SDL_Texture* native = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s); // the texture holds the pixels now
+        if (!native) {
+            engine::log("SDL: cannot make a texture of %s: %s", path.c_str(), SDL_GetError());
+            return false;
+        }
+        SDL_SetTextureScaleMode(native, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+        t.adopt(native, &releaseTexture);
+        liveTextures()[native] = {r, &t};
+        return true;
+    });
+    return tex;
 }
 
 TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::string& name) {
@@ -369,7 +549,8 @@ bool sdlUsableDisplaySize(int& width, int& height) {
         width = r.w;
         height = r.h;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Video stays up: the window comes next, and connecting to the display
+    // again would only delay it.
     return ok;
 }
 

@@ -18,8 +18,9 @@ SDL_Renderer* sdlRendererOf(Backend* backend);
 // The usable size of the main display in pixels; false when SDL's video
 // cannot start.
 bool sdlUsableDisplaySize(int& width, int& height);
-// A texture of `backend`'s renderer from a picture file; null when the
-// backend is not SDL's or the file cannot be decoded.
+// A texture of `backend`'s renderer from a picture file, decoded when it is
+// first drawn; null when the backend is not SDL's or the file is not a
+// readable picture.
 TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::string& name);
 // The same from RGBA pixels.
 TexturePtr sdlCreateTexture(Backend* backend, const Image& pixels, const std::string& name);

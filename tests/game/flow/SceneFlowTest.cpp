@@ -3,6 +3,7 @@
 
 #include "game/flow/FlowWorld.h"
 
+#include "engine/backend/Backend.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
 #include "game/start/Loading.h"
@@ -114,6 +115,46 @@ TEST_F(SceneFlowTest, LoadingRunsOneStepPerFrameThenOpensTheWorldOfTheLastUnlock
     EXPECT_EQ(game()->currentWorld, 2);
     EXPECT_FALSE(sounds("preload ").empty());
     EXPECT_EQ(sounds("preload ButtonPressed.mp3").size(), 1u);
+}
+
+TEST_F(SceneFlowTest, LoadingPreloadsEveryEffectButStreamsTheMusic) {
+    game()->currentScene = SceneLoading;
+    engine::Director::getInstance().replaceScene(Loading::scene());
+    for (int frame = 0; frame < Loading::kSteps; ++frame) clock().tick();
+    ASSERT_TRUE(game()->inWorldMap());
+    for (const auto& step : Loading::steps()) {
+        for (const char* name : step.sounds) {
+            const std::string n = name;
+            const bool music = n == "NocturnaTheme.mp3" || n == "LevelMoves.mp3" || n == "LevelTime.mp3";
+            EXPECT_EQ(sounds("preload " + n).size(), music ? 0u : 1u) << n;
+        }
+    }
+}
+
+TEST_F(SceneFlowTest, WithAScreenLoadingTakesOneStepPerFrameShownEvenWhenTheClockCatchesUp) {
+    engine::BackendConfig config;
+    config.width = 192;
+    config.height = 320;
+    config.offscreen = true;
+    std::string error;
+    auto backend = engine::createSdlBackend(config, error);
+    if (!backend) GTEST_SKIP() << "no SDL video: " << error;
+    auto& director = engine::Director::getInstance();
+    director.setBackend(std::move(backend));
+    game()->currentScene = SceneLoading;
+    director.replaceScene(Loading::scene());
+    auto* loading = static_cast<Loading*>(game()->getLoadingLayer());
+    ASSERT_NE(loading, nullptr);
+    // Before the first picture no step runs, however many frames pass.
+    for (int i = 0; i < 4; ++i) clock().tick();
+    EXPECT_EQ(loading->stepsDone(), 0);
+    for (int shown = 1; shown <= Loading::kSteps; ++shown) {
+        director.drawScene();
+        for (int i = 0; i < 3; ++i) clock().tick(); // a catch-up of three frames
+        EXPECT_EQ(loading->stepsDone(), shown);
+    }
+    EXPECT_TRUE(game()->inWorldMap());
+    director.setBackend(nullptr);
 }
 
 TEST_F(SceneFlowTest, LoadingCanGoStraightToALevel) {

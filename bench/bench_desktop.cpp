@@ -1,0 +1,274 @@
+// The real desktop game under Xvfb, as a player's machine runs it: a window
+// on an X server, dummy audio, both of SDL's renderers (GL through Mesa, and
+// SDL's software renderer). Each benchmark launches the game twice, for 60
+// and for 600 frames, and reports:
+//   first_frame_ms  exec to the first presented frame (the 60-frame run)
+//   window_ms       exec to the window made
+//   cpu_ms_frame    (CPU of the 600-frame run - CPU of the 60-frame run) / 540
+//   fps             frames presented per second over those 540 frames
+//   rss_mb, pss_mb  memory at the end of the 600-frame run (on the map, or in
+//                   level 1 with /level)
+//   peak_rss_mb     the 600-frame run's peak resident size
+// Absolute figures on a shared machine are noisy: run with
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and read
+// the medians.
+//
+// The game is pinned to NOCTURNA_BENCH_CORES cores (2 unless set; 0 leaves it
+// free), the first ones this process may use. NOCTURNA_BINARY picks another
+// build of the game (to measure an older one side by side).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef NOCTURNA_DESKTOP_BINARY
+#define NOCTURNA_DESKTOP_BINARY "nocturna"
+#endif
+
+namespace {
+
+long long monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+std::string binary() {
+    const char* env = std::getenv("NOCTURNA_BINARY");
+    return env && *env ? env : NOCTURNA_DESKTOP_BINARY;
+}
+
+int pinnedCores() {
+    const char* env = std::getenv("NOCTURNA_BENCH_CORES");
+    if (!env || !*env) return 2;
+    return std::atoi(env);
+}
+
+// One X server for the whole program, on a display it picks itself.
+class Xvfb {
+public:
+    static Xvfb& get() {
+        static Xvfb x;
+        return x;
+    }
+    const std::string& display() const { return display_; }
+    const std::string& error() const { return error_; }
+
+private:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            error_ = "no pipe";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = 0, got = 0;
+        while (got < static_cast<ssize_t>(sizeof buf - 1) && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
+            got += n;
+            if (std::memchr(buf, '\n', static_cast<size_t>(got))) break;
+        }
+        ::close(fds[0]);
+        const int number = std::atoi(buf);
+        if (got <= 0 || pid_ < 0) {
+            error_ = "Xvfb did not start (install the xvfb package)";
+            return;
+        }
+        display_ = ":" + std::to_string(number);
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid_ = -1;
+    std::string display_, error_;
+};
+
+struct Run {
+    bool ok = false;
+    std::string error;
+    double cpuSeconds = 0;   // user + system
+    double peakRssMb = 0;
+    std::map<std::string, long long> timing; // the game's "nocturna-timing" lines
+    long long start = 0;     // monotonic ns just before exec
+};
+
+Run launch(const std::vector<std::string>& args, bool software, const std::string& dataDir) {
+    Run run;
+    Xvfb& x = Xvfb::get();
+    if (x.display().empty()) {
+        run.error = x.error();
+        return run;
+    }
+    int err[2];
+    if (::pipe(err) != 0) {
+        run.error = "no pipe";
+        return run;
+    }
+    const int cores = pinnedCores();
+    run.start = monotonicNs();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(err[0]);
+        ::dup2(err[1], 2);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        if (cores > 0) {
+            cpu_set_t mine, pin;
+            CPU_ZERO(&pin);
+            if (::sched_getaffinity(0, sizeof mine, &mine) == 0) {
+                int taken = 0;
+                for (int c = 0; c < CPU_SETSIZE && taken < cores; ++c)
+                    if (CPU_ISSET(c, &mine)) {
+                        CPU_SET(c, &pin);
+                        ++taken;
+                    }
+                ::sched_setaffinity(0, sizeof pin, &pin);
+            }
+        }
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("NOCTURNA_DATA_DIR", dataDir.c_str(), 1);
+        if (software) {
+            ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        } else {
+            ::unsetenv("SDL_RENDER_DRIVER");
+        }
+        std::vector<std::string> all{binary()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    if (pid < 0) {
+        ::close(err[0]);
+        run.error = "no fork";
+        return run;
+    }
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(err[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    rusage use{};
+    ::wait4(pid, &status, 0, &use);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        run.error = "the game failed (" + binary() + "): " + text.substr(0, 300);
+        return run;
+    }
+    run.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                     static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    run.peakRssMb = static_cast<double>(use.ru_maxrss) / 1024.0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string tag, key;
+        long long value = 0;
+        if (words >> tag >> key >> value && tag == "nocturna-timing") run.timing[key] = value;
+    }
+    for (const char* key : {"window", "first-frame", "end", "presented", "rss-kb", "pss-kb"}) {
+        if (!run.timing.count(key)) {
+            run.error = std::string("the game printed no '") + key + "' timing (an older build without --timings?)";
+            return run;
+        }
+    }
+    run.ok = true;
+    return run;
+}
+
+void BM_Desktop(benchmark::State& state, bool level, bool software) {
+    namespace fs = std::filesystem;
+    const fs::path dataDir = fs::temp_directory_path() / ("nocturna-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dataDir);
+    std::vector<std::string> common{"--timings", "--seed", "7"};
+    if (level) {
+        common.push_back("--level");
+        common.push_back("1");
+    }
+    // A first run makes the profile, so every measured run starts alike.
+    {
+        auto args = common;
+        args.insert(args.end(), {"--frames", "30"});
+        Run warm = launch(args, software, dataDir.string());
+        if (!warm.ok) {
+            state.SkipWithError(warm.error.c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto shortArgs = common, longArgs = common;
+        shortArgs.insert(shortArgs.end(), {"--frames", "60"});
+        longArgs.insert(longArgs.end(), {"--frames", "600"});
+        Run a = launch(shortArgs, software, dataDir.string());
+        Run b = a.ok ? launch(longArgs, software, dataDir.string()) : a;
+        if (!a.ok || !b.ok) {
+            state.SkipWithError((a.ok ? b.error : a.error).c_str());
+            break;
+        }
+        const double firstFrameMs = static_cast<double>(a.timing["first-frame"] - a.start) / 1e6;
+        state.SetIterationTime(firstFrameMs / 1000.0);
+        state.counters["first_frame_ms"] = firstFrameMs;
+        state.counters["window_ms"] = static_cast<double>(a.timing["window"] - a.start) / 1e6;
+        const double frames = static_cast<double>(b.timing["presented"] - a.timing["presented"]);
+        const double wall = static_cast<double>((b.timing["end"] - b.timing["first-frame"]) -
+                                                (a.timing["end"] - a.timing["first-frame"])) / 1e9;
+        state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / 540.0;
+        state.counters["fps"] = wall > 0 ? frames / wall : 0;
+        state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
+        state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
+        state.counters["peak_rss_mb"] = b.peakRssMb;
+    }
+    std::error_code ignored;
+    fs::remove_all(dataDir, ignored);
+}
+
+BENCHMARK_CAPTURE(BM_Desktop, map_gl, false, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, level_gl, true, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, map_software, false, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, level_software, true, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
