@@ -251,17 +251,19 @@ std::string markdown(const std::vector<LevelRow>& rows, const Notes& notes, cons
     list("The ten hardest", true);
     list("The ten easiest", false);
 
-    // What else the games showed.
+    // What else the games showed. A player waits out the end phase: a
+    // minute is already long.
+    constexpr double kLongEndPhaseSeconds = 60;
     md << "## Long end phases and broken games\n\n"
        << "The end phase (the bonus that sets off the special pieces left, then the win test) should take "
-          "seconds. Listed: levels where it ran past five minutes of game time in some game, games whose score "
+          "seconds. Listed: levels where it ran past a minute of game time in some game, games whose score "
           "came out below zero (a wrapped score), and games given up: the board stopped taking moves, or a "
           "step or the end phase ran past an hour of game time (a bonus that never ends). A game given up "
           "counts as not won.\n\n";
     int findings = 0;
     for (const LevelRow& r : rows) {
         for (const LevelStats* s : {&r.random, &r.greedy}) {
-            if (s->games == 0 || (s->longestEndPhase <= 300 && s->wrapped == 0 && s->stuck == 0)) continue;
+            if (s->games == 0 || (s->longestEndPhase <= kLongEndPhaseSeconds && s->wrapped == 0 && s->stuck == 0)) continue;
             if (findings++ == 0)
                 md << "| Level | Bot | Longest end phase | Games with a wrapped score | Games given up |\n"
                    << "|---|---|---|---|---|\n";
