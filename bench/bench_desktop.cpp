@@ -54,6 +54,14 @@ std::string binary() {
     return env && *env ? env : NOCTURNA_DESKTOP_BINARY;
 }
 
+// Frames of the long run (600; CI's brief pass asks for fewer with
+// NOCTURNA_BENCH_FRAMES so it only checks that the benchmark still works).
+int longRunFrames() {
+    const char* env = std::getenv("NOCTURNA_BENCH_FRAMES");
+    const int n = env && *env ? std::atoi(env) : 600;
+    return n > 60 ? n : 600;
+}
+
 int pinnedCores() {
     const char* env = std::getenv("NOCTURNA_BENCH_CORES");
     if (!env || !*env) return 2;
@@ -237,7 +245,8 @@ void BM_Desktop(benchmark::State& state, bool level, bool software) {
     for (auto _ : state) {
         auto shortArgs = common, longArgs = common;
         shortArgs.insert(shortArgs.end(), {"--frames", "60"});
-        longArgs.insert(longArgs.end(), {"--frames", "600"});
+        const int longFrames = longRunFrames();
+        longArgs.insert(longArgs.end(), {"--frames", std::to_string(longFrames)});
         Run a = launch(shortArgs, software, dataDir.string());
         Run b = a.ok ? launch(longArgs, software, dataDir.string()) : a;
         if (!a.ok || !b.ok) {
@@ -251,7 +260,7 @@ void BM_Desktop(benchmark::State& state, bool level, bool software) {
         const double frames = static_cast<double>(b.timing["presented"] - a.timing["presented"]);
         const double wall = static_cast<double>((b.timing["end"] - b.timing["first-frame"]) -
                                                 (a.timing["end"] - a.timing["first-frame"])) / 1e9;
-        state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / 540.0;
+        state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / (longFrames - 60);
         state.counters["fps"] = wall > 0 ? frames / wall : 0;
         state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
         state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
