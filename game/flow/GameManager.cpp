@@ -30,6 +30,7 @@ const bool hooksInstalled = [] {
     LifeClock::setLifeGiver([] { GameManager::GetInstance()->giveLife(); });
     static GameStateTarget state;
     NativeTargets::setGameState(&state);
+    GameManager::installSyncHandlers();
     return true;
 }();
 
