@@ -18,6 +18,7 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/SystemTime.h"
 #include "game/start/Loading.h"
+#include "game/ui/DailyGift.h"
 #include "game/ui/WorldMap.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
         LevelDesign::useRemoteConfiguration();
         OnlineServices::install();
         DataSource::GetInstance();
+        DailyGift::installOnMap();
     }
     SoundManager::GetInstance();
 
