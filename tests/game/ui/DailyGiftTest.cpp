@@ -11,6 +11,7 @@
 #include "game/online/GameHttpClient.h"
 #include "game/online/OnlineConfig.h"
 #include "game/online/OnlineTargets.h"
+#include "game/online/SynchronizePlayer.h"
 #include "game/online/WebService.h"
 #include "game/progress/TypeOfBuy.h"
 #include "game/ui/DailyGift.h"
@@ -32,7 +33,7 @@ int boosters() {
 
 } // namespace
 
-class DailyGiftOnMap : public WorldMapWorld {
+class OnlineMap : public WorldMapWorld {
 protected:
     void SetUp() override {
         WorldMapWorld::SetUp();
@@ -42,6 +43,7 @@ protected:
         ds->showDailyGift = true;
         ds->dailyGiftTimeOut = 1;
         DailyGift::installOnMap();
+        SynchronizePlayer::install();
         answerFlag("hasConnectivity", true);
         save()->setCorvelId("corvel-1");
         save()->setPersistentId("persistent-1");
@@ -53,6 +55,7 @@ protected:
         if (serverThread.joinable()) serverThread.join();
         server.reset();
         OnlineTargets::setDailyGift(nullptr);
+        OnlineTargets::setSync(nullptr);
         DataSource::GetInstance()->isWebServiceOn = false;
         DataSource::GetInstance()->showDailyGift = false;
         OnlineConfig::resetToDefaults();
@@ -119,7 +122,7 @@ protected:
     std::thread serverThread;
 };
 
-TEST_F(DailyGiftOnMap, TheMapOffersADueGiftAndCountsIt) {
+TEST_F(OnlineMap, TheMapOffersADueGiftAndCountsIt) {
     save()->setLastDailyGiftTime(0);
     openMap();
     ASSERT_NE(map()->getTopBar()->getChildByTag(WorldMap::kTagGiftButton), nullptr);
@@ -132,7 +135,7 @@ TEST_F(DailyGiftOnMap, TheMapOffersADueGiftAndCountsIt) {
     }
 }
 
-TEST_F(DailyGiftOnMap, WithTwoPacksAPickGivesAtOnceAndOffersAnotherPick) {
+TEST_F(OnlineMap, WithTwoPacksAPickGivesAtOnceAndOffersAnotherPick) {
     startServer({});
     save()->setUpGiftPack(2);
     openMap();
@@ -163,7 +166,7 @@ TEST_F(DailyGiftOnMap, WithTwoPacksAPickGivesAtOnceAndOffersAnotherPick) {
     EXPECT_FALSE(again->isChosen());
 }
 
-TEST_F(DailyGiftOnMap, TheLastPackWithoutTheServiceEndsTheDayAndTheClockCountsDown) {
+TEST_F(OnlineMap, TheLastPackWithoutTheServiceEndsTheDayAndTheClockCountsDown) {
     save()->setUpGiftPack(1);
     openMap();
     DailyGift* gift = openGift();
@@ -197,7 +200,7 @@ TEST_F(DailyGiftOnMap, TheLastPackWithoutTheServiceEndsTheDayAndTheClockCountsDo
     EXPECT_NE(cardButton(next, 1), nullptr);
 }
 
-TEST_F(DailyGiftOnMap, TheServersTimerDecidesWhenTheGiftIsDue) {
+TEST_F(OnlineMap, TheServersTimerDecidesWhenTheGiftIsDue) {
     startServer({});
     save()->setLastDailyGiftTime(0);
     save()->setUpGiftPack(-save()->getGiftPack());
@@ -216,7 +219,7 @@ TEST_F(DailyGiftOnMap, TheServersTimerDecidesWhenTheGiftIsDue) {
     EXPECT_EQ(save()->getGiftPack(), 0);
 }
 
-TEST_F(DailyGiftOnMap, AnAnswerAfterTheTimeOutGivesNothingMoreAndAFailureIsResent) {
+TEST_F(OnlineMap, AnAnswerAfterTheTimeOutGivesNothingMoreAndAFailureIsResent) {
     struct Case {
         const char* name;
         std::vector<std::string> faults;
@@ -260,7 +263,7 @@ TEST_F(DailyGiftOnMap, AnAnswerAfterTheTimeOutGivesNothingMoreAndAFailureIsResen
     }
 }
 
-TEST_F(DailyGiftOnMap, AFailureBeforeTheTimeOutCancelsThePick) {
+TEST_F(OnlineMap, AFailureBeforeTheTimeOutCancelsThePick) {
     ServerOptions o;
     Fault fault;
     std::string err;
@@ -286,4 +289,36 @@ TEST_F(DailyGiftOnMap, AFailureBeforeTheTimeOutCancelsThePick) {
     answerFlag("hasConnectivity", false);
     pick(gift, 3);
     EXPECT_FALSE(gift->isChosen());
+}
+
+TEST_F(OnlineMap, TheMapSyncsThePlayerWhenBuiltAndEveryDelayAndShowsWhatTheServiceHeld) {
+    startServer({});
+    DataSource::GetInstance()->showDailyGift = false;
+    DataSource::GetInstance()->playerSyncDelay = 30;
+    // The service knows the player at level 12 (from another device).
+    server->store().savePlayer(1000001, Json::Value(Json::objectValue), 0);
+    server->store().raiseLevel(1000001, 12);
+    answerFlag("getIsLoggedIn", true);
+    java->answerText("getAccessToken", "1000001.social-token");
+    java->answerText("getUserInformation", "Morgana");
+    JavaValue id;
+    id.j = 1000001;
+    java->answers["getPlayerID"] = id;
+
+    openMap();
+    ASSERT_NE(button(1), nullptr);
+    EXPECT_FALSE(button(12)->isVisible());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(seen("/players/sync"), 1) << "when the map is built";
+    ASSERT_NE(button(12), nullptr);
+    EXPECT_TRUE(button(12)->isVisible()) << "the map re-read the levels the service held";
+    EXPECT_TRUE(button(12)->isEnabled());
+    EXPECT_FALSE(button(13)->isVisible());
+
+    runFor(29);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(seen("/players/sync"), 1);
+    runFor(1.5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(seen("/players/sync"), 2) << "every playerSyncDelay seconds";
 }
