@@ -180,8 +180,9 @@ void DailyGift::checkDailyGiftInServer() {
                  LabelStyle().font(kLetters).color(kBrown).noShadow().tag(kTagNoInternet));
         return;
     }
-    addNode(spinner(), {0.5f, 0.5f});
-    if (Node* n = getChildren().empty() ? nullptr : getChildren().back().get()) n->setTag(kTagSpinner);
+    auto wait = spinner();
+    wait->setTag(kTagSpinner);
+    addNode(wait, {0.5f, 0.5f});
     WebService::checkDailyGift();
 }
 

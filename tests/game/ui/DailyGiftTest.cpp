@@ -217,6 +217,20 @@ TEST_F(OnlineMap, TheServersTimerDecidesWhenTheGiftIsDue) {
     EXPECT_TRUE(gift->isPrizeGiven());
     EXPECT_EQ(seen("/devices/dailygift/save"), 1);
     EXPECT_EQ(save()->getGiftPack(), 0);
+    gift->closePopUp(PopUp::CloseAtOnce);
+    runFor(0.1);
+
+    // The local timer forgot the gift (a restored backup): the popup asks
+    // the service, whose timer says tomorrow.
+    save()->setLastDailyGiftTime(0);
+    DailyGift* asking = openGift();
+    ASSERT_NE(asking, nullptr);
+    EXPECT_NE(asking->getImage(DailyGift::kTagSpinner), nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(asking->getImage(DailyGift::kTagSpinner), nullptr);
+    ASSERT_NE(asking->getImage(DailyGift::kTagClock), nullptr) << "the come-back screen";
+    EXPECT_EQ(save()->getGiftPack(), 0);
+    EXPECT_GT(DailyGiftRules::secondsRemainingNow(), 86000);
 }
 
 TEST_F(OnlineMap, AnAnswerAfterTheTimeOutGivesNothingMoreAndAFailureIsResent) {
