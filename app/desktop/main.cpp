@@ -48,7 +48,7 @@ const char* kUsage =
     "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
-    "                      pleasewait\n"
+    "                      pleasewait, dailygift, dailygiftwon, dailygiftwait\n"
     "  --seed N            seed the random source (repeatable boards)\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"

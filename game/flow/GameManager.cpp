@@ -35,6 +35,7 @@ const bool hooksInstalled = [] {
     });
     static GameStateTarget state;
     NativeTargets::setGameState(&state);
+    GameManager::installSyncHandlers();
     return true;
 }();
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 class Label;
@@ -200,9 +201,28 @@ public:
     // Whether `level` may be played now (its entry is unlocked).
     bool isLevelOpen(int level) const;
 
+    // ============================================ player synchronisation
+    // The social-network login brought the level kept there (0: none).
+    // With the web service on the service's copy is loaded instead.
+    void syncronizePlayerLevel(const std::string& id, int levelFromSocial);
+    // The level rules of that merge (levels numbered from 1).
+    void setLevelForOldPlayer(int level, int levelFromSocial);
+    void setLevelForAnotherPlayer(int level, int levelFromSocial);
+    void setLevelForNewPlayer(int level);
+    void unlockSpecialLevels(int levelFromSocial);
+    void lockAllSpecialLevels();
+    // The world map installs what a merged progress does to it while it
+    // shows: re-read the levels (changed) or show the player's photo.
+    void setProgressSyncedHandler(std::function<void(bool changed)> handler) { progressSynced_ = std::move(handler); }
+    void progressSynced(bool changed);
+    // Puts the merge's hooks and the login's native entry points in place
+    // (done before main with the rest of the manager's hooks).
+    static void installSyncHandlers();
+
 private:
     GameManager() = default;
     std::function<void()> livesChanged_;
+    std::function<void(bool)> progressSynced_;
 
     std::array<SceneBuilder, 3> builders_{}; // loading, world map, game
     std::weak_ptr<engine::Node> loadingLayer_, worldMapLayer_, gameLayer_;

@@ -4,6 +4,7 @@
 #include "game/bridge/NativeTargets.h"
 #include "game/online/BadRequestManager.h"
 #include "game/online/DataSource.h"
+#include "game/online/SynchronizePlayer.h"
 #include "game/online/WebService.h"
 
 namespace {
@@ -40,6 +41,7 @@ void OnlineServices::install() {
     static Switches switches;
     NativeTargets::setWebService(&webService);
     NativeTargets::setRemoteSwitches(&switches);
+    SynchronizePlayer::install();
     DataSource::setSwitchedOnListener([] {
         CorvelLog::uLog("[OnlineServices] the web service was switched on; reporting now");
         sendReports();

@@ -574,12 +574,18 @@ void WebService::saveDailyGiftCallback(GameHttpClient*, GameHttpResponse* respon
             gift.cancelPrize();
         }
     };
+    // A pick whose wait ran out has had its prize: its failed save is
+    // resent even when the popup has been closed since, so the service's
+    // timer learns of the gift and does not offer another the same day.
     if (isFailure(doc)) {
-        if (gift.isGiftPopUpOpen()) queueOrCancel();
+        if (gift.isGiftPopUpOpen() || gift.checkTimeOut()) queueOrCancel();
         return;
     }
     saveMirrors(doc);
-    if (!gift.isGiftPopUpOpen()) return;
+    if (!gift.isGiftPopUpOpen()) {
+        if (!responseIs200(doc) && gift.checkTimeOut()) queueOrCancel();
+        return;
+    }
     if (!responseIs200(doc)) {
         queueOrCancel();
     } else if (!gift.checkTimeOut()) {

@@ -20,6 +20,7 @@
 #include "game/progress/SystemTime.h"
 #include "game/start/Loading.h"
 #include "game/start/NativeWiring.h"
+#include "game/ui/DailyGift.h"
 #include "game/ui/WorldMap.h"
 
 #include <algorithm>
@@ -84,6 +85,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
         LevelDesign::useRemoteConfiguration();
         OnlineServices::install();
         DataSource::GetInstance();
+        DailyGift::installOnMap();
     }
     SoundManager::GetInstance();
 

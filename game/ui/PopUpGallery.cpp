@@ -4,11 +4,15 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/online/DailyGiftRules.h"
+#include "game/progress/SaveGame.h"
 #include "game/ui/Congratulations.h"
+#include "game/ui/DailyGift.h"
 #include "game/ui/GameLosePopUp.h"
 #include "game/ui/GameScrollView.h"
 #include "game/ui/GameWinPopUp.h"
 #include "game/ui/PopUp.h"
+#include "game/ui/WorldMap.h"
 
 namespace {
 
@@ -54,7 +58,7 @@ std::shared_ptr<PopUp> framed(int style) {
 const std::vector<std::string>& PopUpGallery::names() {
     static const std::vector<std::string> n{"style1", "style2", "style3",         "style4",    "style5",
                                             "win0",   "win1",   "win2",           "win3",      "winbest",
-                                            "lose",   "congratulations", "pleasewait"};
+                                            "lose",   "congratulations", "pleasewait", "dailygift", "dailygiftwon", "dailygiftwait"};
     return n;
 }
 
@@ -77,6 +81,18 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         return GameLosePopUp::create();
     }
     if (name == "congratulations") return Congratulations::create();
+    if (name.rfind("dailygift", 0) == 0) {
+        // The gift as the map offers it without the web service: a pack
+        // waiting, a pick made, or the wait for tomorrow.
+        SaveGame* save = SaveGame::GetInstance();
+        const bool wait = name == "dailygiftwait";
+        save->setUpGiftPack((wait ? 0 : 1) - save->getGiftPack());
+        if (wait) DailyGiftRules::markTakenNow();
+        if (auto* map = dynamic_cast<WorldMap*>(gm->getWorldMapLayer())) map->createDailyGiftButton();
+        auto gift = DailyGift::create();
+        if (name == "dailygiftwon") gift->chanceButton(5);
+        return gift;
+    }
     if (name == "pleasewait") {
         gm->showFacebookRequestsLoading();
         return nullptr;

@@ -12,7 +12,8 @@ class PopUp;
 class PopUpGallery {
 public:
     // "style1" .. "style5", "win0" .. "win3" (stars), "winbest" (a new best
-    // score), "lose", "congratulations", "pleasewait".
+    // score), "lose", "congratulations", "pleasewait", "dailygift" (a gift
+    // waiting), "dailygiftwon" (card 5 picked), "dailygiftwait" (tomorrow).
     static const std::vector<std::string>& names();
     // Builds the popup (the game state is set up to suit it); null for an
     // unknown name. "pleasewait" goes through GameManager and answers null.

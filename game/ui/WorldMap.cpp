@@ -89,10 +89,23 @@ void WorldMap::onEnter() {
         auto* map = static_cast<WorldMap*>(self.get());
         if (!map->mapLocked_ && !map->anyPopUpOpen()) map->container_->mouseWheel(at, notches);
     });
+    // A synchronisation that changed the progress re-reads the levels.
+    GameManager::GetInstance()->setProgressSyncedHandler([weak](bool changed) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto* map = static_cast<WorldMap*>(self.get());
+        if (changed) {
+            map->updateUnlockedLevels();
+        } else {
+            FacebookCaller::removeLoading();
+            if (FacebookCaller::isLoggedIn()) map->showPlayerPhoto();
+        }
+    });
 }
 
 void WorldMap::onExit() {
     GameManager::GetInstance()->setLivesChangedHandler(nullptr);
+    GameManager::GetInstance()->setProgressSyncedHandler(nullptr);
     Director::getInstance().setMouseWheelHandler(nullptr);
     Layer::onExit();
 }

@@ -13,6 +13,7 @@
 #include "game/bridge/FacebookCaller.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
+#include "game/online/DailyGiftRules.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/LifeClockNode.h"
 #include "game/ui/PanZoomLayer.h"
@@ -35,7 +36,6 @@ constexpr const char* kNumberFont = "Arial-BoldMT.ttf";
 constexpr Color3B kPressed{80, 80, 80};
 constexpr Color3B kPressedLight{100, 100, 100};
 constexpr Color4B kScrollInk{132, 72, 0, 255};
-constexpr int64_t kDay = 86400;
 
 float heightOf(const Node* n) { return n ? n->getContentSize().height * n->getScaleY() : 0; }
 float widthOf(const Node* n) { return n ? n->getContentSize().width * n->getScaleX() : 0; }
@@ -144,20 +144,13 @@ void WorldMap::refreshLifeClock() {
 
 // ------------------------------------------------------------- daily gift
 
-bool WorldMap::checkTimeRemaining() const {
-    const int last = SaveGame::GetInstance()->getLastDailyGiftTime();
-    if (last == 0) return true;
-    return last + kDay < WallClock::now() - SaveGame::kDailyGiftEpoch;
-}
+bool WorldMap::checkTimeRemaining() const { return DailyGiftRules::isDueNow(); }
 
 void WorldMap::createDailyGiftButton() {
     SaveGame* save = SaveGame::GetInstance();
     const bool online = services().isWebServiceOn && services().isWebServiceOn();
     if (!online) {
-        if (save->getGiftPack() < 1 && checkTimeRemaining()) {
-            save->setUpGiftPack(1);
-            save->flush();
-        }
+        if (DailyGiftRules::offerLocalGift()) save->flush();
         buildGiftButton();
         return;
     }
@@ -170,11 +163,8 @@ void WorldMap::createDailyGiftButton() {
 
 void WorldMap::checkTimeRemainingCallback(int seconds) {
     SaveGame* save = SaveGame::GetInstance();
-    if (seconds > 0) {
-        save->saveTimeRemaining(seconds);
-    } else {
-        save->setUpGiftPack(1);
-    }
+    // A second gift never waits beside the first, however the clocks differ.
+    DailyGiftRules::alignToServer(seconds);
     save->flush();
     buildGiftButton();
     if (services().dailyGiftAnswer && getChildByTag(kTagDailyGiftPopUp)) services().dailyGiftAnswer(seconds);

@@ -234,6 +234,44 @@ TEST_F(Service, PlayerCallsKeepLevelsScoresAndRequests) {
     EXPECT_TRUE(doc["requests"].empty());
 }
 
+TEST_F(Service, LevelsAndScoresTheGameDoesNotHaveAreNotKept) {
+    const std::string t = token();
+    // A sync keeps what fits and ignores the rest.
+    Json::Value sync(Json::objectValue);
+    sync["currentLevel"] = 500;
+    const int bad[][2] = {{130, 900}, {0, 900}, {10021, 900}, {9, -50}, {10003, 600}};
+    for (const auto& b : bad) {
+        Json::Value e(Json::objectValue);
+        e["level"] = b[0];
+        e["score"] = b[1];
+        sync["highscores"].append(e);
+    }
+    auto r = post("/players/sync", withBoth(sync), t);
+    ASSERT_TRUE(r && r->status == 200);
+    Json::Value doc = parse(r->body);
+    EXPECT_EQ(doc["currentLevel"], 1) << "a new player's first level";
+    ASSERT_EQ(doc["highscores"].size(), 1u);
+    EXPECT_EQ(doc["highscores"][0]["level"], 10003);
+
+    // A single call with one is refused.
+    struct Case {
+        const char* path;
+        int level, score;
+        int status;
+    } cases[] = {{"/players/highscores", 121, 10, 400}, {"/players/highscores", 5, -1, 400},
+                 {"/players/level", 122, 10, 400},      {"/players/level", 0, 10, 400},
+                 {"/players/level", 121, 5000, 200},    {"/players/highscores", 10020, 1, 200}};
+    for (const Case& c : cases) {
+        Json::Value b(Json::objectValue);
+        b["level"] = c.level;
+        b["score"] = c.score;
+        auto a = post(c.path, withBoth(b), t);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, c.status) << c.path << " " << c.level << " " << c.score;
+    }
+    EXPECT_EQ(server->store().playerLevel(1000001), 121);
+}
+
 TEST_F(Service, FriendsLeaderboardAndDailyGift) {
     const std::string t = token();
     // Two players with scores on level 2.

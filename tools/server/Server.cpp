@@ -137,6 +137,13 @@ int64_t socialIdOf(const std::string& token) {
     return i == 0 ? 0 : id;
 }
 
+// What the game holds: levels 1-121 (121: the last one completed), best
+// scores of levels 1-120 and secret levels 10001-10020, never below 0.
+bool playableLevel(int level) { return level >= 1 && level <= 121; }
+bool scoredLevel(int level, int score) {
+    return score >= 0 && ((level >= 1 && level <= 120) || (level >= 10001 && level <= 10020));
+}
+
 } // namespace
 
 bool Fault::parse(const std::string& t, Fault& out, std::string& err) {
@@ -455,22 +462,32 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
         }
         if (path == "/players/level") {
             // The level just unlocked; the score is the won level's.
+            if (!playableLevel(level.asInt())) {
+                answer(res, 400, error(400, "no such level"));
+                return;
+            }
             store_.raiseLevel(playerId, level.asInt());
-            if (level.asInt() > 1) store_.raiseHighscore(playerId, level.asInt() - 1, score.asInt());
+            if (scoredLevel(level.asInt() - 1, score.asInt()))
+                store_.raiseHighscore(playerId, level.asInt() - 1, score.asInt());
         } else {
+            if (!scoredLevel(level.asInt(), score.asInt())) {
+                answer(res, 400, error(400, "no such level or score"));
+                return;
+            }
             store_.raiseHighscore(playerId, level.asInt(), score.asInt());
         }
         doc["highscores"] = store_.highscores(playerId);
     } else if (path == "/players/sync" || path == "/players/load") {
         if (path == "/players/sync") {
             const Json::Value& current = member(body, "currentLevel");
-            if (current.isInt()) store_.raiseLevel(playerId, current.asInt());
+            if (current.isInt() && playableLevel(current.asInt())) store_.raiseLevel(playerId, current.asInt());
             const Json::Value& scores = member(body, "highscores");
             if (scores.isArray()) {
                 for (const Json::Value& s : scores) {
                     const Json::Value& l = member(s, "level");
                     const Json::Value& v = member(s, "score");
-                    if (l.isInt() && v.isInt()) store_.raiseHighscore(playerId, l.asInt(), v.asInt());
+                    if (l.isInt() && v.isInt() && scoredLevel(l.asInt(), v.asInt()))
+                        store_.raiseHighscore(playerId, l.asInt(), v.asInt());
                 }
             }
         }

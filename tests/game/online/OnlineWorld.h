@@ -182,6 +182,10 @@ protected:
     void TearDown() override {
         GameHttpClient::destroyInstance();
         stopServer();
+        // What a test installed (OnlineServices::install puts the player
+        // sync in place) goes, so the next one starts without owners.
+        OnlineTargets::setSync(nullptr);
+        OnlineTargets::setDailyGift(nullptr);
         CorvelLog::uninstall();
         JavaBridge::setBackend(nullptr);
         OnlineConfig::resetToDefaults();

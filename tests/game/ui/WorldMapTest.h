@@ -166,6 +166,8 @@ private:
             {"BannerWorldName.png", 420, 80}, {"HelpPage1.png", 440, 230}, {"HelpPage2.png", 440, 230},
             {"SellWizardSpell.png", 100, 100}, {"SellFreeMove.png", 100, 100}, {"SellBroom.png", 100, 100},
             {"SellMagicWand.png", 100, 100}, {"Sell5Moves.png", 100, 100}, {"SellHourGlass.png", 100, 100},
+            {"SellBackgroundBooster.png", 150, 150}, {"SellBackgroundBoosterNumber.png", 150, 150},
+            {"SellPlus5Moves.png", 70, 50}, {"SellPlus15Seconds.png", 70, 50}, {"Loading.png", 80, 80},
             // ornaments
             {"WindMill.png", 230, 230}, {"MapHauntedClouds.png", 320, 150}, {"HauntedHouseLight1.png", 110, 110},
             {"HauntedHouseLight2.png", 90, 150}, {"MapHauntedBat1.png", 64, 44}, {"MapHauntedBat2.png", 64, 44},
