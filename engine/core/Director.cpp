@@ -41,6 +41,7 @@ void Director::reset() {
     d.scheduler_ = std::make_unique<Scheduler>();
     d.paused_ = false;
     d.ended_ = false;
+    d.speed_ = 1;
     d.frameHooks_.clear();
     d.resize_ = nullptr;
     d.sceneShownHook_ = nullptr;
@@ -235,10 +236,10 @@ void Director::mainLoop(int64_t maxFrames) {
             continue;
         }
         double now = backend_->seconds();
-        acc += std::min(now - last, 0.25); // never try to catch up more than this
+        acc += std::min(now - last, 0.25) * speed_; // never try to catch up more than this
         last = now;
         int steps = 0;
-        while (acc >= dt && steps < 8) {
+        while (acc >= dt && steps < 8 * speed_) {
             stepFrame();
             acc -= dt;
             ++steps;
@@ -247,7 +248,7 @@ void Director::mainLoop(int64_t maxFrames) {
         }
         // The first picture shows at once, without waiting for a frame's time.
         if (steps > 0 || maxFrames > 0 || presented_ == 0) drawScene();
-        double wait = dt - acc;
+        double wait = (dt - acc) / speed_;
         if (wait > 0.001) backend_->sleepSeconds(wait);
     }
     // The last frame drawn is the one a screenshot shows.

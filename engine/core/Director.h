@@ -111,6 +111,13 @@ public:
     // Lockstep: every frame of game time is drawn, however long drawing
     // takes, so a run of N frames always ends on the same picture.
     void setLockstep(bool on) { lockstep_ = on; }
+    // Game time per real second in the real-time loop (1 to 8): at 4, four
+    // frames of game time run for each frame's time of the wall clock and
+    // one picture shows them. The game itself plays the same; it is only
+    // shown faster (a tap hurries the end-of-level bonus). Headless runs
+    // are as fast as they can be anyway.
+    void setSpeed(int framesPerFrame) { speed_ = framesPerFrame < 1 ? 1 : framesPerFrame > 8 ? 8 : framesPerFrame; }
+    int speed() const { return speed_; }
     void setBackgroundColor(Color4B c) { clearColor_ = c; }
     // Headless frames paced at the frame interval of wall time (so a
     // headless run can wait for the network); off: as fast as possible.
@@ -154,6 +161,7 @@ private:
     bool ended_ = false;
     bool headlessRealtime_ = false;
     bool lockstep_ = false;
+    int speed_ = 1;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;

@@ -52,6 +52,7 @@ GameLayer::GameLayer() = default;
 
 GameLayer::~GameLayer() {
     if (warningPlaying_) AudioEngine::getInstance().stopEffect(int(warningSound_));
+    if (bonusHurried_ && Director::exists()) Director::getInstance().setSpeed(1);
     if (board_) {
         board_->cleanup();
         if (BoardHelper::currentBoard() == board_.get()) BoardHelper::setCurrentBoard(nullptr);
@@ -75,8 +76,21 @@ std::shared_ptr<Scene> createSceneGame() {
 
 void GameLayer::onEnter() { Layer::onEnter(); }
 
+void GameLayer::hurryBonus() {
+    if (bonusHurried_) return;
+    bonusHurried_ = true;
+    Director::getInstance().setSpeed(kBonusHurry);
+}
+
+void GameLayer::endHurry() {
+    if (!bonusHurried_) return;
+    bonusHurried_ = false;
+    Director::getInstance().setSpeed(1);
+}
+
 void GameLayer::onExit() {
     stopWarningLoop();
+    endHurry();
     // A lesson left half-way does not follow the player to the next level
     // (unless the next play screen is already there and has its own).
     if (tutorialShown_ && GameManager::GetInstance()->getGameLayer() == this) {
@@ -383,6 +397,7 @@ bool GameLayer::skipBonus() {
 }
 
 void GameLayer::gameEnd() {
+    endHurry();
     GameManager* gm = GameManager::GetInstance();
     if (!gm->inGameLayer() || gm->levelLost || sessionEnded_) return;
     gm->levelOver = true;

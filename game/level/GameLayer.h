@@ -158,6 +158,11 @@ public:
 
     // --------------------------------------------- input and displays (2.4)
     bool onTouchBegan(engine::Vec2 point);
+    // The end-of-level bonus is shown kBonusHurry times faster from now on
+    // (the game clock runs as before, so its result is the same).
+    void hurryBonus();
+    static constexpr int kBonusHurry = 4;
+    bool isBonusHurried() const { return bonusHurried_; }
     void onTouchMoved(engine::Vec2 point);
     void onTouchEnded(engine::Vec2 point);
     // The piece under a screen point, or null (outside, a hole, an emptied cell).
@@ -350,6 +355,8 @@ private:
     bool building_ = true;
     bool lifeTaken_ = false;
     bool sessionEnded_ = false; // handed over (win, loss, quit)
+    bool bonusHurried_ = false;
+    void endHurry();
     bool tutorialShown_ = false;
     bool extraLimiterDone_ = false;
 

@@ -90,6 +90,7 @@ float popUpHeight() { return NativeTargets::remoteSwitches().isWebServiceOn() ? 
 // ------------------------------------------------------------------ a win
 
 void GameLayer::showGameWin() {
+    endHurry();
     sessionEnded_ = true;
     stopTimer();
     stopWarningLoop();

@@ -93,6 +93,12 @@ bool GameLayer::onTouchBegan(Vec2 point) {
         removeMissionBanner();
     }
     unselectAll();
+    // A tap during the end-of-level bonus hurries it: the same bonus, shown
+    // at several times the speed, until the level is handed over.
+    if (board_ && gm->levelOver && !gm->levelLost) {
+        hurryBonus();
+        return false;
+    }
     if (!board_ || gm->levelOver) return false;
     if (Tutorial::showTutorial()) return tutorialTouch(point);
     if (board_->locked) return false;

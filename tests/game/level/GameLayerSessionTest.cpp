@@ -367,3 +367,34 @@ TEST(MissionBanner, ItsWordsSpreadOverItsLinesInsteadOfLeavingOneAlone) {
         EXPECT_LE(label->getDimensions().width, full * 0.85f + 1) << text;
     }
 }
+
+// A tap during the bonus shows it faster; the game clock runs as before, so
+// the same bonus gives the same score, and the speed is back to normal once
+// the level is handed over.
+TEST_F(GameLayerSessionTest, ATapHurriesTheBonusToTheSameResult) {
+    int scores[2] = {0, 0};
+    for (bool hurry : {false, true}) {
+        SCOPED_TRACE(hurry ? "hurried" : "as it comes");
+        engine::Random::seed(11);
+        ASSERT_TRUE(start(kWebLevel));
+        clock().fastForwardFor(1.5);
+        board().websLeft = 0;
+        game()->score = 100;
+        game()->movesLeft = 8;
+        layer->checkGameSituation();
+        ASSERT_TRUE(game()->levelOver);
+        clock().fastForwardFor(0.5);
+        if (hurry) {
+            touch().touchBegan(0, at(4, 4));
+            touch().touchEnded(0, at(4, 4));
+            EXPECT_TRUE(layer->isBonusHurried());
+            EXPECT_EQ(Director::getInstance().speed(), GameLayer::kBonusHurry);
+        }
+        clock().runUntilIdle(60);
+        ASSERT_TRUE(layer->isGameWinPopUpOpen());
+        EXPECT_EQ(Director::getInstance().speed(), 1);
+        scores[hurry] = game()->score;
+    }
+    EXPECT_EQ(scores[1], scores[0]);
+    EXPECT_GT(scores[0], 100 + 8 * 400);
+}
