@@ -9,6 +9,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
+#include "game/bridge/DesktopSocial.h"
+#include "game/social/PhotoDownloader.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
 #include "game/online/GameHttpClient.h"
@@ -244,6 +246,12 @@ int main(int argc, char** argv) {
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
     DesktopBridge::supplyDeviceIds();
     OnlineConfig::loadFromEnvironment();
+    // The stand-in social network, when a server for it is given.
+    const DesktopSocial::Options social = DesktopSocial::fromEnvironment();
+    if (!social.server.empty()) {
+        DesktopBridge::setSocial(std::make_shared<DesktopSocial>(social));
+        PhotoDownloader::setGraphHost(social.server);
+    }
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;
@@ -278,5 +286,6 @@ int main(int argc, char** argv) {
     }
     engine::AudioEngine::getInstance().end();
     GameHttpClient::destroyInstance();
+    DesktopBridge::setSocial(nullptr);
     return 0;
 }

@@ -26,7 +26,13 @@ const char* kUsage =
     "  --token-seconds N     lifetime of an issued token (default 3600)\n"
     "  --slow-ms N           delay of a slow fault in milliseconds (default 3000)\n"
     "  --quiet               no line per request on stderr\n"
+    "  --social              also be the stand-in social network (accounts,\n"
+    "                        friends, pictures, requests)\n"
+    "  --social-seed FILE    lines 'friends NAME NAME' befriended at start\n"
     "  --help                show this help\n"
+    "   or: nocturna-server friends add NAME NAME [--db FILE]\n"
+    "                        befriends two players (the database defaults to\n"
+    "                        $NOCTURNA_SERVER_DB)\n"
     "The client id and secret are the game's development ones unless\n"
     "NOCTURNA_CLIENT_ID / NOCTURNA_CLIENT_SECRET are set. SIGTERM or SIGINT\n"
     "stops the server cleanly.\n";
@@ -53,6 +59,8 @@ int bad(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "friends") == 0)
+        return SocialService::command(argc, argv, envOr("NOCTURNA_SERVER_DB", ""));
     ServerOptions o;
     o.clientId = envOr("NOCTURNA_CLIENT_ID", "nocturnaapp");
     o.clientSecret = envOr("NOCTURNA_CLIENT_SECRET", "devsecret");
@@ -93,6 +101,12 @@ int main(int argc, char** argv) {
         } else if (a == "--slow-ms") {
             if (!parseInt(value(), 0, 600000, n)) return bad("--slow-ms wants 0 to 600000");
             o.slowMillis = static_cast<int>(n);
+        } else if (a == "--social") {
+            o.social = true;
+        } else if (a == "--social-seed") {
+            const char* v = value();
+            if (!v || !*v) return bad("--social-seed wants a file");
+            o.socialSeed = v;
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else {
