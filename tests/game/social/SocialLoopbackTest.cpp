@@ -1,0 +1,152 @@
+// Social play on one machine, end to end over real loopback HTTP: the
+// development server's social role (nocturna-server --social, in this
+// process on a free port), the desktop's stand-in social controller
+// answering through the native entry points, photos downloaded by the
+// game's HTTP client, and the world map showing them.
+
+#include "SocialWorld.h"
+
+#include "Server.h"
+#include "game/bridge/DesktopBridge.h"
+#include "game/bridge/DesktopSocial.h"
+#include "game/bridge/FacebookCaller.h"
+
+#include <httplib.h>
+#include <json/reader.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+Json::Value parse(const std::string& text) {
+    Json::Value v;
+    std::istringstream in(text);
+    Json::parseFromStream(Json::CharReaderBuilder(), in, &v, nullptr);
+    return v;
+}
+
+class SocialLoopbackTest : public SocialWorld {
+protected:
+    void SetUp() override {
+        SocialWorld::SetUp();
+        std::ofstream(resources->file("seed.txt")) << "friends Morgana Bob\nfriends Morgana Carol\nfriends Bob Dan\n";
+        ServerOptions o;
+        o.dbPath = resources->file("server.sqlite");
+        o.clientId = "id";
+        o.clientSecret = "secret";
+        o.logRequests = false;
+        o.social = true;
+        o.socialSeed = resources->file("seed.txt");
+        server = std::make_unique<NocturnaServer>();
+        std::string err;
+        ASSERT_TRUE(server->start(o, err)) << err;
+        serverThread = std::thread([this] { server->run(); });
+        base = "http://127.0.0.1:" + std::to_string(server->port());
+        http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+
+        PhotoDownloader::setEnabled(true);
+        PhotoDownloader::setGraphHost(base);
+        JavaBridge::setBackend(std::make_shared<DesktopBridge>());
+        DesktopBridge::setSocial(std::make_shared<DesktopSocial>(DesktopSocial::Options{base, "Morgana", 0}));
+    }
+    void TearDown() override {
+        DesktopBridge::setSocial(nullptr);
+        GameHttpClient::destroyInstance();
+        if (server) server->stop();
+        if (serverThread.joinable()) serverThread.join();
+        server.reset();
+        SocialWorld::TearDown();
+    }
+
+    // A session of another player, straight on the service.
+    std::string tokenOf(const std::string& name) {
+        auto r = http->Post("/social/login", "{\"name\": \"" + name + "\"}", "application/json");
+        return r && r->status == 200 ? parse(r->body)["token"].asString() : std::string();
+    }
+    void setSocialLevel(const std::string& name, int level) {
+        auto r = http->Post(("/social/level?access_token=" + tokenOf(name)).c_str(),
+                            "{\"level\": " + std::to_string(level) + "}", "application/json");
+        ASSERT_TRUE(r && r->status == 200);
+    }
+
+    // Real frames (the HTTP client's answers come in them) until `done`.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            MainThreadQueue::shared().drain(clock().now());
+            engine::Director::getInstance().stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static bool allPhotosHere() {
+        for (const FBFriendPtr& f : social()->getFriends())
+            if (!f->hasPhoto()) return false;
+        return social()->getPlayer() && social()->getPlayer()->hasPhoto();
+    }
+
+    std::unique_ptr<NocturnaServer> server;
+    std::thread serverThread;
+    std::string base;
+    std::unique_ptr<httplib::Client> http;
+};
+
+TEST_F(SocialLoopbackTest, TheMapsLoginBringsThePlayerAndFriendsWithTheirPhotosToTheirLevels) {
+    setSocialLevel("Bob", 3);
+    setSocialLevel("Carol", 6);
+    completeLevels(8);
+    openMap();
+    EXPECT_FALSE(FacebookCaller::isLoggedIn());
+    map()->loginButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return social()->getFriendsInfoDownloadFinished() && allPhotosHere(); }));
+    EXPECT_TRUE(FacebookCaller::isLoggedIn());
+    EXPECT_EQ(FacebookCaller::getPlayerID(), 1000001); // the seed's first account
+    EXPECT_EQ(social()->getPlayer()->getFirstName(), "Morgana");
+    ASSERT_EQ(social()->getFriends().size(), 2u); // Dan is Bob's friend, not hers
+    EXPECT_EQ(social()->getFriendAtIndex(0)->getFirstName(), "Bob");
+    EXPECT_EQ(social()->getFriendAtIndex(0)->getLevel(), 3);
+    EXPECT_EQ(social()->getFriendAtIndex(1)->getLevel(), 6);
+    EXPECT_EQ(FacebookCaller::getUserInformation("name"), "Morgana");
+    EXPECT_EQ(FacebookCaller::getAccessToken().rfind("1000001.", 0), 0u);
+    pumpUntil([] { return false; }, 0.3); // the map's photo call after 0.1 s
+    EXPECT_FALSE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
+    EXPECT_EQ(friendPhotosOnMap(), 2);
+    // The photos on the map are the downloaded pictures, not the placeholder.
+    for (const auto& c : map()->getContainer()->getChildren()) {
+        if (c->getTag() != WorldMap::kTagFriendPhoto) continue;
+        auto* s = dynamic_cast<engine::Sprite*>(c.get());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getTexture()->name().rfind("photo:", 0), 0u) << s->getTexture()->name();
+    }
+
+    FacebookCaller::logout();
+    ASSERT_TRUE(pumpUntil([] { return !FacebookCaller::isLoggedIn() && social()->getFriends().empty(); }));
+    pumpUntil([] { return false; }, 0.1);
+    EXPECT_EQ(friendPhotosOnMap(), 0);
+    EXPECT_TRUE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
+}
+
+TEST_F(SocialLoopbackTest, AsksForLivesReachFriendsOnly) {
+    openMap();
+    map()->loginButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return social()->getFriendsInfoDownloadFinished(); }));
+    // Dan is no friend of hers: his copy of the ask is not delivered.
+    FacebookCaller::sendAskLifesRequestToSelectedFriends({"1000002", "1000004", "not-an-id"});
+    std::string bob = tokenOf("Bob");
+    Json::Value pending;
+    ASSERT_TRUE(pumpUntil([&] {
+        auto r = http->Get(("/social/requests?access_token=" + bob).c_str());
+        pending = r ? parse(r->body)["requests"] : Json::Value();
+        return pending.size() == 1;
+    }));
+    EXPECT_EQ(pending[0]["from"].asString(), "1000001");
+    EXPECT_EQ(pending[0]["type"].asString(), "ASK");
+    EXPECT_EQ(pending[0]["itemId"].asInt(), 11);
+    auto dan = http->Get(("/social/requests?access_token=" + tokenOf("Dan")).c_str());
+    ASSERT_TRUE(dan);
+    EXPECT_EQ(parse(dan->body)["requests"].size(), 0u);
+}
+
+} // namespace
