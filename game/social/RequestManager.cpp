@@ -79,6 +79,7 @@ void RequestManager::unload() {
     for (FBFriendRequest& r : slots_) r.reset();
     consumedIndexes_.clear();
     loaded_ = false;
+    loadedPlayer_ = 0;
 }
 
 void RequestManager::loadFBRequest(int64_t playerId) {
@@ -92,6 +93,7 @@ void RequestManager::loadFBRequest(int64_t playerId) {
         r.itemId = s.getInt(key(playerId, "ItemId", i), -1);
     }
     loaded_ = true;
+    loadedPlayer_ = playerId;
 }
 
 void RequestManager::justSaveRequests(int64_t playerId) {
@@ -139,7 +141,7 @@ void RequestManager::reorderFBRequests(int64_t playerId) {
 }
 
 void RequestManager::insertNewRequests(int64_t playerId, std::vector<FBFriendRequest> requests, int lastIndex) {
-    if (!loaded_) loadFBRequest(playerId);
+    if (!loaded_ || loadedPlayer_ != playerId) loadFBRequest(playerId);
     const int count = std::min(lastIndex + 1, static_cast<int>(requests.size()));
     std::vector<FBFriendRequest> unplaced;
     for (int k = 0; k < count; ++k) {

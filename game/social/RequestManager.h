@@ -59,6 +59,8 @@ public:
     void clearAuxLists() { consumedIndexes_.clear(); }
 
     bool isLoaded() const { return loaded_; }
+    // The player whose slots are loaded (0 before any).
+    int64_t loadedPlayer() const { return loadedPlayer_; }
     FBFriendRequest& slot(int i) { return slots_[static_cast<size_t>(i)]; }
     const FBFriendRequest& slot(int i) const { return slots_[static_cast<size_t>(i)]; }
     const std::vector<int>& consumedIndexes() const { return consumedIndexes_; }
@@ -74,5 +76,6 @@ private:
     std::array<FBFriendRequest, kSlots> slots_{};
     std::vector<int> consumedIndexes_;
     bool loaded_ = false;
+    int64_t loadedPlayer_ = 0;
     Hooks hooks_;
 };

@@ -193,6 +193,7 @@ public:
     engine::Vec2 getBackgroundOrigin() const { return bgOrigin_; }
     engine::Sprite* getBackground() const { return background_.get(); }
     engine::Menu* getMenu() const { return menu_.get(); }
+    engine::Menu* getToggles() const { return toggles_.get(); } // null until a toggle is added
 
     // ---- defaults for labels
     void setDefaultFont(std::string font) { font_ = std::move(font); }

@@ -3,7 +3,10 @@
 #include "game/bridge/FacebookCaller.h"
 #include "game/bridge/NativeTargets.h"
 #include "game/flow/GameManager.h"
+#include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
+#include "game/ui/AskLifesPopUp.h"
+#include "game/ui/MailPopUp.h"
 #include "game/ui/WorldMap.h"
 
 namespace {
@@ -34,19 +37,47 @@ public:
     }
 };
 
+template <class T> T* mapPopUp(int tag) {
+    WorldMap* map = runningMap();
+    return map ? dynamic_cast<T*>(map->getChildByTag(tag)) : nullptr;
+}
+
+void installRequests() {
+    RequestManager::install();
+    RequestManager::Hooks& r = RequestManager::getInstance()->hooks();
+    r.reordered = [] {
+        if (WorldMap* map = runningMap()) map->updateOwlLabel();
+    };
+    r.inserted = [] {
+        if (WorldMap* map = runningMap()) map->showOwlIcon();
+    };
+    r.updateOwlLabel = r.reordered;
+    r.showAskFriendsPopUp = [] {
+        if (WorldMap* map = runningMap()) map->showAskFriendsPopUp();
+    };
+    SocialManager::GetInstance()->hooks().reactiveAskForLivesButtons = [] {
+        if (auto* p = mapPopUp<AskLifesPopUp>(SocialScreens::kTagAskLifesPopUp)) p->reactiveSendButton();
+    };
+}
 } // namespace
 
 void SocialScreens::install() {
     SocialManager::install();
+    installRequests();
     static MapScreenCalls screens;
     NativeTargets::setScreens(&screens);
 
     SocialManager::Hooks& h = SocialManager::GetInstance()->hooks();
     h.loggedIn = [] {
+        // The player's inbox, unless their requests are in already.
+        RequestManager* rm = RequestManager::getInstance();
+        const int64_t id = FacebookCaller::getPlayerID();
+        if (!rm->isLoaded() || rm->loadedPlayer() != id) rm->loadFBRequest(id);
         if (WorldMap* map = dynamic_cast<WorldMap*>(GameManager::GetInstance()->getWorldMapLayer()))
             map->facebookLoggedIn();
     };
     h.loggedOut = [] {
+        RequestManager::getInstance()->unload();
         if (WorldMap* map = dynamic_cast<WorldMap*>(GameManager::GetInstance()->getWorldMapLayer()))
             map->facebookLoggedOut();
     };
@@ -76,6 +107,21 @@ void SocialScreens::install() {
     s.makePlayerPhoto = []() -> engine::SpritePtr {
         FBFriendPtr p = SocialManager::GetInstance()->getPlayer();
         return p ? p->getPhoto() : nullptr;
+    };
+    s.waitingRequests = [] {
+        RequestManager* rm = RequestManager::getInstance();
+        const int64_t id = FacebookCaller::getPlayerID();
+        if (!rm->isLoaded() || rm->loadedPlayer() != id) rm->loadFBRequest(id);
+        rm->cleanUnfriendRequests();
+        return rm->getRequestCount();
+    };
+    s.openMail = [](WorldMap& map) {
+        if (map.getChildByTag(kTagMailPopUp)) return;
+        map.addChild(MailPopUp::create(), WorldMap::kPopUpZ, kTagMailPopUp);
+    };
+    s.openAskFriends = [](WorldMap& map) {
+        if (map.getChildByTag(kTagAskLifesPopUp) || SocialManager::GetInstance()->getFriends().empty()) return;
+        map.addChild(AskLifesPopUp::create(), WorldMap::kPopUpZ, kTagAskLifesPopUp);
     };
     WorldMap::setServices(std::move(s));
 }

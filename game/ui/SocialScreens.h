@@ -5,6 +5,10 @@
 
 class SocialScreens {
 public:
+    // The world map's social popups.
+    static constexpr int kTagMailPopUp = 7731;
+    static constexpr int kTagAskLifesPopUp = 7732;
+
     // Registers the social manager and the screens' hooks; once at start.
     static void install();
 };

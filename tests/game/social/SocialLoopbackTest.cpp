@@ -10,6 +10,8 @@
 #include "game/bridge/DesktopBridge.h"
 #include "game/bridge/DesktopSocial.h"
 #include "game/bridge/FacebookCaller.h"
+#include "game/social/RequestManager.h"
+#include "game/ui/MailPopUp.h"
 
 #include <httplib.h>
 #include <json/reader.h>
@@ -147,6 +149,35 @@ TEST_F(SocialLoopbackTest, AsksForLivesReachFriendsOnly) {
     auto dan = http->Get(("/social/requests?access_token=" + tokenOf("Dan")).c_str());
     ASSERT_TRUE(dan);
     EXPECT_EQ(parse(dan->body)["requests"].size(), 0u);
+}
+
+TEST_F(SocialLoopbackTest, AFriendsGiftWaitsInTheInboxAndAcceptingItGivesTheLife) {
+    Json::Value gift(Json::objectValue);
+    gift["type"] = "GIVE";
+    gift["itemId"] = 11;
+    gift["to"].append("1000001");
+    auto sent = http->Post(("/social/requests?access_token=" + tokenOf("Bob")).c_str(), gift.toStyledString(),
+                           "application/json");
+    ASSERT_TRUE(sent && sent->status == 200);
+    openMap();
+    map()->loginButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return RequestManager::getInstance()->getRequestCount() == 1; }));
+    pumpUntil([] { return false; }, 0.5); // the inbox icon comes 0.3 s after the login
+    engine::Node* inbox = map()->getTopBar()->getChildByTag(WorldMap::kTagInboxButton);
+    ASSERT_NE(inbox, nullptr);
+    map()->showMailPopUp();
+    auto* mail = dynamic_cast<MailPopUp*>(map()->getChildByTag(SocialScreens::kTagMailPopUp));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->rowCount(), 1);
+    const int lives = save()->getLives();
+    mail->selectAllRequests();
+    mail->processSelectedRequest();
+    EXPECT_EQ(save()->getLives(), lives + 1);
+    EXPECT_EQ(RequestManager::getInstance()->getRequestCount(), 0);
+    // The service handed the gift over once: a second login brings nothing new.
+    auto again = http->Get(("/social/requests?access_token=" + tokenOf("Morgana")).c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(parse(again->body)["requests"].size(), 0u);
 }
 
 } // namespace

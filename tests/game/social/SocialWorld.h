@@ -10,6 +10,7 @@
 #include "game/bridge/MainThreadQueue.h"
 #include "game/online/GameHttpClient.h"
 #include "game/social/PhotoDownloader.h"
+#include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/SocialScreens.h"
 
@@ -22,10 +23,12 @@ protected:
         WorldMapWorld::SetUp();
         PhotoDownloader::setEnabled(false); // tests that download switch them on
         SocialManager::GetInstance()->clean();
+        RequestManager::getInstance()->unload();
         SocialScreens::install();
     }
     void TearDown() override {
         SocialManager::GetInstance()->clean();
+        RequestManager::getInstance()->unload();
         PhotoDownloader::setEnabled(true);
         PhotoDownloader::setGraphHost(PhotoDownloader::kDefaultGraphHost);
         GameHttpClient::destroyInstance();
