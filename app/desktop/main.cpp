@@ -10,6 +10,7 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
 #include "game/bridge/DesktopSocial.h"
+#include "game/bridge/FacebookCaller.h"
 #include "game/social/PhotoDownloader.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
@@ -46,7 +47,7 @@ const char* kUsage =
     "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
-    "                      pleasewait\n"
+    "                      pleasewait; over a logged-in map mail, asklives\n"
     "  --help              show this help\n"
     "Online: NOCTURNA_CONFIG_HOST (base URL of the configuration document),\n"
     "NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET, NOCTURNA_CA_FILE (a CA bundle),\n"
@@ -217,7 +218,7 @@ void openPopUpWhenReady(const std::string& name) {
             auto& director = engine::Director::getInstance();
             GameManager* gm = GameManager::GetInstance();
             engine::Node* layer = gm->getCurrentScene();
-            if (gm->inLoading() || !layer || director.isInTransition()) return;
+            if (gm->inLoading() || !layer || director.isInTransition() || !PopUpGallery::ready(name)) return;
             director.getScheduler().unschedule("samplePopUp", &token);
             if (auto popup = PopUpGallery::make(name)) layer->addChild(popup, 20);
         },
@@ -276,6 +277,9 @@ int main(int argc, char** argv) {
     start.onlineServices = true;
     director.setHeadlessRealtime(o.realtime);
     GameApp::getInstance().applicationDidFinishLaunching(start);
+    // A player named for the stand-in social network is logged in at start,
+    // as the Java side restores its session.
+    if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.mainLoop(o.frames);
     if (!o.screenshot.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/core/BusyFlag.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/online/WebService.h"
+#include "game/social/LeaderboardManager.h"
 #include "game/social/PhotoDownloader.h"
 
 #include <cstdlib>
@@ -65,6 +66,7 @@ void SocialManager::install() {
     static SocialCallsHandler handler;
     NativeTargets::setSocial(&handler);
     OnlineTargets::setFriends(GetInstance());
+    LeaderboardManager::install();
 }
 
 void SocialManager::addFriend(FBFriendPtr f) {
@@ -86,6 +88,7 @@ void SocialManager::clean() {
     friendsInfoDownloadFinished_ = false;
     player_.reset();
     friends_.clear();
+    LeaderboardManager::getInstance()->cleanUp();
     if (hooks_.cleaned) hooks_.cleaned();
 }
 
@@ -166,6 +169,7 @@ void SocialManager::onLogoutFinished() {
 void SocialManager::onFriendsInfoDownloadFinished() {
     friendsInfoDownloadFinished_ = true;
     if (hooks_.friendsComplete) hooks_.friendsComplete();
+    LeaderboardManager::getInstance()->facebookLoggedInCallback();
     WebService::loadFriendsLevel();
 }
 

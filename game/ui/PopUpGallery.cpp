@@ -1,5 +1,11 @@
 #include "game/ui/PopUpGallery.h"
 
+#include "game/bridge/FacebookCaller.h"
+#include "game/social/RequestManager.h"
+#include "game/social/SocialManager.h"
+#include "game/ui/AskLifesPopUp.h"
+#include "game/ui/MailPopUp.h"
+
 #include "engine/graphics/Label.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
@@ -54,8 +60,14 @@ std::shared_ptr<PopUp> framed(int style) {
 const std::vector<std::string>& PopUpGallery::names() {
     static const std::vector<std::string> n{"style1", "style2", "style3",         "style4",    "style5",
                                             "win0",   "win1",   "win2",           "win3",      "winbest",
-                                            "lose",   "congratulations", "pleasewait"};
+                                            "lose",   "congratulations", "pleasewait", "mail", "asklives"};
     return n;
+}
+
+bool PopUpGallery::ready(const std::string& name) {
+    if (name != "mail" && name != "asklives") return true;
+    if (!FacebookCaller::isLoggedIn() || !SocialManager::GetInstance()->getFriendsInfoDownloadFinished()) return false;
+    return name != "mail" || RequestManager::getInstance()->getRequestCount() > 0;
 }
 
 std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
@@ -77,6 +89,8 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         return GameLosePopUp::create();
     }
     if (name == "congratulations") return Congratulations::create();
+    if (name == "mail") return MailPopUp::create();
+    if (name == "asklives") return AskLifesPopUp::create();
     if (name == "pleasewait") {
         gm->showFacebookRequestsLoading();
         return nullptr;

@@ -12,9 +12,13 @@ class PopUp;
 class PopUpGallery {
 public:
     // "style1" .. "style5", "win0" .. "win3" (stars), "winbest" (a new best
-    // score), "lose", "congratulations", "pleasewait".
+    // score), "lose", "congratulations", "pleasewait", and over a logged-in
+    // world map "mail" (the inbox) and "asklives".
     static const std::vector<std::string>& names();
     // Builds the popup (the game state is set up to suit it); null for an
     // unknown name. "pleasewait" goes through GameManager and answers null.
     static std::shared_ptr<PopUp> make(const std::string& name);
+    // Whether the popup can be shown now: the social ones wait for the
+    // friend list (and the inbox for a request) while a login is under way.
+    static bool ready(const std::string& name);
 };
