@@ -25,7 +25,12 @@ std::shared_ptr<AskLifesPopUp> AskLifesPopUp::create() {
     return p;
 }
 
-AskLifesPopUp::AskLifesPopUp() : PopUp(0.9f, StyleScroll, OpenFromTop) {}
+AskLifesPopUp::AskLifesPopUp() : PopUp(0.5f, StyleScroll, OpenFromTop) {}
+
+float AskLifesPopUp::contentHeight(int lines) const {
+    // A short list starts at the top of the window.
+    return std::max(static_cast<float>((lines + 5) / 2) * kRowHeight * sizeM, getBackgroundSize().height * 0.7f);
+}
 
 int AskLifesPopUp::pageCount() const {
     return std::max(1, (static_cast<int>(buttons_.size()) + kPageSize - 1) / kPageSize);
@@ -97,7 +102,7 @@ void AskLifesPopUp::showPage(int page) {
     const int first = page * kPageSize;
     const int count = std::min(kPageSize, static_cast<int>(buttons_.size()) - first);
     const float rowH = kRowHeight * sizeM;
-    GameScrollView* list = createScrollableArea(0.9f, 0.7f, static_cast<float>((count + 5) / 2) * rowH);
+    GameScrollView* list = createScrollableArea(0.9f, 0.7f, contentHeight(count));
     auto menu = engine::Menu::create();
     menu->setPosition(0, 0);
     list->getContainer()->addChild(menu, 1, kTagLinesMenu);
@@ -125,7 +130,7 @@ void AskLifesPopUp::buildLine(int index) {
     const int count = std::min(kPageSize, static_cast<int>(buttons_.size()) - page_ * kPageSize);
     const float rowH = kRowHeight * sizeM;
     const float width = list->getViewSize().width;
-    const float contentH = static_cast<float>((count + 5) / 2) * rowH;
+    const float contentH = contentHeight(count);
     const float lineW = width / 2;
     const float x0 = (onPage % 2) * lineW;
     const float y = contentH - (static_cast<float>(onPage / 2) + 0.5f) * rowH;

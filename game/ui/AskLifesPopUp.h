@@ -52,6 +52,7 @@ private:
     void showPage(int page);
     void buildLine(int index);
     void refreshButtons();
+    float contentHeight(int lines) const;
 
     std::vector<FBFriendPtr> friends_;
     std::vector<FBButton> buttons_;

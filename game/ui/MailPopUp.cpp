@@ -11,6 +11,7 @@
 #include "game/social/SocialManager.h"
 #include "game/ui/GameScrollView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,7 +43,7 @@ std::shared_ptr<MailPopUp> MailPopUp::create() {
     return p;
 }
 
-MailPopUp::MailPopUp() : PopUp(0.9f, StyleScroll, OpenFromTop) {}
+MailPopUp::MailPopUp() : PopUp(0.5f, StyleScroll, OpenFromTop) {}
 
 void MailPopUp::initPopUp() {
     if (!isBuilt()) return;
@@ -63,7 +64,7 @@ void MailPopUp::initPopUp() {
     addImage("TargetNumberBack.png", {0.5f, 0.93f});
     addLabel("Mail", {0.5f, 0.93465f}, 60, engine::Color3B::white());
     addImage("MapHudMail.png", {0.18f, 0.93f}, ImageStyle().scale(0.75f));
-    createScrollableArea(0.9f, 0.7f, static_cast<float>(n + 1) * kRowHeight * sizeM);
+    createScrollableArea(0.9f, 0.7f, contentHeight(n));
     std::weak_ptr<engine::Node> weak = ptr();
     auto self = [weak]() { return std::static_pointer_cast<MailPopUp>(weak.lock()); };
     addButton("ButtonBlue.png", "ButtonBlue.png", {0.74f, 0.095f},
@@ -89,7 +90,7 @@ void MailPopUp::buildMailPopUp(int n) {
     SocialManager* social = SocialManager::GetInstance();
     const float rowH = kRowHeight * sizeM;
     const float width = list->getViewSize().width;
-    const float contentH = static_cast<float>(n + 1) * rowH;
+    const float contentH = contentHeight(n);
     auto menu = engine::Menu::create();
     menu->setPosition(0, 0);
     list->getContainer()->addChild(menu, 1, kTagRowsMenu);
@@ -119,11 +120,11 @@ void MailPopUp::buildMailPopUp(int n) {
         const float left = width / 2 - rowW / 2;
 
         engine::SpritePtr photo = social->getPhotoByfacebookId(r.senderId);
-        photo->setScale(3.6f * photoFactor() * 0.4f);
+        photo->setScale(3.6f * photoFactor() * 0.6f);
         photo->setPosition(left + rowW * 0.11f, y);
         list->getContainer()->addChild(photo, 2);
         auto frame = engine::Sprite::createWithSpriteFrameName("WoodPhotoFrame.png");
-        frame->setScale(1.8f * 0.4f);
+        frame->setScale(1.8f * 0.6f);
         frame->setPosition(photo->getPosition());
         list->getContainer()->addChild(frame, 3);
 
@@ -171,6 +172,11 @@ void MailPopUp::buildMailPopUp(int n) {
     list->scrollToTop();
     list->updatePagesAvailability();
     FacebookCaller::removeLoading();
+}
+
+float MailPopUp::contentHeight(int rows) const {
+    // A short list starts at the top of the window.
+    return std::max(static_cast<float>(rows + 1) * kRowHeight * sizeM, getBackgroundSize().height * 0.7f);
 }
 
 bool MailPopUp::anySelected() const {

@@ -38,6 +38,7 @@ private:
     void setAcceptActive(bool on);
     void showMark(int row, bool selected);
     bool anySelected() const;
+    float contentHeight(int rows) const;
 
     int rows_ = 0;
     bool acceptActive_ = false, allSelected_ = false;
