@@ -47,7 +47,7 @@ const char* kUsage =
     "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
-    "                      pleasewait; over a logged-in map mail, asklives\n"
+    "                      pleasewait, levelstart; over a logged-in map mail, asklives\n"
     "  --help              show this help\n"
     "Online: NOCTURNA_CONFIG_HOST (base URL of the configuration document),\n"
     "NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET, NOCTURNA_CA_FILE (a CA bundle),\n"

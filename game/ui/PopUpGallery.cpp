@@ -4,6 +4,7 @@
 #include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/AskLifesPopUp.h"
+#include "game/ui/LevelPopUp.h"
 #include "game/ui/MailPopUp.h"
 
 #include "engine/graphics/Label.h"
@@ -60,11 +61,12 @@ std::shared_ptr<PopUp> framed(int style) {
 const std::vector<std::string>& PopUpGallery::names() {
     static const std::vector<std::string> n{"style1", "style2", "style3",         "style4",    "style5",
                                             "win0",   "win1",   "win2",           "win3",      "winbest",
-                                            "lose",   "congratulations", "pleasewait", "mail", "asklives"};
+                                            "lose",   "congratulations", "pleasewait", "mail", "asklives", "levelstart"};
     return n;
 }
 
 bool PopUpGallery::ready(const std::string& name) {
+    if (name == "levelstart") return !FacebookCaller::isLoggedIn() || SocialManager::GetInstance()->getFriendsInfoDownloadFinished();
     if (name != "mail" && name != "asklives") return true;
     if (!FacebookCaller::isLoggedIn() || !SocialManager::GetInstance()->getFriendsInfoDownloadFinished()) return false;
     return name != "mail" || RequestManager::getInstance()->getRequestCount() > 0;
@@ -90,6 +92,7 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
     }
     if (name == "congratulations") return Congratulations::create();
     if (name == "mail") return MailPopUp::create();
+    if (name == "levelstart") return LevelPopUp::create(0.61f); // with the friends' leaderboard under it
     if (name == "asklives") return AskLifesPopUp::create();
     if (name == "pleasewait") {
         gm->showFacebookRequestsLoading();

@@ -13,7 +13,8 @@ class PopUpGallery {
 public:
     // "style1" .. "style5", "win0" .. "win3" (stars), "winbest" (a new best
     // score), "lose", "congratulations", "pleasewait", and over a logged-in
-    // world map "mail" (the inbox) and "asklives".
+    // world map "mail" (the inbox), "asklives" and "levelstart" (the level
+    // start popup with the friends' leaderboard).
     static const std::vector<std::string>& names();
     // Builds the popup (the game state is set up to suit it); null for an
     // unknown name. "pleasewait" goes through GameManager and answers null.

@@ -6,6 +6,7 @@
 #include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/AskLifesPopUp.h"
+#include "game/ui/LeaderboardStrip.h"
 #include "game/ui/MailPopUp.h"
 #include "game/ui/WorldMap.h"
 
@@ -64,6 +65,7 @@ void installRequests() {
 void SocialScreens::install() {
     SocialManager::install();
     installRequests();
+    LeaderboardStrip::install();
     static MapScreenCalls screens;
     NativeTargets::setScreens(&screens);
 
