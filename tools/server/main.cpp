@@ -32,7 +32,8 @@ const char* kUsage =
     "  --help                show this help\n"
     "   or: nocturna-server friends add NAME NAME [--db FILE]\n"
     "                        befriends two players (the database defaults to\n"
-    "                        $NOCTURNA_SERVER_DB)\n"
+    "                        $NOCTURNA_SERVER_DB, else the one scripts/play\n"
+    "                        --player shares: $XDG_DATA_HOME/nocturna/server.sqlite)\n"
     "The client id and secret are the game's development ones unless\n"
     "NOCTURNA_CLIENT_ID / NOCTURNA_CLIENT_SECRET are set. SIGTERM or SIGINT\n"
     "stops the server cleanly.\n";
@@ -51,6 +52,15 @@ std::string envOr(const char* name, const char* fallback) {
     return v && *v ? std::string(v) : std::string(fallback);
 }
 
+// The database every profile's `scripts/play --online --player` shares.
+std::string sharedDatabase() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/nocturna/server.sqlite";
+    if (home && *home) return std::string(home) + "/.local/share/nocturna/server.sqlite";
+    return std::string();
+}
+
 int bad(const std::string& text) {
     std::fprintf(stderr, "nocturna-server: %s (try --help)\n", text.c_str());
     return 2;
@@ -60,7 +70,7 @@ int bad(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "friends") == 0)
-        return SocialService::command(argc, argv, envOr("NOCTURNA_SERVER_DB", ""));
+        return SocialService::command(argc, argv, envOr("NOCTURNA_SERVER_DB", sharedDatabase().c_str()));
     ServerOptions o;
     o.clientId = envOr("NOCTURNA_CLIENT_ID", "nocturnaapp");
     o.clientSecret = envOr("NOCTURNA_CLIENT_SECRET", "devsecret");

@@ -130,6 +130,22 @@ TEST_F(SocialLoopbackTest, TheMapsLoginBringsThePlayerAndFriendsWithTheirPhotosT
     EXPECT_TRUE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
 }
 
+TEST_F(SocialLoopbackTest, ALoginThatCannotHappenGivesTheButtonsBack) {
+    struct Case {
+        std::string server, player;
+    } cases[] = {{"", "Morgana"}, {"BASE", ""}, {"BASE", "Bad/Name"}, {"http://127.0.0.1:1", "Morgana"}};
+    openMap();
+    for (const Case& c : cases) {
+        DesktopBridge::setSocial(
+            std::make_shared<DesktopSocial>(DesktopSocial::Options{c.server == "BASE" ? base : c.server, c.player, 0}));
+        map()->loginButtonPressed();
+        EXPECT_TRUE(map()->isLoginInProgress());
+        EXPECT_TRUE(pumpUntil([this] { return !map()->isLoginInProgress(); })) << c.server << " " << c.player;
+        EXPECT_FALSE(FacebookCaller::isLoggedIn());
+        EXPECT_TRUE(social()->getFriends().empty());
+    }
+}
+
 TEST_F(SocialLoopbackTest, AsksForLivesReachFriendsOnly) {
     openMap();
     map()->loginButtonPressed();
