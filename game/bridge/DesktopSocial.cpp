@@ -189,6 +189,9 @@ bool DesktopSocial::call(const JavaCall& c, JavaValue& v) {
             v.s = session_.lastName.empty() ? session_.firstName : session_.firstName + " " + session_.lastName;
     } else if (is(c, "getUserTimeZone")) {
         v.i = 0;
+    } else if (is(c, "tryRequestLives") || is(c, "openUIFacebookToRequestLivesFriendPicker")) {
+        // The social network's own friend picker is the game's ask popup here.
+        if (isLoggedIn()) onMain([] { CppCaller::showAskFriendsPopUp(); });
     } else if (is(c, "addIDToAskLivesRequest")) {
         std::lock_guard<std::mutex> lock(mutex_);
         askList_.push_back(textArg(c, 0));

@@ -14,6 +14,9 @@
 // `scripts/play --online --player NAME`). Without a name or a server, a
 // login ends at once without a session (reactiveFacebookButtons).
 //
+// Asking friends for lives ("tryRequestLives", the network's friend picker)
+// opens the game's own ask popup (showAskFriendsPopUp).
+//
 // Log lines never hold the session's token.
 
 #include "game/bridge/JavaBridge.h"

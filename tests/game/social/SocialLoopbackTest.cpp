@@ -11,6 +11,7 @@
 #include "game/bridge/DesktopSocial.h"
 #include "game/bridge/FacebookCaller.h"
 #include "game/social/RequestManager.h"
+#include "game/ui/AskLifesPopUp.h"
 #include "game/ui/MailPopUp.h"
 
 #include <httplib.h>
@@ -150,8 +151,20 @@ TEST_F(SocialLoopbackTest, AsksForLivesReachFriendsOnly) {
     openMap();
     map()->loginButtonPressed();
     ASSERT_TRUE(pumpUntil([] { return social()->getFriendsInfoDownloadFinished(); }));
-    // Dan is no friend of hers: his copy of the ask is not delivered.
-    FacebookCaller::sendAskLifesRequestToSelectedFriends({"1000002", "1000004", "not-an-id"});
+    // Out of lives: the social network's picker is the game's ask popup.
+    FacebookCaller::tryRequestLives();
+    AskLifesPopUp* ask = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        ask = dynamic_cast<AskLifesPopUp*>(map()->getChildByTag(SocialScreens::kTagAskLifesPopUp));
+        return ask != nullptr;
+    }));
+    ASSERT_EQ(ask->buttons().size(), 2u);
+    EXPECT_TRUE(ask->allSelected());
+    ask->facebookFriendSelected(1); // not Carol
+    ask->sendAskLifesRequest();
+    ask->sendAskLifesRequest(); // once per opening
+    // Dan is no friend of hers: his copy of an ask is not delivered.
+    FacebookCaller::sendAskLifesRequestToSelectedFriends({"1000004", "not-an-id"});
     std::string bob = tokenOf("Bob");
     Json::Value pending;
     ASSERT_TRUE(pumpUntil([&] {
@@ -162,9 +175,11 @@ TEST_F(SocialLoopbackTest, AsksForLivesReachFriendsOnly) {
     EXPECT_EQ(pending[0]["from"].asString(), "1000001");
     EXPECT_EQ(pending[0]["type"].asString(), "ASK");
     EXPECT_EQ(pending[0]["itemId"].asInt(), 11);
-    auto dan = http->Get(("/social/requests?access_token=" + tokenOf("Dan")).c_str());
-    ASSERT_TRUE(dan);
-    EXPECT_EQ(parse(dan->body)["requests"].size(), 0u);
+    for (const char* other : {"Dan", "Carol"}) {
+        auto r = http->Get(("/social/requests?access_token=" + tokenOf(other)).c_str());
+        ASSERT_TRUE(r);
+        EXPECT_EQ(parse(r->body)["requests"].size(), 0u) << other;
+    }
 }
 
 TEST_F(SocialLoopbackTest, AFriendsGiftWaitsInTheInboxAndAcceptingItGivesTheLife) {
