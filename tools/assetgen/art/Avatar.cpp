@@ -1,7 +1,6 @@
 // Account pictures of the stand-in social network: a small portrait per
 // account, drawn from its name so that every account keeps its own face
-// (sky, skin, hat and cloak colours, a hat or a hood, the name's initial on
-// a badge). Served by nocturna-server's social role, never stored as files.
+// (sky, skin, hat and cloak colours, a hat or a hood, a charm). Served by nocturna-server's social role, never stored as files.
 #include <cstdint>
 #include <string>
 
@@ -67,19 +66,12 @@ std::string avatarSvg(const std::string& seed, int size) {
     d.add(path("M34,40 L56,6 L66,40 Z", f("fill='%s'", css(hat).c_str())));
     d.add(path("M36,35 L64,35 L65,40 L35,40 Z", "fill='#ffc93c'"));
   }
-  // The initial on a badge.
-  char initial = 0;
-  for (char c : seed) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      initial = c;
-      break;
-    }
-  }
-  if (initial) {
-    d.add(circle(18, 82, 12, "fill='#ffc93c' stroke='#6a3e08' stroke-width='1.5'"));
-    d.add(art::svgText(18, 88, 16, std::string(1, initial), "#3b1f66", "#3b1f66", 0));
-  }
+  // A charm on the cloak: its shape and colour are the account's too. (No
+  // letters: text would pull in the font machinery for every picture.)
+  static const char* charms[] = {"#ffc93c", "#7fe0ff", "#ff7fb0", "#b0ff7f"};
+  const std::string charm = f("fill='%s' stroke='#3b1f66' stroke-width='1.2'", charms[pick(40, 4)]);
+  if (pick(44, 2) == 0) d.add(path(starPath(50, 86, 8, 3.5, 5), charm));
+  else d.add(path(crescentPath(50, 86, 7, 53, 83, 6), charm));
   d.close();
   return d.str();
 }
