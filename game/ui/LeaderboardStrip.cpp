@@ -9,6 +9,7 @@
 #include "game/flow/Screen.h"
 #include "game/social/LeaderboardManager.h"
 #include "game/social/SocialManager.h"
+#include "game/ui/GameWinPopUp.h"
 #include "game/ui/LevelPopUp.h"
 
 #include <algorithm>
@@ -25,25 +26,25 @@ std::weak_ptr<engine::Node>& current() {
     return popup;
 }
 
-LevelPopUp* openPopUp() {
-    auto p = std::static_pointer_cast<LevelPopUp>(current().lock());
+PopUp* openPopUp() {
+    auto p = std::static_pointer_cast<PopUp>(current().lock());
     return p && !p->isClosing() ? p.get() : nullptr;
 }
 
-void clearStrip(LevelPopUp& p) {
+void clearStrip(PopUp& p) {
     for (int tag : {LeaderboardStrip::kTagInvitation, LeaderboardStrip::kTagSpinner, LeaderboardStrip::kTagStrip,
                     LeaderboardStrip::kTagMessage})
         while (p.getImage(tag)) p.removeImage(tag);
 }
 
-void header(LevelPopUp& p, int tag) {
+void header(PopUp& p, int tag) {
     p.addImage("PopUpStrips.png", {0.2f, -0.07f}, PopUp::ImageStyle().tag(tag).flip());
     p.addImage("PopUpStrips.png", {0.8f, -0.07f}, PopUp::ImageStyle().tag(tag));
     p.addImage("TargetNumberBack.png", {0.5f, -0.07f}, PopUp::ImageStyle().scale(1.3f).tag(tag));
     p.addLabel("Leaderboard", {0.5f, -0.065f}, 45, PopUp::LabelStyle().color(engine::Color3B::white()).tag(tag));
 }
 
-void message(LevelPopUp& p, const char* first, const char* second) {
+void message(PopUp& p, const char* first, const char* second) {
     clearStrip(p);
     header(p, LeaderboardStrip::kTagMessage);
     auto style = PopUp::LabelStyle().font(kScript).color(kBlack).noShadow().tag(LeaderboardStrip::kTagMessage);
@@ -51,7 +52,7 @@ void message(LevelPopUp& p, const char* first, const char* second) {
     p.addLabel(second, {0.5f, -0.24f}, 30, style);
 }
 
-void showRows(LevelPopUp& p, const std::vector<LeaderboardRecord>& rows) {
+void showRows(PopUp& p, const std::vector<LeaderboardRecord>& rows) {
     clearStrip(p);
     const engine::Size bg = p.getBackgroundSize();
     const float colW = 200 * sizeM, colH = 160 * sizeM;
@@ -130,7 +131,7 @@ void showRows(LevelPopUp& p, const std::vector<LeaderboardRecord>& rows) {
 
 } // namespace
 
-void LeaderboardStrip::attach(LevelPopUp& popup) {
+void LeaderboardStrip::attach(PopUp& popup) {
     current() = popup.ptr();
     // The strip's background, under the popup (with the web service on).
     if (DataSource::GetInstance()->isWebServiceOn && !popup.getImage(kTagBackground)) {
@@ -144,11 +145,17 @@ void LeaderboardStrip::attach(LevelPopUp& popup) {
 
 void LeaderboardStrip::install() {
     LevelPopUp::setLeaderboardHook([](LevelPopUp& p, int) { attach(p); });
+    PopUp::setEndLeaderboardHook([](PopUp& p) {
+        // A won level's cached scores are old now: the strip asks again.
+        if (dynamic_cast<GameWinPopUp*>(&p))
+            LeaderboardManager::getInstance()->deleteLeaderboardFromLevel(GameManager::GetInstance()->currentLevel);
+        attach(p);
+    });
     LeaderboardManager::Hooks& h = LeaderboardManager::getInstance()->hooks();
     h.currentLevel = [] { return GameManager::GetInstance()->currentLevel; };
     h.popUpOpen = [] { return openPopUp() != nullptr; };
     h.showLoggedOut = [] {
-        LevelPopUp* p = openPopUp();
+        PopUp* p = openPopUp();
         if (!p) return;
         clearStrip(*p);
         header(*p, kTagInvitation);
@@ -160,7 +167,7 @@ void LeaderboardStrip::install() {
         login->setTag(kTagInvitation);
     };
     h.showSpinner = [] {
-        LevelPopUp* p = openPopUp();
+        PopUp* p = openPopUp();
         if (!p) return;
         clearStrip(*p);
         while (p->getMenu()->getChildByTag(kTagInvitation)) p->getMenu()->removeChildByTag(kTagInvitation);
@@ -168,16 +175,16 @@ void LeaderboardStrip::install() {
         s->runAction(engine::RepeatForever::create(engine::RotateBy::create(1.5, 360)));
     };
     h.showRows = [](const std::vector<LeaderboardRecord>& rows) {
-        if (LevelPopUp* p = openPopUp()) showRows(*p, rows);
+        if (PopUp* p = openPopUp()) showRows(*p, rows);
     };
     h.showBeTheFirst = [] {
-        if (LevelPopUp* p = openPopUp()) message(*p, "Be the first of your friends", "to complete this level!");
+        if (PopUp* p = openPopUp()) message(*p, "Be the first of your friends", "to complete this level!");
     };
     h.showConnectionError = [] {
-        if (LevelPopUp* p = openPopUp()) message(*p, "Please check your internet connection", "and try again later.");
+        if (PopUp* p = openPopUp()) message(*p, "Please check your internet connection", "and try again later.");
     };
     h.disableButton = [](int tag) {
-        LevelPopUp* p = openPopUp();
+        PopUp* p = openPopUp();
         engine::Node* strip = p ? p->getImage(kTagStrip) : nullptr;
         if (!strip) return;
         for (const auto& c : strip->getChildren())

@@ -1,11 +1,12 @@
 #pragma once
-// The friends' leaderboard strip under the level start popup: the login
+// The friends' leaderboard strip under the level start popup and the won
+// and lost popups: the login
 // invitation when logged out, a spinner while the scores come, then up to
 // six columns (rank, photo, first name, score, a "Give" button for
 // friends), or the be-the-first or connection-error message. The ranking
 // itself is LeaderboardManager's.
 
-class LevelPopUp;
+class PopUp;
 
 class LeaderboardStrip {
 public:
@@ -19,5 +20,5 @@ public:
     // Hooks the strip into the level start popup and the leaderboards.
     static void install();
     // The strip for this popup (what the hook does).
-    static void attach(LevelPopUp& popup);
+    static void attach(PopUp& popup);
 };

@@ -269,6 +269,11 @@ public:
     // Subclasses do their own leaving work, then call this.
     virtual void removingPopUp();
 
+    // ---- the friends' leaderboard under the won and lost popups (until the
+    // leaderboards install theirs, nothing)
+    using EndLeaderboardHook = std::function<void(PopUp& popup)>;
+    static void setEndLeaderboardHook(EndLeaderboardHook hook);
+    static void attachEndLeaderboard(PopUp& popup);
     // ---- the one-press rule
     // True for the first press of any spending button of this popup, false
     // for every later one (and once the popup is closing).

@@ -1,6 +1,7 @@
 #include "game/ui/PopUpGallery.h"
 
 #include "game/bridge/FacebookCaller.h"
+#include "game/bridge/NativeTargets.h"
 #include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/AskLifesPopUp.h"
@@ -65,8 +66,13 @@ const std::vector<std::string>& PopUpGallery::names() {
     return n;
 }
 
+namespace {
+// As level play opens them: room for the friends' leaderboard with the web service on.
+float endHeight() { return NativeTargets::remoteSwitches().isWebServiceOn() ? 0.61f : 0.5f; }
+} // namespace
+
 bool PopUpGallery::ready(const std::string& name) {
-    if (name == "levelstart") return !FacebookCaller::isLoggedIn() || SocialManager::GetInstance()->getFriendsInfoDownloadFinished();
+    if (name.rfind("win", 0) == 0 || name == "lose" || name == "levelstart") return !FacebookCaller::isLoggedIn() || SocialManager::GetInstance()->getFriendsInfoDownloadFinished();
     if (name != "mail" && name != "asklives") return true;
     if (!FacebookCaller::isLoggedIn() || !SocialManager::GetInstance()->getFriendsInfoDownloadFinished()) return false;
     return name != "mail" || RequestManager::getInstance()->getRequestCount() > 0;
@@ -84,11 +90,11 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         gm->score = target * percent[stars] / 100;
         gm->lastWinStars = static_cast<float>(stars);
         gm->newHighScore = name == "winbest";
-        return GameWinPopUp::create();
+        return GameWinPopUp::create(endHeight());
     }
     if (name == "lose") {
         gm->score = LevelDesign::getTargetScore(gm->currentLevel) / 2;
-        return GameLosePopUp::create();
+        return GameLosePopUp::create(endHeight());
     }
     if (name == "congratulations") return Congratulations::create();
     if (name == "mail") return MailPopUp::create();
