@@ -102,6 +102,7 @@ TEST_F(SocialLoopbackTest, TheMapsLoginBringsThePlayerAndFriendsWithTheirPhotosT
     completeLevels(8);
     openMap();
     EXPECT_FALSE(FacebookCaller::isLoggedIn());
+    testing::internal::CaptureStderr(); // the game's log, to look for the session's secret
     map()->loginButtonPressed();
     ASSERT_TRUE(pumpUntil([] { return social()->getFriendsInfoDownloadFinished() && allPhotosHere(); }));
     EXPECT_TRUE(FacebookCaller::isLoggedIn());
@@ -112,7 +113,8 @@ TEST_F(SocialLoopbackTest, TheMapsLoginBringsThePlayerAndFriendsWithTheirPhotosT
     EXPECT_EQ(social()->getFriendAtIndex(0)->getLevel(), 3);
     EXPECT_EQ(social()->getFriendAtIndex(1)->getLevel(), 6);
     EXPECT_EQ(FacebookCaller::getUserInformation("name"), "Morgana");
-    EXPECT_EQ(FacebookCaller::getAccessToken().rfind("1000001.", 0), 0u);
+    const std::string token = FacebookCaller::getAccessToken();
+    EXPECT_EQ(token.rfind("1000001.", 0), 0u);
     pumpUntil([] { return false; }, 0.3); // the map's photo call after 0.1 s
     EXPECT_FALSE(map()->getTopBar()->getChildByTag(WorldMap::kTagLoginButton)->isVisible());
     EXPECT_EQ(friendPhotosOnMap(), 2);
@@ -124,6 +126,9 @@ TEST_F(SocialLoopbackTest, TheMapsLoginBringsThePlayerAndFriendsWithTheirPhotosT
         EXPECT_EQ(s->getTexture()->name().rfind("photo:", 0), 0u) << s->getTexture()->name();
     }
 
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[DesktopSocial] GET /social/friends: 200"), std::string::npos);
+    EXPECT_EQ(log.find(token.substr(8)), std::string::npos) << "a log line holds the session's token";
     FacebookCaller::logout();
     ASSERT_TRUE(pumpUntil([] { return !FacebookCaller::isLoggedIn() && social()->getFriends().empty(); }));
     pumpUntil([] { return false; }, 0.1);
