@@ -9,6 +9,9 @@
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
+#include "game/bridge/DesktopSocial.h"
+#include "game/bridge/FacebookCaller.h"
+#include "game/social/PhotoDownloader.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
 #include "game/online/GameHttpClient.h"
@@ -48,7 +51,8 @@ const char* kUsage =
     "                      nocturna.log in the data folder)\n"
     "  --popup NAME        after loading, open a sample popup over the first scene:\n"
     "                      style1..style5, win0..win3, winbest, lose, congratulations,\n"
-    "                      pleasewait, dailygift, dailygiftwon, dailygiftwait\n"
+    "                      pleasewait, dailygift, dailygiftwon, dailygiftwait,\n"
+    "                      levelstart; over a logged-in map mail, asklives\n"
     "  --seed N            seed the random source (repeatable boards)\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"
@@ -237,7 +241,7 @@ void openPopUpWhenReady(const std::string& name) {
             auto& director = engine::Director::getInstance();
             GameManager* gm = GameManager::GetInstance();
             engine::Node* layer = gm->getCurrentScene();
-            if (gm->inLoading() || !layer || director.isInTransition()) return;
+            if (gm->inLoading() || !layer || director.isInTransition() || !PopUpGallery::ready(name)) return;
             director.getScheduler().unschedule("samplePopUp", &token);
             if (auto popup = PopUpGallery::make(name)) layer->addChild(popup, 20);
         },
@@ -305,6 +309,12 @@ int main(int argc, char** argv) {
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
     DesktopBridge::supplyDeviceIds();
     OnlineConfig::loadFromEnvironment();
+    // The stand-in social network, when a server for it is given.
+    const DesktopSocial::Options social = DesktopSocial::fromEnvironment();
+    if (!social.server.empty()) {
+        DesktopBridge::setSocial(std::make_shared<DesktopSocial>(social));
+        PhotoDownloader::setGraphHost(social.server);
+    }
     auto& director = engine::Director::getInstance();
     engine::BackendConfig config;
     config.width = o.width;
@@ -335,6 +345,9 @@ int main(int argc, char** argv) {
     start.onlineServices = true;
     director.setHeadlessRealtime(o.realtime);
     GameApp::getInstance().applicationDidFinishLaunching(start);
+    // A player named for the stand-in social network is logged in at start,
+    // as the Java side restores its session.
+    if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
@@ -353,5 +366,6 @@ int main(int argc, char** argv) {
     }
     engine::AudioEngine::getInstance().end();
     GameHttpClient::destroyInstance();
+    DesktopBridge::setSocial(nullptr);
     return 0;
 }

@@ -4,6 +4,7 @@
 // of everything else. Pixels are RGBA, 8 bits each, not premultiplied, rows
 // from the top.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct Image {
 // Decodes any format SDL_image knows (PNG, JPEG, SVG, ...). False, with
 // `out` empty, when the file is missing or not a picture.
 bool loadImage(const std::string& path, Image& out);
+// The same from bytes in memory (a download); the format is recognised from
+// the bytes. False, with `out` empty, when they are not a picture.
+bool decodeImage(const void* data, size_t size, Image& out);
 // Pixel size without decoding when the file is a PNG (reads its header);
 // other formats are decoded. False when it is not a readable picture.
 bool readImageSize(const std::string& path, int& width, int& height);

@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/CppCaller.h"
+#include "game/bridge/DesktopSocial.h"
 #include "game/bridge/JavaOperations.h"
 
 #include <json/value.h>
@@ -131,10 +132,27 @@ JavaValue DesktopBridge::call(const JavaCall& call) {
     return activityCall(call);
 }
 
+namespace {
+std::mutex socialMutex;
+std::shared_ptr<DesktopSocial> socialSlot;
+} // namespace
+
+void DesktopBridge::setSocial(std::shared_ptr<DesktopSocial> social) {
+    std::lock_guard<std::mutex> lock(socialMutex);
+    socialSlot = std::move(social);
+}
+
+std::shared_ptr<DesktopSocial> DesktopBridge::social() {
+    std::lock_guard<std::mutex> lock(socialMutex);
+    return socialSlot;
+}
+
 JavaValue DesktopBridge::facebookCall(const JavaCall& call) {
     JavaValue v;
     if (is(call, "hasConnectivity")) {
         v.z = hasConnectivity();
+    } else if (std::shared_ptr<DesktopSocial> s = social(); s && s->call(call, v)) {
+        // answered by the stand-in social network
     } else if (is(call, "justLogin")) {
         CorvelLog::uLog("[Desktop] no social network on the desktop; login ends without a session");
         say(kNoSocialLogin);

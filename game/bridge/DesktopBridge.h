@@ -7,7 +7,8 @@
 //   from os-release or uname, language and country from the locale
 //   variables, the UTC offset of the local time zone);
 // - the application version is the build's;
-// - there is never a social-network session;
+// - the social network is the stand-in DesktopSocial when one is set
+//   (setSocial), otherwise there is never a session;
 // - the crash reporter's log is "nocturna.log" in the user data folder
 //   (and stderr when verbose); analytics events are appended as JSON lines
 //   to "analytics.jsonl" there; notifications and rating requests are
@@ -28,6 +29,8 @@
 #include <mutex>
 #include <string>
 
+class DesktopSocial;
+
 // Where players' feedback goes: a build setting (-DNOCTURNA_FEEDBACK_ADDRESS=...).
 #ifndef NOCTURNA_FEEDBACK_ADDRESS
 #define NOCTURNA_FEEDBACK_ADDRESS "feedback@nocturna.example"
@@ -35,6 +38,11 @@
 
 class DesktopBridge : public JavaBackend {
 public:
+    // The stand-in social network that answers the controller's operations
+    // (null: none, no session ever).
+    static void setSocial(std::shared_ptr<DesktopSocial> social);
+    static std::shared_ptr<DesktopSocial> social();
+
     struct Options {
         bool writeFiles = false; // the log file and the analytics file
         bool verbose = false;    // log lines to stderr as well as to the file

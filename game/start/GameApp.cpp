@@ -14,6 +14,7 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/online/DataSource.h"
 #include "game/online/OnlineServices.h"
+#include "game/ui/SocialScreens.h"
 #include "game/online/WebService.h"
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
@@ -84,6 +85,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     if (options.onlineServices) {
         LevelDesign::useRemoteConfiguration();
         OnlineServices::install();
+        SocialScreens::install();
         DataSource::GetInstance();
         DailyGift::installOnMap();
     }

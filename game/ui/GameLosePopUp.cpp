@@ -78,7 +78,7 @@ void GameLosePopUp::initPopUp() {
              LabelStyle().font(kLucida).color(kBrown).anchor({0, 0.5f}));
     addMissionProgress();
 
-    scheduleOnce([this](float) { showWitchDefeat(); }, 0.2, "witch");
+    scheduleOnce([this](float) { showWitchDefeat(); }, 0.2, "witch");    attachEndLeaderboard(*this);
 }
 
 void GameLosePopUp::addMissionProgress() {

@@ -92,7 +92,7 @@ void GameWinPopUp::initPopUp() {
               ButtonStyle().tag(kTagShare).scale(0.8f, 0.65f).caption("Share", 45));
     addImage("FacebookIcon.png", {0.395f, 0.1f}, ImageStyle().scale(0.65f));
 
-    scheduleOnce([this](float) { showWitchWin(); }, 0.2, "witch");
+    scheduleOnce([this](float) { showWitchWin(); }, 0.2, "witch");    attachEndLeaderboard(*this);
 }
 
 void GameWinPopUp::flyStar(int n, int column, float startRotation, float wait) {

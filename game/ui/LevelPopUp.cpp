@@ -1,5 +1,7 @@
 #include "game/ui/LevelPopUp.h"
 
+#include "game/bridge/FacebookCaller.h"
+
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Menu.h"
@@ -370,6 +372,8 @@ void LevelPopUp::play() {
     LifeClock::checkLifes();
     if (SaveGame::GetInstance()->getLives() < 1) {
         started_ = false;
+        // Out of lives with a social session: the Java side offers to ask friends.
+        if (FacebookCaller::isLoggedIn()) FacebookCaller::tryRequestLives();
         return;
     }
     openGameLayer();

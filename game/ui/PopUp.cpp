@@ -416,3 +416,16 @@ bool PopUp::takeFirstPress() {
 }
 
 void PopUp::playSound(const std::string& name) { SoundManager::playEffect(name); }
+
+namespace {
+PopUp::EndLeaderboardHook& endLeaderboardHook() {
+    static PopUp::EndLeaderboardHook hook;
+    return hook;
+}
+} // namespace
+
+void PopUp::setEndLeaderboardHook(EndLeaderboardHook hook) { endLeaderboardHook() = std::move(hook); }
+
+void PopUp::attachEndLeaderboard(PopUp& popup) {
+    if (endLeaderboardHook()) endLeaderboardHook()(popup);
+}

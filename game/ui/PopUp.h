@@ -200,6 +200,7 @@ public:
     engine::Vec2 getBackgroundOrigin() const { return bgOrigin_; }
     engine::Sprite* getBackground() const { return background_.get(); }
     engine::Menu* getMenu() const { return menu_.get(); }
+    engine::Menu* getToggles() const { return toggles_.get(); } // null until a toggle is added
 
     // ---- defaults for labels
     void setDefaultFont(std::string font) { font_ = std::move(font); }
@@ -287,6 +288,11 @@ public:
     // Subclasses do their own leaving work, then call this.
     virtual void removingPopUp();
 
+    // ---- the friends' leaderboard under the won and lost popups (until the
+    // leaderboards install theirs, nothing)
+    using EndLeaderboardHook = std::function<void(PopUp& popup)>;
+    static void setEndLeaderboardHook(EndLeaderboardHook hook);
+    static void attachEndLeaderboard(PopUp& popup);
     // ---- the one-press rule
     // True for the first press of any spending button of this popup, false
     // for every later one (and once the popup is closing).

@@ -1,5 +1,13 @@
 #include "game/ui/PopUpGallery.h"
 
+#include "game/bridge/FacebookCaller.h"
+#include "game/bridge/NativeTargets.h"
+#include "game/social/RequestManager.h"
+#include "game/social/SocialManager.h"
+#include "game/ui/AskLifesPopUp.h"
+#include "game/ui/LevelPopUp.h"
+#include "game/ui/MailPopUp.h"
+
 #include "engine/graphics/Label.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
@@ -58,8 +66,21 @@ std::shared_ptr<PopUp> framed(int style) {
 const std::vector<std::string>& PopUpGallery::names() {
     static const std::vector<std::string> n{"style1", "style2", "style3",         "style4",    "style5",
                                             "win0",   "win1",   "win2",           "win3",      "winbest",
-                                            "lose",   "congratulations", "pleasewait", "dailygift", "dailygiftwon", "dailygiftwait"};
+                                            "lose",   "congratulations", "pleasewait", "dailygift", "dailygiftwon", "dailygiftwait",
+                                            "mail",   "asklives",        "levelstart"};
     return n;
+}
+
+namespace {
+// As level play opens them: room for the friends' leaderboard with the web service on.
+float endHeight() { return NativeTargets::remoteSwitches().isWebServiceOn() ? 0.61f : 0.5f; }
+} // namespace
+
+bool PopUpGallery::ready(const std::string& name) {
+    if (name.rfind("win", 0) == 0 || name == "lose" || name == "levelstart") return !FacebookCaller::isLoggedIn() || SocialManager::GetInstance()->getFriendsInfoDownloadFinished();
+    if (name != "mail" && name != "asklives") return true;
+    if (!FacebookCaller::isLoggedIn() || !SocialManager::GetInstance()->getFriendsInfoDownloadFinished()) return false;
+    return name != "mail" || RequestManager::getInstance()->getRequestCount() > 0;
 }
 
 std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
@@ -74,11 +95,11 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         gm->score = target * percent[stars] / 100;
         gm->lastWinStars = static_cast<float>(stars);
         gm->newHighScore = name == "winbest";
-        return GameWinPopUp::create();
+        return GameWinPopUp::create(endHeight());
     }
     if (name == "lose") {
         gm->score = LevelDesign::getTargetScore(gm->currentLevel) / 2;
-        return GameLosePopUp::create();
+        return GameLosePopUp::create(endHeight());
     }
     if (name == "congratulations") return Congratulations::create();
     if (name.rfind("dailygift", 0) == 0) {
@@ -93,6 +114,9 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         if (name == "dailygiftwon") gift->chanceButton(5);
         return gift;
     }
+    if (name == "mail") return MailPopUp::create();
+    if (name == "levelstart") return LevelPopUp::create(0.61f); // with the friends' leaderboard under it
+    if (name == "asklives") return AskLifesPopUp::create();
     if (name == "pleasewait") {
         gm->showFacebookRequestsLoading();
         return nullptr;

@@ -174,6 +174,8 @@ void WorldMap::initMap() {
 
     // 5. Friends a second later, the settings panel, the online side.
     scheduleOnce([this](float) { showFriendsPhoto(); }, 1.0, "showFriendsPhoto");
+    // A session that is already open brings its inbox icon with it.
+    if (FacebookCaller::isLoggedIn()) scheduleOnce([this](float) { showOwlIcon(); }, 0.3, "showOwlIcon");
     // Progress that cannot be saved is said once, as the map settles.
     scheduleOnce([this](float) { CannotSavePopUp::showOnce(*this); }, 1.0, "cannotSave");
     createSettings();

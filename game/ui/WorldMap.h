@@ -16,6 +16,7 @@
 // WorldMapTopBar.cpp (top bar, daily gift, inbox, photos, social events).
 
 #include "engine/core/Layer.h"
+#include "engine/graphics/Sprite.h"
 #include "game/ui/WorldMapPositions.h"
 
 #include <functional>
@@ -46,6 +47,9 @@ struct MapFriend {
     std::string id;
     int level = 0;
     std::string photo;
+    // The friend's photo sprite (the social session's); when empty or null
+    // the picture file above stands in.
+    std::function<engine::SpritePtr()> makePhoto;
 };
 
 // What the online and social sides lend the map. Each member may be left
@@ -65,6 +69,7 @@ struct WorldMapServices {
     std::function<bool()> playerIdKnown;
     std::function<std::vector<MapFriend>()> friends;
     std::function<std::string()> playerPhoto;     // picture file; empty: "NoPhoto.png"
+    std::function<engine::SpritePtr()> makePlayerPhoto; // the session's photo; before playerPhoto
     std::function<void()> forgetFriends;          // after a logout
 };
 
@@ -289,4 +294,6 @@ private:
     bool mapLocked_ = false;
     bool loginInProgress_ = false;
     bool friendsPhotosShown_ = false;
+    // Each friend's photo and frame on the map, so a friend shows once.
+    std::map<std::string, std::pair<std::weak_ptr<engine::Node>, std::weak_ptr<engine::Node>>> friendPhotoNodes_;
 };

@@ -291,8 +291,11 @@ void WorldMap::showPlayerPhotoInLevel(int level) {
     if (level > kSecretBase || !getLevelButton(level)) return;
     container_->removeChildByTag(kTagPlayerPhoto);
     container_->removeChildByTag(kTagPlayerPhotoFrame);
-    std::string file = services().playerPhoto ? services().playerPhoto() : "";
-    auto photo = Sprite::create(file.empty() ? "NoPhoto.png" : file);
+    SpritePtr photo = services().makePlayerPhoto ? services().makePlayerPhoto() : nullptr;
+    if (!photo) {
+        std::string file = services().playerPhoto ? services().playerPhoto() : "";
+        photo = Sprite::create(file.empty() ? "NoPhoto.png" : file);
+    }
     photo->setScale(photoScale());
     auto frame = Sprite::createWithSpriteFrameName("WoodPhotoFrame.png");
     frame->setScale(0.8f);
@@ -310,11 +313,21 @@ void WorldMap::showFriendsPhoto() {
 
 void WorldMap::addFriendPhotoOnWorldMap(const MapFriend& f) {
     if (f.level > kSecretBase || !getLevelButton(f.level)) return;
-    auto photo = Sprite::create(f.photo.empty() ? "NoPhoto.png" : f.photo);
+    SpritePtr photo = f.makePhoto ? f.makePhoto() : nullptr;
+    if (!photo) photo = Sprite::create(f.photo.empty() ? "NoPhoto.png" : f.photo);
     photo->setScale(photoScale());
     auto frame = Sprite::createWithSpriteFrameName("WoodPhotoFrame.png");
     frame->setScale(0.8f);
     placePhoto(photo.get(), frame.get(), f.level, false);
+    // A friend whose level changed moves: the older photo goes.
+    if (!f.id.empty()) {
+        auto it = friendPhotoNodes_.find(f.id);
+        if (it != friendPhotoNodes_.end()) {
+            if (auto old = it->second.first.lock()) old->removeFromParent();
+            if (auto old = it->second.second.lock()) old->removeFromParent();
+        }
+        friendPhotoNodes_[f.id] = {photo, frame};
+    }
     container_->addChild(photo, kFriendPhotoZ, kTagFriendPhoto);
     photoFrameBatch_->addChild(frame, 0, kTagFriendPhotoFrame);
 }
@@ -324,6 +337,7 @@ void WorldMap::hideFacebookPhoto() {
     container_->removeChildByTag(kTagPlayerPhotoFrame);
     while (container_->getChildByTag(kTagFriendPhoto)) container_->removeChildByTag(kTagFriendPhoto);
     photoFrameBatch_->removeAllChildren();
+    friendPhotoNodes_.clear();
     friendsPhotosShown_ = false;
 }
 

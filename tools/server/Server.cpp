@@ -196,6 +196,15 @@ bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
         err = "cannot open the database " + options_.dbPath + ": " + err;
         return false;
     }
+    if (options_.social) {
+        social_ = std::make_unique<SocialService>();
+        social_->setTokenSeconds(options_.tokenSeconds);
+        if (!social_->open(options_.dbPath, err)) {
+            err = "cannot open the social tables in " + options_.dbPath + ": " + err;
+            return false;
+        }
+        if (!options_.socialSeed.empty() && !social_->loadSeed(options_.socialSeed, err)) return false;
+    }
     routes();
     if (options_.port == 0) {
         port_ = http_->bind_to_any_port(options_.host);
@@ -306,6 +315,7 @@ void NocturnaServer::routes() {
     };
     http_->Get(kTokenPath, withFaults(&NocturnaServer::handleToken));
     http_->Get(kConfigPath, withFaults(&NocturnaServer::handleConfig));
+    if (social_) social_->addRoutes(*http_);
     const auto call = withFaults(&NocturnaServer::handleCall);
     http_->Post(R"(/.*)", call);
     http_->Put(R"(/.*)", call);

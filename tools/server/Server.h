@@ -4,6 +4,7 @@
 // data in SQLite (Store), serves the remote configuration document from a
 // JSON file, and can inject faults for tests. See README.md.
 
+#include "SocialService.h"
 #include "Store.h"
 
 #include <json/value.h>
@@ -44,6 +45,8 @@ struct ServerOptions {
     std::string clientId;
     std::string clientSecret;
     bool logRequests = true; // one line per request on stderr
+    bool social = false;     // the stand-in social network's role too
+    std::string socialSeed;  // its seed file of friendships; empty: none
 };
 
 // One request as it arrived (tests look at exactly what the game sent).
@@ -73,6 +76,8 @@ public:
     void stop();
 
     Store& store() { return store_; }
+    // The social role; null unless options.social.
+    SocialService* social() { return social_.get(); }
     std::vector<SeenRequest> seen() const;
     void clearSeen();
     // Wall clock of the service (seconds); tests move it to expire tokens.
@@ -90,6 +95,7 @@ private:
     ServerOptions options_;
     std::unique_ptr<httplib::Server> http_;
     Store store_;
+    std::unique_ptr<SocialService> social_;
     int port_ = 0;
     std::atomic<int64_t> clockOffset_{0};
     std::atomic<bool> runCalled_{false}, runEnded_{false};

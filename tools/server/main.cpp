@@ -26,7 +26,14 @@ const char* kUsage =
     "  --token-seconds N     lifetime of an issued token (default 3600)\n"
     "  --slow-ms N           delay of a slow fault in milliseconds (default 3000)\n"
     "  --quiet               no line per request on stderr\n"
+    "  --social              also be the stand-in social network (accounts,\n"
+    "                        friends, pictures, requests)\n"
+    "  --social-seed FILE    lines 'friends NAME NAME' befriended at start\n"
     "  --help                show this help\n"
+    "   or: nocturna-server friends add NAME NAME [--db FILE]\n"
+    "                        befriends two players (the database defaults to\n"
+    "                        $NOCTURNA_SERVER_DB, else the one scripts/play\n"
+    "                        --player shares: $XDG_DATA_HOME/nocturna/server.sqlite)\n"
     "The client id and secret are the game's development ones unless\n"
     "NOCTURNA_CLIENT_ID / NOCTURNA_CLIENT_SECRET are set. SIGTERM or SIGINT\n"
     "stops the server cleanly.\n";
@@ -45,6 +52,15 @@ std::string envOr(const char* name, const char* fallback) {
     return v && *v ? std::string(v) : std::string(fallback);
 }
 
+// The database every profile's `scripts/play --online --player` shares.
+std::string sharedDatabase() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/nocturna/server.sqlite";
+    if (home && *home) return std::string(home) + "/.local/share/nocturna/server.sqlite";
+    return std::string();
+}
+
 int bad(const std::string& text) {
     std::fprintf(stderr, "nocturna-server: %s (try --help)\n", text.c_str());
     return 2;
@@ -53,6 +69,8 @@ int bad(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "friends") == 0)
+        return SocialService::command(argc, argv, envOr("NOCTURNA_SERVER_DB", sharedDatabase().c_str()));
     ServerOptions o;
     o.clientId = envOr("NOCTURNA_CLIENT_ID", "nocturnaapp");
     o.clientSecret = envOr("NOCTURNA_CLIENT_SECRET", "devsecret");
@@ -93,6 +111,12 @@ int main(int argc, char** argv) {
         } else if (a == "--slow-ms") {
             if (!parseInt(value(), 0, 600000, n)) return bad("--slow-ms wants 0 to 600000");
             o.slowMillis = static_cast<int>(n);
+        } else if (a == "--social") {
+            o.social = true;
+        } else if (a == "--social-seed") {
+            const char* v = value();
+            if (!v || !*v) return bad("--social-seed wants a file");
+            o.socialSeed = v;
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else {

@@ -35,6 +35,18 @@ bool loadImage(const std::string& path, Image& out) {
     return ok && !out.empty();
 }
 
+bool decodeImage(const void* data, size_t size, Image& out) {
+    out = Image();
+    if (!data || size == 0 || size > static_cast<size_t>(1) << 30) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return false;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (!s) return false;
+    bool ok = toImage(s, out);
+    SDL_FreeSurface(s);
+    return ok && !out.empty();
+}
+
 bool readImageSize(const std::string& path, int& width, int& height) {
     width = height = 0;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
