@@ -4,6 +4,7 @@
 #include "SocialWorld.h"
 
 #include "game/online/DataSource.h"
+#include "game/online/SynchronizePlayer.h"
 #include "game/progress/ItemsManager.h"
 #include "game/social/RequestManager.h"
 
@@ -147,3 +148,34 @@ TEST_F(RequestManagerTest, TheSlotsComeBackFromTheStoreForTheSamePlayerOnly) {
 }
 
 } // namespace
+
+// The web service's player sync hands its waiting requests to the inbox's
+// slots; the same request answered again (its delete was lost) is taken
+// once.
+TEST_F(RequestManagerTest, RequestsTheServiceSyncsInLandInTheInboxOnce) {
+    RequestManager::install();
+    SynchronizePlayer::forgetTakenRequests();
+    Json::Value doc(Json::objectValue);
+    auto add = [&doc](int64_t id, int item, const char* action, const char* date, const char* from) {
+        Json::Value r(Json::objectValue);
+        r["idRequest"] = static_cast<Json::Int64>(id);
+        r["idItemFK"] = item;
+        r["action"] = action;
+        r["dateGenerated"] = date;
+        r["idFriendFacebook"] = from;
+        doc["requests"].append(r);
+    };
+    add(501, 11, "gift", "2026-12-24 10:00:00", "11");
+    add(502, 11, "ask", "2026-12-24 11:00:00", "12");
+    SynchronizePlayer::synchronizeRequests(doc);
+    ASSERT_EQ(rm()->getRequestCount(), 2);
+    EXPECT_EQ(rm()->slot(0).senderId, "12"); // newest first
+    EXPECT_EQ(rm()->slot(0).type, "ask");
+    EXPECT_EQ(rm()->slot(1).senderId, "11");
+    EXPECT_EQ(rm()->slot(1).itemId, 11);
+    // Answered again: nothing new.
+    SynchronizePlayer::synchronizeRequests(doc);
+    EXPECT_EQ(rm()->getRequestCount(), 2);
+    SynchronizePlayer::setRequestSink(nullptr);
+    SynchronizePlayer::forgetTakenRequests();
+}
