@@ -20,19 +20,28 @@ BusyFlag busy("RequestManager");
 
 void nextFrame(std::function<void()> work) { MainThreadQueue::shared().post(std::move(work)); }
 
+FBFriendRequest request(const std::string& sender, int item, const std::string& type, const std::string& date) {
+    FBFriendRequest q;
+    q.senderId = sender;
+    q.itemId = item;
+    q.type = type;
+    q.date = date;
+    return q;
+}
+
+// Requests from the Java side or from the web service's sync, into the slots.
+template <class In, class Convert>
+void insertAll(int64_t playerId, const std::vector<In>& in, int lastIndex, Convert convert) {
+    std::vector<FBFriendRequest> requests;
+    for (const In& r : in) requests.push_back(convert(r));
+    RequestManager::getInstance()->insertNewRequests(playerId, std::move(requests), lastIndex);
+}
+
 class RequestCallsHandler : public RequestCalls {
 public:
     void insertNewRequests(int64_t playerId, const std::vector<IncomingFriendRequest>& in, int lastIndex) override {
-        std::vector<FBFriendRequest> requests;
-        for (const IncomingFriendRequest& r : in) {
-            FBFriendRequest q;
-            q.senderId = r.senderId;
-            q.itemId = r.itemId;
-            q.type = r.type;
-            q.date = r.date;
-            requests.push_back(q);
-        }
-        RequestManager::getInstance()->insertNewRequests(playerId, std::move(requests), lastIndex);
+        insertAll(playerId, in, lastIndex,
+                  [](const IncomingFriendRequest& r) { return request(r.senderId, r.itemId, r.type, r.date); });
     }
     void loadRequests(int64_t playerId) override {
         nextFrame([playerId] { RequestManager::getInstance()->loadFBRequest(playerId); });
@@ -65,25 +74,20 @@ RequestManager* RequestManager::getInstance() {
     return instance;
 }
 
+namespace {
 // The requests the web service's player sync hands over (those friends sent
 // through the service) go into the same slots as the social network's.
 class SyncRequestSink : public ServerRequestSink {
 public:
     int heldRequests() override { return RequestManager::getInstance()->getRequestCount(); }
     bool insertNewRequests(int64_t playerId, const std::vector<ServerRequest>& in, int lastIndex) override {
-        std::vector<FBFriendRequest> requests;
-        for (const ServerRequest& r : in) {
-            FBFriendRequest q;
-            q.senderId = r.idFriendFacebook;
-            q.itemId = r.idItemFK;
-            q.type = r.action;
-            q.date = r.dateGenerated;
-            requests.push_back(q);
-        }
-        RequestManager::getInstance()->insertNewRequests(playerId, std::move(requests), lastIndex);
+        insertAll(playerId, in, lastIndex, [](const ServerRequest& r) {
+            return request(r.idFriendFacebook, r.idItemFK, r.action, r.dateGenerated);
+        });
         return true;
     }
 };
+} // namespace
 
 void RequestManager::install() {
     static RequestCallsHandler handler;
