@@ -31,7 +31,7 @@ constexpr int kMaxImmediateLoops = 16;
 bool Board::markToDelete(int x, int y) {
     if (!onBoard(x, y)) return false;
     Orb& p = orbAt(x, y);
-    // 1.
+    // Nothing happens once the level screen has gone.
     if (!host_.isLevelScreenCurrent()) return false;
     // 2. A wall only loses a layer.
     if (p.isWall()) {
@@ -95,12 +95,12 @@ bool Board::markToDelete(int x, int y) {
         p.applyDamageToEnemy();
         return true;
     }
-    // 7-8.
+    // Invulnerable pieces, and cells already emptied or never emptied, stay.
     if (p.isInvunerable()) return false;
     if (p.markedToDelete || !p.transformable || p.type == OrbType::Hole || p.type == OrbType::Potion ||
         p.type == OrbType::CrystalBallSecond)
         return false;
-    // 9.
+    // The piece goes: counted for the potions and the praise.
     reportDestroyed(x, y, p.type, p.color);
     p.markedToDelete = true;
     ++destroyedSincePotion;
@@ -132,7 +132,7 @@ bool Board::markToDelete(int x, int y) {
         }
         if (points > 0) p.showMatchScore(points);
     }
-    // 11.
+    // The piece bursts; an hourglass gives its seconds.
     p.explosionStars();
     p.explosionRing();
     if (p.isTimeBooster) explodeTimeOrb(p);
@@ -153,7 +153,7 @@ bool Board::markToDelete(int x, int y) {
             enemyDefeated(p);
         }
     }
-    // 13.
+    // The pass flags of the cell are spent.
     p.beingEaten = false;
     p.inCombo = false;
     return true;
@@ -192,7 +192,7 @@ void Board::dropAndCreateNewCandies() {
         stoppedBeforeRefill = true;
         return;
     }
-    // 2-3.
+    // The pictures are reset and the fall counts from zero.
     cleanBoard();
     landSoundSteps.clear();
     dropStep = 0;
@@ -202,10 +202,10 @@ void Board::dropAndCreateNewCandies() {
         orb.animationOrb = &orb;
         orb.enemyHit = orb.webHit = orb.wallHit = false;
     }
-    // 4-5.
+    // Pieces fall, new ones drop in and slide; their pictures follow.
     dropOrbs();
     runOrbsDropAnimations();
-    // 6.
+    // The next pass runs when the last piece has landed.
     dropDuration = std::max(dropDuration, dropStep);
     callLoopWithDelay(dropDuration * kStep);
 }
@@ -321,10 +321,10 @@ void Board::createNewOrbs() {
                     orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign, random());
                     orb.bombArmed = false;
                 }
-                // 5.
+                // Counted towards the next potion.
                 ++createdSincePotion;
             }
-            // 6.
+            // The new piece falls in from above the board.
             if (!setupMode) dropNewOrb(x, y);
         }
     }
@@ -426,11 +426,11 @@ void Board::matchLoop() {
     // 1. The falling copies have landed.
     for (auto& copy : newOrbCopies) copy->releasePictures();
     newOrbCopies.clear();
-    // 2-3.
+    // The multiplier rises with each pass; hints go.
     comboMultiplier += 1.0f;
     cleanBoard();
     unhintAllOrbs();
-    // 4.
+    // Runs and potions at the bottom: destroyed, then the next refill.
     bool destroyed = destroyAllMatchedCandies();
     bool potions = destroyIngredients();
     if (destroyed || potions) {
@@ -469,7 +469,7 @@ void Board::showComboMessages() {
 void Board::endMove() {
     // A free move keeps its swap recorded through its passes; it ends here.
     swapX = swapY = -1;
-    // 1-2.
+    // The tutorial checks its step; the bombs count down once a move.
     host_.tutorialCheckStep();
     if (!bombsDecreased) decreaseBombsCountdown();
     // 3. The end phase: its next bonus step.
@@ -479,7 +479,7 @@ void Board::endMove() {
     }
     // 4. No move left: the recolouring's own cascade ends the move again.
     if (!checkPossibleMoves() && !recolourGaveUp) return;
-    // 5.
+    // The end check on moves levels (or when the time ran out); else the board unlocks.
     if (maxMoves >= 1 || host_.timeOver()) checkGameSituation();
     else unlockBoard();
 }

@@ -103,7 +103,7 @@ bool Board::createSpecialOrb(int x, int y, int h, int v) {
         createCrystalBall(x, y);
         return true;
     }
-    // 4-5.
+    // A piece already taken or made this pass, or a run of three: no special piece.
     if (orb.markedToDelete || !orb.transformable) return made;
     if (h <= 2 && v <= 2) return made;
 

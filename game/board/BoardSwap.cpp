@@ -44,7 +44,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
     if (target.type == OrbType::Hole) return false;
     if (!source.canBeMoved() || !target.canBeMoved()) return false;
 
-    // 2-4.
+    // The swipe sounds, a tutorial step closes, and the move begins: no combo yet, board locked, swap recorded.
     sound("Swipe.mp3");
     if (host_.tutorialShowing()) host_.closeTutorialStep();
     cleanBoard();
@@ -97,10 +97,10 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
         else preCombo(targetCell, sourceCell);
         after(kSwapDelay, [this, kind] { playCombination(kind); });
     } else {
-        // 7.
+        // No combination: the first pass follows (on a free move, the cascade at once).
         letFreeMove();
     }
-    // 8.
+    // The two pieces change places, shown sliding.
     swapOrbWithAnimation(source, target, swapDirection, true);
     return true;
 }

@@ -65,7 +65,7 @@ void GameLayer::createTutorial() {
     // 2-3. The bar down to the taught button, and the hand.
     disablePowerUpButtons();
     handAnimation();
-    // 4.
+    // The first page opens after a short delay.
     callWithDelay(kFirstPageDelay, [this] { openTutorialInGame(); });
 }
 

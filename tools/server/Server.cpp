@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "RandomHex.h"
+
 #include <httplib.h>
 #include <json/reader.h>
 #include <json/writer.h>
@@ -110,22 +112,6 @@ bool sameText(const std::string& a, const std::string& b) {
     unsigned char diff = a.size() == b.size() ? 0 : 1;
     for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
     return diff == 0;
-}
-
-std::string newToken() {
-    static std::mutex m;
-    static std::random_device rd;
-    std::lock_guard<std::mutex> lock(m);
-    static const char* hex = "0123456789abcdef";
-    std::string t;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t r = rd();
-        for (int k = 0; k < 8; ++k) {
-            t += hex[r & 15];
-            r >>= 4;
-        }
-    }
-    return t;
 }
 
 // The development service cannot ask the social network whom a token
@@ -339,7 +325,7 @@ void NocturnaServer::handleToken(const httplib::Request& req, httplib::Response&
         answer(res, 401, error(401, "invalid_client"));
         return;
     }
-    const std::string token = newToken();
+    const std::string token = randomHex32();
     store_.putToken(token, now() + options_.tokenSeconds);
     Json::Value doc(Json::objectValue);
     doc["access_token"] = token;

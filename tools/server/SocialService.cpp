@@ -2,6 +2,8 @@
 
 #include "art/Avatar.h"
 
+#include "RandomHex.h"
+
 #include <httplib.h>
 #include <json/reader.h>
 #include <json/writer.h>
@@ -105,22 +107,6 @@ int64_t idOf(const Json::Value& v) {
     for (char c : s)
         if (c < '0' || c > '9') return 0;
     return std::stoll(s);
-}
-
-std::string newSecret() {
-    static std::mutex m;
-    static std::random_device rd;
-    std::lock_guard<std::mutex> lock(m);
-    static const char* hex = "0123456789abcdef";
-    std::string t;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t r = rd();
-        for (int k = 0; k < 8; ++k) {
-            t += hex[r & 15];
-            r >>= 4;
-        }
-    }
-    return t;
 }
 
 Json::Value ok() {
@@ -309,7 +295,7 @@ void SocialService::login(const httplib::Request& req, httplib::Response& res) {
     const int64_t id = account(name);
     Account a;
     if (id == 0 || !findAccount(id, a)) return fail(res, 500, "cannot make the account");
-    const std::string token = std::to_string(id) + "." + newSecret();
+    const std::string token = std::to_string(id) + "." + randomHex32();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Stmt ins(db_, "INSERT INTO social_tokens (token, account, expires_at) VALUES (?, ?, ?)");
