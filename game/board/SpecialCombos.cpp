@@ -60,7 +60,6 @@ const std::array<Rule, 8> kRules = {{
     {Combination::MagicBook, "MagicBook", "", 0, "", 0, 2.0, C::Book, false},
 }};
 
-constexpr engine::Color3B kGreenFire{255, 255, 10};
 constexpr engine::Color3B kDamageRed{225, 60, 60};
 constexpr double kFireEnds = 1.0;
 constexpr double kCrystalEnds = 0.5;

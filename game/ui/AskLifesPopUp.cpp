@@ -101,7 +101,6 @@ void AskLifesPopUp::showPage(int page) {
     if (GameScrollView* old = getScrollView()) old->getContainer()->removeAllChildren();
     const int first = page * kPageSize;
     const int count = std::min(kPageSize, static_cast<int>(buttons_.size()) - first);
-    const float rowH = kRowHeight * sizeM;
     GameScrollView* list = createScrollableArea(0.9f, 0.7f, contentHeight(count));
     auto menu = engine::Menu::create();
     menu->setPosition(0, 0);

@@ -41,12 +41,9 @@ constexpr int kContainerZ = -1;
 constexpr int kQuartersZ = 0;
 constexpr int kFrameZ = 3;
 constexpr int kDecorationsZ = 2;
-constexpr int kLevelsPanelZ = 7;
-constexpr int kSecretsPanelZ = 8;
 constexpr int kStarBatchZ = 9;
 constexpr int kPhotoFrameBatchZ = 10;
 constexpr int kHandZ = 12;
-constexpr int kTopBarZ = 6;
 constexpr int kSettingsZ = 8;
 constexpr const char* kSyncKey = "syncPlayerStatus";
 

@@ -16,7 +16,7 @@ using namespace playkit;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NOCTURNA_SANITIZED)
 // Under the sanitizers the bot is many times slower than a whole campaign
 // allows; the sessions it plays are covered there by the play and autoplay
 // tests, and the gate itself is the plain build's.

@@ -146,7 +146,7 @@ TEST_F(SocialLoopbackTest, ALoginThatCannotHappenGivesTheButtonsBack) {
             std::make_shared<DesktopSocial>(DesktopSocial::Options{c.server == "BASE" ? base : c.server, c.player, 0}));
         map()->loginButtonPressed();
         EXPECT_TRUE(map()->isLoginInProgress());
-        EXPECT_TRUE(pumpUntil([this] { return !map()->isLoginInProgress(); })) << c.server << " " << c.player;
+        EXPECT_TRUE(pumpUntil([&] { return !map()->isLoginInProgress(); })) << c.server << " " << c.player;
         EXPECT_FALSE(FacebookCaller::isLoggedIn());
         EXPECT_TRUE(social()->getFriends().empty());
     }

@@ -134,7 +134,7 @@ TEST_F(WorldMapFlowTest, TheBackKeyClosesTheTopmostDialogAndQuitsOnlyFromTheBare
              EXPECT_FALSE(engine::Director::getInstance().hasEnded());
          }},
         {"the level popup on the map",
-         [this] {
+         [] {
              tapOnMap(button(1));
              runFor(0.7);
              ASSERT_NE(mapPopUp(WorldMap::kTagLevelPopUp), nullptr);

@@ -342,7 +342,7 @@ TEST_F(WorldMapTest, WithASocialSessionThePhotosShowAndGoAtLogout) {
     java->answers["getIsLoggedIn"] = yes;
     WorldMapServices s;
     s.friends = [] {
-        return std::vector<MapFriend>{{"11", 3, ""}, {"12", 200, ""}, {"13", 110, ""}};
+        return std::vector<MapFriend>{{"11", 3, "", {}}, {"12", 200, "", {}}, {"13", 110, "", {}}};
     };
     WorldMap::setServices(s);
     completeLevels(5);
