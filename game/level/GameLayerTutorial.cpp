@@ -47,7 +47,7 @@ float pageHeightFraction(const Board* board) {
     if (!board || H() <= 0) return kPageAt;
     const float scrollH = sizeOr(picture("ScrollTutorialFull.png").get(), {0, 0}).height;
     const float boardBottom = board->cellScreenPosition(0, Board::kSize - 1).y - board->cellSize / 2.0f;
-    const float centre = std::clamp(boardBottom - scrollH / 2, scrollH / 2, kPageAt * H());
+    const float centre = std::min(kPageAt * H(), std::max(boardBottom - scrollH / 2, scrollH / 2));
     return centre / H();
 }
 
