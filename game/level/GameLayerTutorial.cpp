@@ -38,6 +38,19 @@ float boosterHandX(int powerUp) {
     }
 }
 
+// The page's scroll is centred at 0.21 of the screen height, lower where the
+// board reaches further down (the tall boards of the widest screens), so
+// that no row of the lesson hides under it; the score and the moves then
+// wait under the scroll. Never lower than the scroll's whole height allows.
+float pageHeightFraction(const Board* board) {
+    constexpr float kPageAt = 0.21f;
+    if (!board || H() <= 0) return kPageAt;
+    const float scrollH = sizeOr(picture("ScrollTutorialFull.png").get(), {0, 0}).height;
+    const float boardBottom = board->cellScreenPosition(0, Board::kSize - 1).y - board->cellSize / 2.0f;
+    const float centre = std::min(kPageAt * H(), std::max(boardBottom - scrollH / 2, scrollH / 2));
+    return centre / H();
+}
+
 } // namespace
 
 Tutorial::ColourAt GameLayer::boardColours() const {
@@ -72,7 +85,7 @@ void GameLayer::createTutorial() {
 void GameLayer::openTutorialInGame() {
     if (!Tutorial::showTutorial() || sessionEnded_) return;
     if (auto old = tutorialPage_.lock()) old->removeFromParent();
-    auto page = PopUp::create(0.21f, PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
+    auto page = PopUp::create(pageHeightFraction(board_.get()), PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
     if (!page->isBuilt()) return;
     const Tutorial::Page text = Tutorial::getPage();
     if (!text.text.empty()) {

@@ -158,6 +158,18 @@ protected:
         EXPECT_EQ(lessons, 1);
     }
 
+    // The scroll leaves the board's rows free: its top stays at the board's
+    // bottom edge, or, where the screen has no room for it there, it lies on
+    // the screen's bottom edge.
+    void expectBoardClear(PopUp* page) {
+        ASSERT_NE(page, nullptr);
+        const engine::Rect bg = worldBox(page->getBackground());
+        const Board& board = *layer->getBoard();
+        const float boardBottom = board.cellScreenPosition(0, Board::kSize - 1).y - board.cellSize / 2.0f;
+        if (bg.minY() > 0.5f) EXPECT_LE(bg.maxY(), boardBottom + 0.5f);
+        else EXPECT_GE(bg.minY(), -0.5f);
+    }
+
     std::shared_ptr<GameLayer> layer;
     std::optional<TempFolder> temp;
     std::string outDir;
@@ -176,6 +188,7 @@ TEST_F(TutorialShotsTest, TheFirstPagesOfLevelsOneSevenAndFifteenAtEachClass) {
             ASSERT_NE(open(level), nullptr);
             ASSERT_TRUE(Tutorial::showTutorial());
             expectTextsPlaced(layer->getTutorialPage());
+            expectBoardClear(layer->getTutorialPage());
             shot("tutorial-" + std::to_string(level) + "-" + c.name);
         }
         // Level 1's last page, after the two taught swipes.
