@@ -205,6 +205,7 @@ bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
         }
         port_ = options_.port;
     }
+    bound_ = true;
     return true;
 }
 
@@ -215,7 +216,8 @@ void NocturnaServer::run() {
 }
 
 void NocturnaServer::stop() {
-    if (!http_ || runEnded_.load()) return;
+    // A server whose start failed holds no socket: nothing to wait for.
+    if (!http_ || !bound_ || runEnded_.load()) return;
     // The bound socket is closed only by stopping a listener that runs, so
     // wait for a run() that is about to start listening (a thread just
     // started); a server that never runs is left after a few seconds.

@@ -99,6 +99,7 @@ private:
     int port_ = 0;
     std::atomic<int64_t> clockOffset_{0};
     std::atomic<bool> runCalled_{false}, runEnded_{false};
+    bool bound_ = false; // start() succeeded: a socket waits for run()
     mutable std::mutex seenMutex_;
     std::vector<SeenRequest> seen_;
     std::mutex faultMutex_;
