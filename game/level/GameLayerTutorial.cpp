@@ -70,7 +70,7 @@ void GameLayer::createTutorial() {
 }
 
 void GameLayer::openTutorialInGame() {
-    if (!Tutorial::showTutorial() || sessionEnded_) return;
+    if (!Tutorial::showTutorial() || session().handedOver) return;
     if (auto old = tutorialPage_.lock()) old->removeFromParent();
     auto page = PopUp::create(0.21f, PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
     if (!page->isBuilt()) return;
