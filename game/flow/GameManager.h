@@ -1,7 +1,7 @@
 #pragma once
 // The global game state: which scene runs, the world and level being
-// played, the level session's score, moves and end-phase flags, and the
-// pre-level booster choices. Also the three operations that change lives.
+// played, the level session (LevelSession: score, limiter, end state), and
+// the pre-level booster choices. Also the three operations that change lives.
 // Created on first use, never destroyed; main thread only.
 
 #include "game/leveldata/LevelSession.h"
