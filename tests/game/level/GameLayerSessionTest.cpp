@@ -92,6 +92,32 @@ TEST_F(GameLayerSessionTest, TimeRunningOutDuringAMoveWaitsForItsEnd) {
     EXPECT_TRUE(game()->levelOver());
 }
 
+// The session outlives its play screen (the end popups and the Java side
+// read its score), so each level that opens must start a fresh one: the
+// clock, the end flags and the hand-over of the last level do not carry
+// over.
+TEST_F(GameLayerSessionTest, EachLevelOpensAFreshSession) {
+    ASSERT_TRUE(start(kTimeLevel));
+    layer->removeMissionBanner();
+    clock().fastForwardFor(62);
+    ASSERT_TRUE(layer->timeOver());
+    clock().runUntilIdle(60);
+    ASSERT_TRUE(game()->session().handedOver);
+
+    ASSERT_TRUE(start(kScoreLevel));
+    EXPECT_EQ(game()->session().phase(), LevelSession::Phase::Playing);
+    EXPECT_FALSE(layer->timeOver());
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), -1.0f);
+    EXPECT_EQ(game()->movesLeft(), 10);
+    EXPECT_EQ(game()->score(), 0);
+    EXPECT_TRUE(layer->noMoveMadeYet());
+
+    ASSERT_TRUE(start(kTimeLevel));
+    EXPECT_FALSE(layer->timeOver());
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), 60.0f);
+    EXPECT_FALSE(game()->session().handedOver || game()->levelOver() || game()->levelLost());
+}
+
 TEST_F(GameLayerSessionTest, EnemiesDefeatedBelowTargetGoOnThenOfferAContinue) {
     save()->setValueExtraMovesPack(1);
     ASSERT_TRUE(start(kEnemyLevel));
