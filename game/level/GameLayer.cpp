@@ -100,7 +100,7 @@ void GameLayer::onExit() {
     Layer::onExit();
 }
 
-bool GameLayer::isTimeLevel() const { return LevelDesign::getTime() > 0; }
+bool GameLayer::isTimeLevel() const { return session().isTimeLevel(); }
 
 float GameLayer::sizeM() const { return ::sizeM; }
 
@@ -305,7 +305,7 @@ void GameLayer::resumeLevel() {
 // ------------------------------------------------------------- the limiter
 
 void GameLayer::startTimer() {
-    if (LevelDesign::getTime() <= 0) return;
+    if (!session().isTimeLevel()) return;
     timerRunning_ = true;
     schedule([this](float dt) { timerUpdate(dt); }, 1.0, kTimerKey);
 }
