@@ -104,8 +104,8 @@ static void BM_PlayScreenCascadeFrame(benchmark::State& state) {
     if (renderer) renderer->resetStats();
     for (auto _ : state) {
         Board* board = layer->getBoard();
-        if (board && !board->locked && !gm->levelOver) {
-            gm->movesLeft = 10;
+        if (board && !board->locked && !gm->levelOver()) {
+            gm->session().movesLeft = 10;
             BoosterAction::GetInstance()->wizardSpellBooster(*board);
         }
         const auto t0 = std::chrono::steady_clock::now();

@@ -17,7 +17,7 @@ public:
     bool inGameLayer() override { return GameManager::GetInstance()->inGameLayer(); }
     int currentLevel() override { return GameManager::GetInstance()->currentLevel; }
     int lastUnlockedLevel() override { return GameManager::GetInstance()->getLastUnlockedLevel(); }
-    int score() override { return GameManager::GetInstance()->score; }
+    int score() override { return GameManager::GetInstance()->score(); }
     int levelHighScore() override { return GameManager::GetInstance()->getLevelHighScore(); }
     void setSocialPlayerId(int64_t playerId) override { GameManager::GetInstance()->socialPlayerId = playerId; }
 };

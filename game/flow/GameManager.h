@@ -1,8 +1,10 @@
 #pragma once
 // The global game state: which scene runs, the world and level being
-// played, the level session's score, moves and end-phase flags, and the
-// pre-level booster choices. Also the three operations that change lives.
+// played, the level session (LevelSession: score, limiter, end state), and
+// the pre-level booster choices. Also the three operations that change lives.
 // Created on first use, never destroyed; main thread only.
+
+#include "game/leveldata/LevelSession.h"
 
 #include <array>
 #include <cstdint>
@@ -80,12 +82,16 @@ public:
     int currentLevel = 1; // 1-120, or 10001-10020 for secret levels
 
     // ---- the level session
-    int score = 0;
-    int movesLeft = 0;
+    // The level being played (or last played): its score, limiter and end
+    // state. newGame() starts a fresh one.
+    LevelSession& session() { return session_; }
+    const LevelSession& session() const { return session_; }
+    int score() const { return session_.score; }
+    int movesLeft() const { return session_.movesLeft; }
+    bool levelOver() const { return session_.levelOver; }   // the end phase has begun; no more moves
+    bool levelLost() const { return session_.levelLost; }   // the level ended on the lose path
+    bool bonusShown() const { return session_.bonusShown; } // the end-of-level bonus message was shown
     float lastWinStars = 0;
-    bool levelOver = false;   // the end phase has begun; no more moves
-    bool levelLost = false;   // the level ended on the lose path
-    bool bonusShown = false;  // the end-of-level bonus message was shown
     bool unlockAnimationPending = false;
     bool worldCompletedPending = false;
     bool firstWinPrize = false;
@@ -166,8 +172,10 @@ public:
     // ============================================= level bookkeeping
     void setProgressReports(ProgressReports reports) { reports_ = std::move(reports); }
 
-    // A level starts: flags cleared, moves from the level, score 0.
+    // A level starts: a fresh session (flags cleared, moves and seconds
+    // from the level, score 0), its labels refreshed.
     void newGame();
+    // The session's score and moves, and their labels.
     void addScore(int points);
     void reduceMoves();
     // A won level: the life back, stars and best score, statistics,
@@ -229,4 +237,5 @@ private:
     std::weak_ptr<engine::Node> pleaseWait_;
     LevelScreenHooks hooks_;
     ProgressReports reports_;
+    LevelSession session_;
 };

@@ -36,27 +36,27 @@ template <class F, class... A> void call(const F& f, A... a) {
 // ------------------------------------------------------------- the session
 
 void GameManager::newGame() {
-    levelOver = false;
-    levelLost = false;
-    bonusShown = false;
     unlockAnimationPending = false;
-    movesLeft = LevelDesign::getMaxMoves(currentLevel);
-    score = 0;
-    call(hooks_.updateScoreLabel, score);
-    call(hooks_.updateMovesLabel, movesLeft);
+    LevelSession::Level level;
+    level.number = currentLevel;
+    level.mission = LevelDesign::getLevelMission(currentLevel);
+    level.target = LevelDesign::getTargetScore(currentLevel);
+    level.maxMoves = LevelDesign::getMaxMoves(currentLevel);
+    level.seconds = LevelDesign::getTime(currentLevel);
+    session_.start(level);
+    call(hooks_.updateScoreLabel, score());
+    call(hooks_.updateMovesLabel, movesLeft());
     Tutorial::resetStep();
 }
 
 void GameManager::addScore(int points) {
-    // A long end-of-level bonus can pass the largest score: it stays there.
-    score = static_cast<int>(std::clamp<long long>(static_cast<long long>(score) + points,
-                                                   std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    call(hooks_.updateScoreLabel, score);
+    session_.addScore(points);
+    call(hooks_.updateScoreLabel, score());
 }
 
 void GameManager::reduceMoves() {
-    movesLeft -= 1;
-    call(hooks_.updateMovesLabel, movesLeft);
+    session_.reduceMoves();
+    call(hooks_.updateMovesLabel, movesLeft());
 }
 
 void GameManager::gameWin() {
@@ -77,7 +77,7 @@ void GameManager::gameLose() {
 }
 
 void GameManager::timeBombExplode() {
-    levelOver = true;
+    session_.levelOver = true;
     call(hooks_.setBoardLocked, true);
     resetLastLifeTime();
     sendFlurryMatchStatistics();
@@ -87,8 +87,7 @@ void GameManager::timeBombExplode() {
 
 void GameManager::continuePlaying() {
     call(hooks_.setBoardLocked, false);
-    levelOver = false;
-    bonusShown = false;
+    session_.continuePlaying();
     engine::AudioEngine::getInstance().resumeAllEffects();
 }
 
@@ -96,6 +95,7 @@ void GameManager::continuePlaying() {
 
 void GameManager::saveStarsAndScore() {
     SaveGame* save = SaveGame::GetInstance();
+    const int score = this->score();
     const int stars = SessionRules::starsFor(score, LevelDesign::getTargetScore(currentLevel));
     lastWinStars = static_cast<float>(stars);
     newHighScore = false;
@@ -118,6 +118,7 @@ void GameManager::saveStarsAndScore() {
 
 void GameManager::checkBoosterAndAnimations() {
     SaveGame* save = SaveGame::GetInstance();
+    const int score = this->score();
     const int L = currentLevel;
     firstWinPrize = false;
     unlockAnimationPending = false;
@@ -169,6 +170,7 @@ void GameManager::unlockLevel() {
 void GameManager::sendFlurryMatchStatistics() {
     const int L = currentLevel;
     const int target = LevelDesign::getTargetScore(L);
+    const int score = this->score();
     if (score < 0.7 * target)
         GeneralCaller::levelDesignEvent("LevelScoreHard", L);
     else if (score > 2.0 * target)

@@ -45,7 +45,7 @@ void ExtraLimiterPopUp::initPopUp() {
     std::snprintf(buf, sizeof buf, "%i", stock);
     addLabel(buf, {0.68f, 0.52f}, 30, LabelStyle().font(levelui::kArialBold));
 
-    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(gm->currentLevel));
+    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score(), LevelDesign::getTargetScore(gm->currentLevel));
     addLabel(buf, {0.14f, 0.42f}, 30, LabelStyle(brown).anchor({0, 0.5f}));
     addLabel(seconds_ ? "Use 1 extra 15 seconds to continue?" : "Use 1 extra 5 Moves to continue?",
              {0.5f, 0.355f}, 28, LabelStyle(brown).wrap());

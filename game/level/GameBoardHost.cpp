@@ -17,19 +17,25 @@ engine::Size GameBoardHost::screenSize() const {
     return engine::Director::getInstance().getVisibleSize();
 }
 
-int GameBoardHost::score() const { return GameManager::GetInstance()->score; }
-void GameBoardHost::addScore(int points) { GameManager::GetInstance()->score += points; }
-int GameBoardHost::movesLeft() const { return GameManager::GetInstance()->movesLeft; }
-void GameBoardHost::reduceMoves() { GameManager::GetInstance()->movesLeft -= 1; }
-bool GameBoardHost::levelOver() const { return GameManager::GetInstance()->levelOver; }
-bool GameBoardHost::levelLost() const { return GameManager::GetInstance()->levelLost; }
-bool GameBoardHost::bonusShown() const { return GameManager::GetInstance()->bonusShown; }
-void GameBoardHost::setLevelOver(bool on) { GameManager::GetInstance()->levelOver = on; }
-void GameBoardHost::setLevelLost(bool on) { GameManager::GetInstance()->levelLost = on; }
+namespace {
+LevelSession& session() { return GameManager::GetInstance()->session(); }
+} // namespace
+
+int GameBoardHost::score() const { return session().score; }
+void GameBoardHost::addScore(int points) { session().addScore(points); }
+int GameBoardHost::movesLeft() const { return session().movesLeft; }
+void GameBoardHost::reduceMoves() { session().reduceMoves(); }
+bool GameBoardHost::levelOver() const { return session().levelOver; }
+bool GameBoardHost::levelLost() const { return session().levelLost; }
+bool GameBoardHost::bonusShown() const { return session().bonusShown; }
+void GameBoardHost::setLevelOver(bool on) { session().levelOver = on; }
+void GameBoardHost::setLevelLost(bool on) { session().levelLost = on; }
+float GameBoardHost::secondsLeft() const { return session().secondsLeft; }
+bool GameBoardHost::timeOver() const { return session().timeOver; }
 
 void GameBoardHost::setSessionValues(int score, int movesLeft, float) {
-    GameManager::GetInstance()->score = score;
-    GameManager::GetInstance()->movesLeft = movesLeft;
+    session().score = score;
+    session().movesLeft = movesLeft;
 }
 
 bool GameBoardHost::tutorialShowing() const { return Tutorial::showTutorial(); }

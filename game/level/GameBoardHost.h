@@ -1,6 +1,6 @@
 #pragma once
-// The board's host in the game: the session's score, moves and end-phase
-// flags live in GameManager, the screen globals give the text scale and the
+// The board's host in the game: the level session (score, limiter, end
+// state) is GameManager's, the screen globals give the text scale and the
 // visible size, the tutorial's script gives the tutorial, and the
 // pre-level boosters are GameManager's choices, spent from the saved
 // game's inventory once the board has placed them. The play screen
@@ -23,6 +23,8 @@ public:
     bool bonusShown() const override;
     void setLevelOver(bool on) override;
     void setLevelLost(bool on) override;
+    float secondsLeft() const override;
+    bool timeOver() const override;
     void setSessionValues(int score, int movesLeft, float secondsLeft) override;
 
     bool tutorialShowing() const override;

@@ -100,7 +100,7 @@ void GameLayer::onExit() {
     Layer::onExit();
 }
 
-bool GameLayer::isTimeLevel() const { return LevelDesign::getTime() > 0; }
+bool GameLayer::isTimeLevel() const { return session().isTimeLevel(); }
 
 float GameLayer::sizeM() const { return ::sizeM; }
 
@@ -161,12 +161,12 @@ void GameLayer::startSession() {
     };
     gm->setGameLayer(ptr(), std::move(hooks));
 
-    // 2. Session state.
-    secondsLeft_ = float(LevelDesign::getTime());
-    timeOver_ = timerRunning_ = warningPlaying_ = false;
+    // 2. The screen's own session state (the session's values start with
+    // newGame below).
+    timerRunning_ = warningPlaying_ = false;
     starReached_ = {};
     scoreLabelAnimating_ = false;
-    lifeTaken_ = sessionEnded_ = false;
+    lifeTaken_ = false;
     Tutorial::resetStep();
     tutorialShown_ = Tutorial::haveTutorial();
     Tutorial::setShowTutorial(tutorialShown_);
@@ -242,26 +242,28 @@ void GameLayer::takeLife() {
 
 // ------------------------------------------------------------ board access
 
-MissionCounters GameLayer::counters() const { return missionView().now; }
+LevelSession& GameLayer::session() const { return GameManager::GetInstance()->session(); }
+
+BoardCounters GameLayer::boardCounters() const {
+    BoardCounters c;
+    if (!board_) return c;
+    const Board& b = *board_;
+    c.websLeft = b.websLeft;
+    c.iceLeft = b.iceLeft;
+    c.enemiesLeft = b.enemiesLeft;
+    c.potionsLeft = b.potionsLeft;
+    c.orderQuantity = b.orderQuantity;
+    return c;
+}
+
+MissionCounters GameLayer::counters() const { return session().counters(boardCounters()); }
 
 MissionView GameLayer::missionView() const {
     MissionView v;
-    const GameManager* gm = GameManager::GetInstance();
-    const int level = gm->currentLevel;
-    v.now.mission = LevelDesign::getLevelMission(level);
-    v.now.timeLevel = isTimeLevel();
-    v.now.score = gm->score;
-    v.now.target = LevelDesign::getTargetScore(level);
-    v.now.movesLeft = gm->movesLeft;
-    v.now.timeOver = timeOver_;
+    v.now = counters();
     v.potionsTotal = LevelDesign::getLevelQuantityPotions();
     if (!board_) return v;
     const Board& b = *board_;
-    v.now.websLeft = b.websLeft;
-    v.now.iceLeft = b.iceLeft;
-    v.now.enemiesLeft = b.enemiesLeft;
-    v.now.potionsLeft = b.potionsLeft;
-    v.now.orderQuantity = b.orderQuantity;
     v.websTotal = b.websTotal;
     v.iceTotal = b.iceTotal;
     v.enemiesTotal = b.enemiesTotal;
@@ -303,7 +305,7 @@ void GameLayer::resumeLevel() {
 // ------------------------------------------------------------- the limiter
 
 void GameLayer::startTimer() {
-    if (LevelDesign::getTime() <= 0) return;
+    if (!session().isTimeLevel()) return;
     timerRunning_ = true;
     schedule([this](float dt) { timerUpdate(dt); }, 1.0, kTimerKey);
 }
@@ -323,24 +325,23 @@ void GameLayer::stopWarningLoop() {
 // One tick of the clock: a 60-second level shows 59 down to 00 and ends on
 // the tick after 00.
 void GameLayer::timerUpdate(float) {
-    GameManager* gm = GameManager::GetInstance();
-    secondsLeft_ -= 1;
-    if (secondsLeft_ >= 0 && !gm->levelOver) {
-        updateTimeLabel(secondsLeft_);
-        if (secondsLeft_ > 9) {
+    LevelSession& s = session();
+    const LevelSession::Tick tick = s.tick();
+    if (tick == LevelSession::Tick::Ignored) return;
+    if (tick == LevelSession::Tick::Shown) {
+        updateTimeLabel(s.secondsLeft);
+        if (s.secondsLeft > 9) {
             stopWarningLoop();
-        } else if (!warningPlaying_ && secondsLeft_ > 0) {
+        } else if (!warningPlaying_ && s.secondsLeft > 0) {
             warningSound_ = unsigned(AudioEngine::getInstance().playEffect("TimeWarning.mp3", true));
             warningPlaying_ = warningSound_ != 0;
         }
-        if (secondsLeft_ == 0) {
+        if (s.secondsLeft == 0) {
             SoundManager::playEffect("TimeWarning2.mp3");
             stopWarningLoop();
         }
         return;
     }
-    if (timeOver_ || gm->levelLost) return;
-    timeOver_ = true;
     stopWarningLoop();
     stopTimer();
     // A move in play runs the check when it ends.
@@ -348,47 +349,49 @@ void GameLayer::timerUpdate(float) {
 }
 
 void GameLayer::addHourglassSeconds(int seconds) {
-    if (GameManager::GetInstance()->levelOver || timeOver_) return;
-    secondsLeft_ += float(seconds);
-    updateTimeLabel(secondsLeft_);
+    if (!session().addHourglassSeconds(seconds)) return;
+    updateTimeLabel(session().secondsLeft);
     showPlusTimeAnimate();
 }
+
+void GameLayer::setSecondsLeft(float s) { session().secondsLeft = s; }
+
+bool GameLayer::isBonusRunning() const { return session().bonusRunning; }
 
 // ---------------------------------------------------------- the level's end
 
 void GameLayer::checkGameSituation(Board&) { checkGameSituation(); }
 
 void GameLayer::checkGameSituation() {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || !board_) return;
-    if (SessionRules::endCheck(counters()) == EndCheck::MissionComplete) missionComplete();
-    else board_->unlockBoard();
+    if (!GameManager::GetInstance()->inGameLayer() || !board_) return;
+    switch (session().endOfMove(boardCounters())) {
+    case LevelSession::EndOfMove::Ignored: return;
+    case LevelSession::EndOfMove::LevelEnds: missionComplete(); return;
+    case LevelSession::EndOfMove::Continue: board_->unlockBoard(); return;
+    }
 }
 
 void GameLayer::missionComplete() {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || !board_) return;
+    if (!GameManager::GetInstance()->inGameLayer() || session().levelLost || !board_) return;
     removePowerUpDescription();
     setBoosterMode(kMagicWand, false);
     setBoosterMode(kFreeMove, false);
     setBoosterMode(kBroom, false);
-    gm->levelOver = true;
-    bonusRunning_ = true;
+    session().beginEndPhase();
     stopTimer();
     stopWarningLoop();
     Splash::splashLoop(*this, *board_);
 }
 
 void GameLayer::bonusStep(Board& board) {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || !gm->levelOver || !bonusRunning_) return;
+    if (!GameManager::GetInstance()->inGameLayer() || !session().inBonus()) return;
     Splash::splashLoop(*this, board);
 }
 
 bool GameLayer::skipBonus() {
-    GameManager* gm = GameManager::GetInstance();
-    if (!bonusRunning_ || sessionEnded_ || gm->levelLost || !board_) return false;
-    if (!SessionRules::isWon(counters())) return false;
+    const LevelSession& s = session();
+    if (!s.bonusRunning || s.handedOver || s.levelLost || !board_) return false;
+    if (!s.isWon(boardCounters())) return false;
     // What is still in flight (effects, falls, bonus steps) stops here; the
     // points already scored stay.
     stopBoardGameOver();
@@ -399,16 +402,15 @@ bool GameLayer::skipBonus() {
 void GameLayer::gameEnd() {
     endHurry();
     GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost || sessionEnded_) return;
-    gm->levelOver = true;
-    bonusRunning_ = false;
+    if (!gm->inGameLayer()) return;
+    const LevelSession::Decision decision = session().decide(boardCounters());
+    if (decision == LevelSession::Decision::Ignored) return;
     lockBoard();
     stopTimer();
     stopWarningLoop();
     AudioEngine::getInstance().pauseAllEffects();
-    GeneralCaller::levelScore(gm->currentLevel, gm->score);
-    if (SessionRules::isWon(counters())) {
-        sessionEnded_ = true;
+    GeneralCaller::levelScore(gm->currentLevel, gm->score());
+    if (decision == LevelSession::Decision::Won) {
         // The win gives back the life of this level: take it first if the
         // level was won within its first second.
         takeLife();
@@ -424,8 +426,7 @@ void GameLayer::openExtraLimiterPopUp() {
 }
 
 void GameLayer::useExtraMoves() {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->levelOver || gm->levelLost || sessionEnded_) return;
+    if (!session().canContinue()) return;
     if (SaveGame::GetInstance()->record().extraMovesPack < 1) {
         closeStorageItemsPopUp();
         return;
@@ -436,8 +437,7 @@ void GameLayer::useExtraMoves() {
 }
 
 void GameLayer::useExtraSeconds() {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->levelOver || gm->levelLost || sessionEnded_) return;
+    if (!session().canContinue()) return;
     if (SaveGame::GetInstance()->record().extraSecondsPack < 1) {
         closeStorageItemsPopUp();
         return;
@@ -455,11 +455,11 @@ void GameLayer::consumeStoredItem() {
 void GameLayer::consumeExtraMovesPack() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
-    if (!gm->levelOver || gm->levelLost || sessionEnded_ || save->record().extraMovesPack < 1) return;
+    if (!session().canContinue() || save->record().extraMovesPack < 1) return;
     save->setUpExtraMovesPack(-1);
     save->flush();
-    gm->movesLeft = 5;
-    updateMovesLabel(gm->movesLeft);
+    session().grantMoves(5);
+    updateMovesLabel(gm->movesLeft());
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
     extraLimiterPopUp_.reset();
     gm->continuePlaying();
@@ -469,12 +469,11 @@ void GameLayer::consumeExtraMovesPack() {
 void GameLayer::consumeExtraSecondsPack() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
-    if (!gm->levelOver || gm->levelLost || sessionEnded_ || save->record().extraSecondsPack < 1) return;
+    if (!session().canContinue() || save->record().extraSecondsPack < 1) return;
     save->setUpExtraSecondsPack(-1);
     save->flush();
-    secondsLeft_ = 15;
-    timeOver_ = false;
-    updateTimeLabel(secondsLeft_);
+    session().grantSeconds(15);
+    updateTimeLabel(session().secondsLeft);
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
     extraLimiterPopUp_.reset();
     gm->continuePlaying();
@@ -484,8 +483,7 @@ void GameLayer::consumeExtraSecondsPack() {
 
 void GameLayer::closeStorageItemsPopUp() {
     GameManager* gm = GameManager::GetInstance();
-    if (gm->levelLost || sessionEnded_) return;
-    sessionEnded_ = true;
+    if (!session().handOverLoss()) return;
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
     extraLimiterPopUp_.reset();
     takeLife();
@@ -507,15 +505,14 @@ void GameLayer::timeBombExplosionClean() {
 
 void GameLayer::timeBombExplode() {
     GameManager* gm = GameManager::GetInstance();
-    if (gm->levelLost || sessionEnded_) return;
-    sessionEnded_ = true;
+    if (!session().handOverLoss()) return;
     stopTimer();
     takeLife();
     gm->timeBombExplode();
 }
 
 void GameLayer::loserGiveUp() {
-    sessionEnded_ = true;
+    session().handedOver = true;
     stopTimer();
     stopWarningLoop();
     SoundManager::GetInstance()->playWithDelay("LevelFailed.mp3", 0.5f);

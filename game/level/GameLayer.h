@@ -6,9 +6,11 @@
 // of every move whether the level goes on, runs the end-of-level bonus and
 // the win test, offers a continue, and presents the result.
 //
-// The board reaches it through BoardHost; GameManager holds the session's
-// score, moves and end-phase flags and hands the level's end back here
-// (showGameWin, loserGiveUp, showGameLosePopUp).
+// The board reaches it through BoardHost. The session's values and rules
+// (score, limiter, end state, the one end-of-move check) are the
+// LevelSession that GameManager keeps; the layer asks it and shows what it
+// says. GameManager hands the level's end back here (showGameWin,
+// loserGiveUp, showGameLosePopUp).
 //
 // The layer is split by theme over several files: GameLayer.cpp (session
 // start, limiter, end of the level), GameLayerHud.cpp (displays, banner,
@@ -19,7 +21,7 @@
 
 #include "engine/core/Layer.h"
 #include "game/level/GameBoardHost.h"
-#include "game/leveldata/SessionRules.h"
+#include "game/leveldata/LevelSession.h"
 #include "game/leveldata/Tutorial.h"
 
 #include <array>
@@ -92,7 +94,11 @@ public:
     void onExit() override;
 
     Board* getBoard() const { return board_.get(); }
-    // The board's mission counters now, and their totals.
+    // The level session being played (GameManager's).
+    LevelSession& session() const;
+    // The board's mission counters now (none before the board exists).
+    BoardCounters boardCounters() const;
+    // The session's values with the board's counters, and their totals.
     MissionCounters counters() const;
     MissionView missionView() const;
 
@@ -101,8 +107,6 @@ public:
     float sizeM() const override;
     void addScore(int points) override;
     void reduceMoves() override;
-    float secondsLeft() const override { return secondsLeft_; }
-    bool timeOver() const override { return timeOver_; }
     void addHourglassSeconds(int seconds) override;
     void pauseLevel() override;
     void resumeLevel() override;
@@ -151,7 +155,7 @@ public:
     void timeBombExplode();
     void loserGiveUp();
 
-    void setSecondsLeft(float s) { secondsLeft_ = s; }
+    void setSecondsLeft(float s);
     bool isTimeLevel() const;
     bool isLifeTaken() const { return lifeTaken_; }
     bool isTimerRunning() const { return timerRunning_; }
@@ -198,7 +202,7 @@ public:
     void leaveLevel();
     // The end-of-level bonus is running (from the end phase's start to the
     // win test).
-    bool isBonusRunning() const { return bonusRunning_; }
+    bool isBonusRunning() const;
     // Cuts the bonus short when the level is already won: the board stops
     // where it is and the win test runs on the score reached. False (and
     // nothing happens) outside the bonus or before the win is earned.
@@ -343,9 +347,7 @@ private:
     std::shared_ptr<Board> board_;
     std::shared_ptr<engine::TouchListener> touchListener_;
 
-    // Session state.
-    float secondsLeft_ = -1;
-    bool timeOver_ = false;
+    // The session's display and clock state (its values are the session's).
     bool timerRunning_ = false;
     bool warningPlaying_ = false;
     unsigned warningSound_ = 0;
@@ -354,7 +356,6 @@ private:
     int shownScore_ = 0;
     bool building_ = true;
     bool lifeTaken_ = false;
-    bool sessionEnded_ = false; // handed over (win, loss, quit)
     bool bonusHurried_ = false;
     void endHurry();
     bool tutorialShown_ = false;
@@ -371,7 +372,6 @@ private:
     std::vector<Orb*> magicWandSelection_;
     bool settingsBlocked_ = false;
     bool helpShown_ = false;
-    bool bonusRunning_ = false;
 
     // End-of-level state.
     int wonBoosterCode_ = 0;

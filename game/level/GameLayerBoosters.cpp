@@ -162,7 +162,7 @@ void GameLayer::updateUpBoosterLabels() {
 // A button acts between moves only, with no other mode on.
 bool GameLayer::boosterGuard(int index) const {
     const GameManager* gm = GameManager::GetInstance();
-    if (gm->levelOver || sessionEnded_ || popUpOpen_ || !board_ || board_->locked) return false;
+    if (gm->levelOver() || session().handedOver || popUpOpen_ || !board_ || board_->locked) return false;
     if (BoosterAction::GetInstance()->isAnimating()) return false;
     switch (index) {
     case kWizardSpell: return !magicWandMode_ && !freeMoveMode_ && !broomMode_;

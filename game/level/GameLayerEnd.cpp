@@ -91,7 +91,7 @@ float popUpHeight() { return NativeTargets::remoteSwitches().isWebServiceOn() ? 
 
 void GameLayer::showGameWin() {
     endHurry();
-    sessionEnded_ = true;
+    session().handedOver = true;
     stopTimer();
     stopWarningLoop();
     if (settings_) settings_->hideSettings();
@@ -225,7 +225,7 @@ void GameLayer::closePopUpUnlockBooster() {
     unlockBoosterPopUp_.reset();
     const bool gift = SaveGame::GetInstance()->getShowWizardTutorial();
     callWithDelay(0.6, [this, gift] {
-        if (gift && GameManager::GetInstance()->levelLost) openLosePopUpNow();
+        if (gift && GameManager::GetInstance()->levelLost()) openLosePopUpNow();
         else showGameWinPopUp();
     });
 }
@@ -241,7 +241,7 @@ void GameLayer::postCompletedLevelToFacebook() {
     if (shareInFlight_) return;
     setGameWinShareButtonPressed(true);
     const GameManager* gm = GameManager::GetInstance();
-    FacebookCaller::postOpenGraphCompletedLevel(gm->currentLevel, gm->score);
+    FacebookCaller::postOpenGraphCompletedLevel(gm->currentLevel, gm->score());
 }
 
 namespace {
@@ -278,9 +278,7 @@ void GameLayer::showGameWinPopUp() {
 void GameLayer::showGameLosePopUp() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
-    gm->levelLost = true;
-    gm->levelOver = true;
-    sessionEnded_ = true;
+    session().endAsLoss();
     stopTimer();
     stopWarningLoop();
     if (!clearedUI_) justClearGameLayerUI();

@@ -414,9 +414,9 @@ void GameLayer::createHudOnBottom() {
         return l;
     };
     shadowed("Your Score", 50, {0.45f, 0.7f});
-    auto score = shadowed(format("%d", GameManager::GetInstance()->score), 50, {0.45f, 0.315f});
+    auto score = shadowed(format("%d", GameManager::GetInstance()->score()), 50, {0.45f, 0.315f});
     scoreLabel_ = score.get();
-    shownScore_ = GameManager::GetInstance()->score;
+    shownScore_ = GameManager::GetInstance()->score();
 
     if (isTimeLevel()) {
         auto icon = picture("HourGlass.png");
@@ -424,7 +424,7 @@ void GameLayer::createHudOnBottom() {
         bottom->addChild(icon, 1);
         hourGlassIcon_ = icon.get();
         shadowed("Time:", 50, {0.86f, 0.65f});
-        auto t = shadowed(format("%02d", int(std::max(0.0f, secondsLeft_))), 55, {1.0f, 0.65f});
+        auto t = shadowed(format("%02d", int(std::max(0.0f, session().secondsLeft))), 55, {1.0f, 0.65f});
         limiterLabel_ = t.get();
     } else {
         auto icon = picture("Sell5Moves.png");
@@ -432,7 +432,7 @@ void GameLayer::createHudOnBottom() {
         icon->setPosition(s.width * 0.74f, s.height * 0.64f);
         bottom->addChild(icon, 1);
         shadowed("Moves:", 52, {0.885f, 0.65f});
-        auto m = shadowed(format("%d", GameManager::GetInstance()->movesLeft), 53, {1.04f, 0.65f});
+        auto m = shadowed(format("%d", GameManager::GetInstance()->movesLeft()), 53, {1.04f, 0.65f});
         limiterLabel_ = m.get();
     }
 
@@ -486,7 +486,7 @@ void GameLayer::updateScoreLabel(int score) {
         scoreLabel_->runAction(Sequence::of(DelayTime::create(0.2), CallFunc::create([this, self] {
             if (self.expired()) return;
             scoreLabelAnimating_ = false;
-            const int now = GameManager::GetInstance()->score;
+            const int now = GameManager::GetInstance()->score();
             if (shownScore_ != now) updateScoreLabel(now);
         })));
     }
@@ -646,7 +646,7 @@ void GameLayer::playPopUpOut() { SoundManager::playEffect("PopUpOut.mp3"); }
 void GameLayer::removeMissionBanner() {
     if (bannerRemoved_) return;
     bannerRemoved_ = true;
-    if (isTimeLevel() && !timerRunning_ && !timeOver_) startTimer();
+    if (isTimeLevel() && !timerRunning_ && !session().timeOver) startTimer();
     if (auto b = missionBanner_.lock()) {
         b->stopAllActions();
         b->removeFromParent();

@@ -80,7 +80,7 @@ Vec2 GameLayer::swipeDirection(Vec2 start, Vec2 now) {
 // ------------------------------------------------------------- touches
 
 bool GameLayer::onTouchBegan(Vec2 point) {
-    if (popUpOpen_ || sessionEnded_) return false;
+    if (popUpOpen_ || session().handedOver) return false;
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
     // The wizard-spell lesson is due on this level: it takes the board. Only
@@ -95,11 +95,11 @@ bool GameLayer::onTouchBegan(Vec2 point) {
     unselectAll();
     // A tap during the end-of-level bonus hurries it: the same bonus, shown
     // at several times the speed, until the level is handed over.
-    if (board_ && gm->levelOver && !gm->levelLost) {
+    if (board_ && gm->levelOver() && !gm->levelLost()) {
         hurryBonus();
         return false;
     }
-    if (!board_ || gm->levelOver) return false;
+    if (!board_ || gm->levelOver()) return false;
     if (Tutorial::showTutorial()) return tutorialTouch(point);
     if (board_->locked) return false;
 
@@ -118,7 +118,7 @@ bool GameLayer::onTouchBegan(Vec2 point) {
 }
 
 void GameLayer::onTouchMoved(Vec2 point) {
-    if (popUpOpen_ || !orbPicked_ || !board_ || board_->locked || GameManager::GetInstance()->levelOver) return;
+    if (popUpOpen_ || !orbPicked_ || !board_ || board_->locked || GameManager::GetInstance()->levelOver()) return;
     if (magicWandMode_) {
         Orb* orb = getTouchedOrb(point);
         if (orb && std::find(magicWandSelection_.begin(), magicWandSelection_.end(), orb) == magicWandSelection_.end())
@@ -149,37 +149,33 @@ void GameLayer::swipeOrb(Vec2 direction) {
 
 bool GameLayer::onBackKey() {
     GameManager* gm = GameManager::GetInstance();
-    if (!board_ || popUpOpen_ || gm->levelLost || sessionEnded_) return true;
+    if (!board_ || popUpOpen_ || gm->levelLost() || session().handedOver) return true;
     if (helpShown_) return true;
     // During the bonus the board is locked: the back key cuts it short
     // once the level is won.
-    if (bonusRunning_) {
+    if (session().bonusRunning) {
         skipBonus();
         return true;
     }
-    if (board_->locked || gm->levelOver) return true;
+    if (board_->locked || gm->levelOver()) return true;
     leaveLevel();
     return true;
 }
 
 void GameLayer::leaveLevel() {
     GameManager* gm = GameManager::GetInstance();
-    if (!board_ || popUpOpen_ || gm->levelLost || sessionEnded_) return;
+    if (!board_ || popUpOpen_ || gm->levelLost() || session().handedOver) return;
     if (settings_) settings_->hideSettings();
-    if (bonusRunning_) {
+    if (session().bonusRunning) {
         // Before the win is earned the bonus runs on to decide it.
         skipBonus();
         return;
     }
-    if (board_->locked || gm->levelOver) return;
+    if (board_->locked || gm->levelOver()) return;
     processQuitGame();
 }
 
-bool GameLayer::noMoveMadeYet() const {
-    const GameManager* gm = GameManager::GetInstance();
-    if (isTimeLevel()) return secondsLeft_ == float(LevelDesign::getTime());
-    return gm->movesLeft == LevelDesign::getMaxMoves();
-}
+bool GameLayer::noMoveMadeYet() const { return session().noMoveMadeYet(); }
 
 void GameLayer::processQuitGame() {
     if (noMoveMadeYet()) leaveWithoutPenalty();
@@ -190,9 +186,7 @@ void GameLayer::processQuitGame() {
 // the start comes back (or is not taken at all within the first second).
 void GameLayer::leaveWithoutPenalty() {
     GameManager* gm = GameManager::GetInstance();
-    gm->levelOver = true;
-    gm->levelLost = true;
-    sessionEnded_ = true;
+    session().endAsLoss();
     stopBoardGameOver();
     if (lifeTaken_) gm->giveLife();
     else unschedule("takeLife");
@@ -228,7 +222,6 @@ void GameLayer::giveUpQuitGame() {
 void GameLayer::closeQuitGamePopUp() {
     auto popup = quitPopUp_.lock();
     if (!popup || !popup->takeFirstPress()) return;
-    GameManager* gm = GameManager::GetInstance();
     AudioEngine::getInstance().stopAllEffects();
     SoundManager::playEffect("ButtonPressed.mp3");
     if (isTimeLevel()) resume();
@@ -239,9 +232,7 @@ void GameLayer::closeQuitGamePopUp() {
     popUpOpen_ = false;
     // Quitting is a loss: the life stays taken.
     takeLife();
-    sessionEnded_ = true;
-    gm->levelOver = true;
-    gm->levelLost = true;
+    session().endAsLoss();
     stopAllActions();
     unscheduleAllCallbacks();
     timerRunning_ = false;

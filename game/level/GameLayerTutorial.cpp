@@ -83,7 +83,7 @@ void GameLayer::createTutorial() {
 }
 
 void GameLayer::openTutorialInGame() {
-    if (!Tutorial::showTutorial() || sessionEnded_) return;
+    if (!Tutorial::showTutorial() || session().handedOver) return;
     if (auto old = tutorialPage_.lock()) old->removeFromParent();
     auto page = PopUp::create(pageHeightFraction(board_.get()), PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
     if (!page->isBuilt()) return;

@@ -29,7 +29,7 @@ void QuitGamePopUp::initPopUp() {
     addLabel("Are you sure you want to quit?\n(You will lose a life)", {0.5f, 0.5f}, 30,
              LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont));
     char buf[64];
-    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score, LevelDesign::getTargetScore(level));
+    std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score(), LevelDesign::getTargetScore(level));
     addLabel(buf, {0.14f, 0.75f}, 35,
              LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont).anchor({0, 0.5f}));
     const int mission = LevelDesign::getLevelMission(level);

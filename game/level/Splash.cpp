@@ -9,9 +9,7 @@
 #include <algorithm>
 
 void Splash::showAbracadabra(GameLayer& layer) {
-    GameManager* gm = GameManager::GetInstance();
-    if (gm->bonusShown) return;
-    gm->bonusShown = true;
+    if (!layer.session().takeBonusMessage()) return;
     layer.showMessage("Abracadabra!", 55);
     SoundManager::playEffect("Abracadabra.mp3");
 }
@@ -83,29 +81,22 @@ int Splash::convertPlainPieces(Board& board, int count, int kind) {
 }
 
 void Splash::splashLoop(GameLayer& layer, Board& board) {
-    GameManager* gm = GameManager::GetInstance();
-    if (!gm->inGameLayer() || gm->levelLost) return;
+    LevelSession& session = layer.session();
+    if (!GameManager::GetInstance()->inGameLayer() || session.levelLost) return;
     // Each bonus step counts its cascade from the first pass again.
     board.comboMultiplier = 1.0f;
     if (detonateFirstSpecial(layer, board)) return;
 
-    if (layer.isTimeLevel() && layer.secondsLeft() > 0) {
+    // What is left of the limiter becomes special pieces: a crystal ball
+    // a second, a magic fire a move. Seconds or moves that find no plain
+    // piece are dropped with the rest, so the bonus always comes to an end.
+    const bool time = session.isTimeLevel();
+    if (time ? session.secondsLeft > 0 : session.movesLeft > 0) {
         showAbracadabra(layer);
-        const int seconds = static_cast<int>(layer.secondsLeft());
-        // Seconds that find no plain piece are dropped with the rest.
-        convertPlainPieces(board, seconds, OrbType::CrystalBall);
-        layer.setSecondsLeft(0);
-        layer.updateTimeLabel(0);
-        board.dropAndCreateNewCandies();
-        return;
-    }
-    if (!layer.isTimeLevel() && gm->movesLeft > 0) {
-        showAbracadabra(layer);
-        convertPlainPieces(board, gm->movesLeft, OrbType::MagicFire);
-        // Moves that found no plain piece are dropped too, so the bonus
-        // always comes to an end.
-        gm->movesLeft = 0;
-        layer.updateMovesLabel(gm->movesLeft);
+        convertPlainPieces(board, session.leftoverLimiter(), time ? OrbType::CrystalBall : OrbType::MagicFire);
+        session.spendLeftoverLimiter();
+        if (time) layer.updateTimeLabel(0);
+        else layer.updateMovesLabel(session.movesLeft);
         board.dropAndCreateNewCandies();
         return;
     }

@@ -1,22 +1,30 @@
 #pragma once
 // The rules of a level session that depend only on numbers: when a move's
 // end finishes the level, whether a finished level is won, and the stars a
-// score earns. GameLayer feeds them the board's mission counters.
+// score earns. LevelSession applies them to its own values and the board's
+// mission counters.
 
 #include <array>
 
-struct MissionCounters {
+// The mission counters the board keeps (its rules lower them as pieces go):
+// what is left of the webs, ice, enemies, potions and orders.
+struct BoardCounters {
+    int websLeft = 0;
+    int iceLeft = 0;
+    int enemiesLeft = 0;
+    std::array<int, 3> potionsLeft{};
+    std::array<int, 3> orderQuantity{}; // empty slots hold -1
+};
+
+// Everything one end check looks at: the board's counters with the
+// session's values.
+struct MissionCounters : BoardCounters {
     int mission = 1;          // 1 score, 2 webs, 3 potions, 4 enemies, 5 ice, 6 orders
     bool timeLevel = false;
     int score = 0;
     int target = 0;           // effective target score
     int movesLeft = 0;        // -1 (or lower) on a time level
     bool timeOver = false;
-    int websLeft = 0;
-    int iceLeft = 0;
-    int enemiesLeft = 0;
-    std::array<int, 3> potionsLeft{};
-    std::array<int, 3> orderQuantity{}; // empty slots hold -1
 };
 
 enum class EndCheck { Continue, MissionComplete };

@@ -74,7 +74,7 @@ void GameLosePopUp::initPopUp() {
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.35f, 0.15f}, [this](Node* s) { retryButton(s); },
               ButtonStyle().tag(kTagRetry).tint({210, 210, 210}).caption("Retry", 65));
 
-    addLabel(format("Score: %i/%i", gm->score, LevelDesign::getTargetScore(level)), {0.14f, 0.8f}, 35,
+    addLabel(format("Score: %i/%i", gm->score(), LevelDesign::getTargetScore(level)), {0.14f, 0.8f}, 35,
              LabelStyle().font(kLucida).color(kBrown).anchor({0, 0.5f}));
     addMissionProgress();
 

@@ -68,7 +68,7 @@ void GameWinPopUp::initPopUp() {
     // Score and best score.
     const int target = LevelDesign::getTargetScore(level);
     const LabelStyle text = LabelStyle().font(kLucida).color(kBrown).anchor({0, 0.5f});
-    addLabel(format("Score: %d/%d", gm->score, target), {0.1f, 0.57f}, 30, text);
+    addLabel(format("Score: %d/%d", gm->score(), target), {0.1f, 0.57f}, 30, text);
     Label* best = addLabel(format("Highscore: %d", gm->getLevelHighScore(level)), {0.1f, 0.52f}, 30,
                            LabelStyle(text).tag(kTagHighscore));
     if (gm->newHighScore) {
@@ -190,7 +190,7 @@ void GameWinPopUp::shareButton(engine::Node*) {
     disableShareButton();
     playSound(kSoundButton);
     GameManager* gm = GameManager::GetInstance();
-    FacebookCaller::postOpenGraphCompletedLevel(gm->currentLevel, gm->score);
+    FacebookCaller::postOpenGraphCompletedLevel(gm->currentLevel, gm->score());
 }
 
 void GameWinPopUp::enableShareButton() {

@@ -92,13 +92,13 @@ std::shared_ptr<PopUp> PopUpGallery::make(const std::string& name) {
         if (name.size() == 4 && name[3] >= '0' && name[3] <= '3') stars = name[3] - '0';
         else if (name != "winbest") return nullptr;
         const int percent[4] = {60, 120, 170, 230};
-        gm->score = target * percent[stars] / 100;
+        gm->session().score = target * percent[stars] / 100;
         gm->lastWinStars = static_cast<float>(stars);
         gm->newHighScore = name == "winbest";
         return GameWinPopUp::create(endHeight());
     }
     if (name == "lose") {
-        gm->score = LevelDesign::getTargetScore(gm->currentLevel) / 2;
+        gm->session().score = LevelDesign::getTargetScore(gm->currentLevel) / 2;
         return GameLosePopUp::create(endHeight());
     }
     if (name == "congratulations") return Congratulations::create();

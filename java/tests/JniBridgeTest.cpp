@@ -471,7 +471,7 @@ TEST_F(JniTest, SavedValuesAndGameQuestionsRoundTripThroughJava) {
     SaveGame::GetInstance()->setHighScore(1, 2500);
     GameManager* gm = GameManager::GetInstance();
     gm->currentLevel = 2;
-    gm->score = 990;
+    gm->session().score = 990;
     EXPECT_EQ(callNative("getLevel", "()I").i, 2);
     EXPECT_EQ(callNative("getScore", "()I").i, 990);
     EXPECT_EQ(callNative("getHighscore", "()I").i, 2500);

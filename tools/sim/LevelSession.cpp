@@ -212,7 +212,7 @@ bool LevelSession::start(const SessionOptions& options, std::string& error) {
 
     timeLevel_ = layer_->isTimeLevel();
     lastSeconds_ = layer_->secondsLeft();
-    movesLeftAtEnd_ = timeLevel_ ? LevelDesign::getTime() : gm->movesLeft;
+    movesLeftAtEnd_ = timeLevel_ ? LevelDesign::getTime() : gm->movesLeft();
     clock().fastForwardFor(kEntranceSeconds);
     // A tutorial level starts on its script's fixed colours; the bots play
     // on as a player who skips the lesson.
@@ -228,7 +228,7 @@ Board& LevelSession::board() const { return *layer_->getBoard(); }
 bool LevelSession::ready() const {
     if (over() || !layer_) return false;
     const GameManager* gm = GameManager::GetInstance();
-    return !board().locked && !gm->levelOver && !layer_->isPopUpOpen();
+    return !board().locked && !gm->levelOver() && !layer_->isPopUpOpen();
 }
 
 // What the end phase began with, and the ticks of the level clock (an
@@ -236,11 +236,11 @@ bool LevelSession::ready() const {
 void LevelSession::observe() {
     const GameManager* gm = GameManager::GetInstance();
     if (!endPhaseSeen_) {
-        if (gm->levelOver) {
+        if (gm->levelOver()) {
             endPhaseSeen_ = true;
             endPhaseStart_ = clock().now();
         } else {
-            movesLeftAtEnd_ = timeLevel_ ? static_cast<int>(std::lround(layer_->secondsLeft())) : gm->movesLeft;
+            movesLeftAtEnd_ = timeLevel_ ? static_cast<int>(std::lround(layer_->secondsLeft())) : gm->movesLeft();
         }
     }
     if (timeLevel_) {
@@ -384,7 +384,7 @@ SessionResult LevelSession::result() const {
     r.stuck = stuck_;
     r.timeLevel = timeLevel_;
     const GameManager* gm = GameManager::GetInstance();
-    r.score = gm->score;
+    r.score = gm->score();
     r.target = LevelDesign::getTargetScore(options_.level);
     r.stars = won_ ? SessionRules::starsFor(r.score, r.target) : 0;
     r.limit = timeLevel_ ? LevelDesign::getTime(options_.level) : LevelDesign::getMaxMoves(options_.level);

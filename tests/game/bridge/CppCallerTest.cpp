@@ -281,7 +281,7 @@ TEST_F(CppCallerTest, GameQuestionsAnswerFromTheGameState) {
     save()->setHighScore(2, 3100);
     save()->setHighScoresSecret(4, 5200);
     game()->currentLevel = 3;
-    game()->score = 1234;
+    game()->session().score = 1234;
     EXPECT_EQ(CppCaller::getLevel(), 3);
     EXPECT_EQ(CppCaller::getScore(), 1234);
     EXPECT_EQ(CppCaller::getHighscore(), 3100);
@@ -341,7 +341,7 @@ TEST_F(CppCallerTest, WithoutTheGameStateAndTheSavedGameTheAnswersAreThoseOfAGam
     } restore;
     game()->currentScene = SceneWorldMap;
     game()->currentLevel = 7;
-    game()->score = 500;
+    game()->session().score = 500;
     save()->setPersistentId("kept");
     ASSERT_EQ(CppCaller::getLevel(), 7) << "the global state answers while it is installed";
     ASSERT_EQ(CppCaller::getDevicePersistentId(), "kept");

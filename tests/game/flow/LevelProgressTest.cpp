@@ -46,7 +46,7 @@ TEST_F(LevelProgressTest, StarsFollowThePercentageOfTheTarget) {
     for (auto [score, stars] : cases) {
         SCOPED_TRACE(score);
         game()->currentLevel = 3;
-        game()->score = score;
+        game()->session().score = score;
         game()->saveStarsAndScore();
         EXPECT_EQ(game()->lastWinStars, static_cast<float>(stars));
     }
@@ -183,13 +183,13 @@ TEST_F(LevelProgressTest, ALossResetsTheLifeClockAndHandsOverToTheLossPresentati
 TEST_F(LevelProgressTest, ATimeBombEndsTheLevelAtOnceAndAContinueReopensIt) {
     game()->currentLevel = 9;
     game()->timeBombExplode();
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
     EXPECT_EQ(handed, (std::vector<std::string>{"lock", "showGameLosePopUp"}));
 
-    game()->bonusShown = true;
+    game()->session().bonusShown = true;
     game()->continuePlaying();
-    EXPECT_FALSE(game()->levelOver);
-    EXPECT_FALSE(game()->bonusShown);
+    EXPECT_FALSE(game()->levelOver());
+    EXPECT_FALSE(game()->bonusShown());
     EXPECT_EQ(handed.back(), "unlock");
     EXPECT_FALSE(sounds("resumeEffects").empty());
 }
@@ -225,7 +225,7 @@ TEST_F(LevelProgressTest, DifficultyStatisticsByScoreAndMission) {
         java->calls.clear();
         counters = c.counters;
         game()->currentLevel = c.level;
-        game()->score = c.score;
+        game()->session().score = c.score;
         game()->sendFlurryMatchStatistics();
         EXPECT_EQ(javaCalls("levelDesignEvent"), c.events);
     }

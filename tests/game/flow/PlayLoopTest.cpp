@@ -79,7 +79,7 @@ TEST_F(PlayLoopTest, ALostLevelLeadsThroughTheLosePopUpBackToTheMap) {
     tap(mapButton(1));
     ASSERT_TRUE(game()->inGameLayer());
     runFor(2);
-    game()->levelOver = true;
+    game()->session().levelOver = true;
     game()->gameLose();
     runFor(2);
     auto* lose = popUp<GameLosePopUp>(GameLayer::kTagLosePopUp);

@@ -46,7 +46,7 @@ protected:
 TEST_F(GameLayerBoostersTest, TheBroomSweepsForTwoSecondsAndCostsOneBroomButNoMove) {
     save()->setValueBroomPack(2);
     open(kScoreLevel);
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     layer->useBroom();
     ASSERT_TRUE(layer->isBroomMode());
     EXPECT_TRUE(hasChild(GameLayer::kTagBoosterDescription));
@@ -61,7 +61,7 @@ TEST_F(GameLayerBoostersTest, TheBroomSweepsForTwoSecondsAndCostsOneBroomButNoMo
     EXPECT_FALSE(board().locked);
     EXPECT_EQ(save()->record().broomPack, 2);
 
-    const int score = game()->score;
+    const int score = game()->score();
     tap(4, 4);
     EXPECT_FALSE(layer->isBroomMode());
     EXPECT_FALSE(hasChild(GameLayer::kTagBoosterDescription));
@@ -69,19 +69,19 @@ TEST_F(GameLayerBoostersTest, TheBroomSweepsForTwoSecondsAndCostsOneBroomButNoMo
     EXPECT_TRUE(board().locked);
     EXPECT_TRUE(BoosterAction::GetInstance()->isAnimating());
     clock().fastForwardFor(1.9);
-    EXPECT_EQ(game()->score, score); // the broom is still sweeping
+    EXPECT_EQ(game()->score(), score); // the broom is still sweeping
     clock().fastForwardFor(0.2);
-    EXPECT_GT(game()->score, score);
+    EXPECT_GT(game()->score(), score);
     ASSERT_TRUE(settle());
     EXPECT_FALSE(BoosterAction::GetInstance()->isAnimating());
-    EXPECT_EQ(game()->movesLeft, moves);
+    EXPECT_EQ(game()->movesLeft(), moves);
     EXPECT_EQ(countLabel(GameLayer::kBroom)->getString(), "1");
 }
 
 TEST_F(GameLayerBoostersTest, TheMagicWandNeedsEightConnectedPieces) {
     save()->setValueMagicWandPack(1);
     open(kScoreLevel);
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     layer->useMagicWand();
     ASSERT_TRUE(layer->isMagicWandMode());
 
@@ -104,7 +104,7 @@ TEST_F(GameLayerBoostersTest, TheMagicWandNeedsEightConnectedPieces) {
     EXPECT_EQ(layer->getMagicWandSelection().size(), 7u);
     EXPECT_FALSE(board().locked);
 
-    const int score = game()->score;
+    const int score = game()->score();
     touch().touchMoved(0, at(7, 1)); // the eighth
     touch().touchEnded(0, at(7, 1));
     EXPECT_FALSE(layer->isMagicWandMode());
@@ -119,8 +119,8 @@ TEST_F(GameLayerBoostersTest, TheMagicWandNeedsEightConnectedPieces) {
     EXPECT_TRUE(board().orbAt(0, 0).markedToDelete);
     EXPECT_FALSE(board().orbAt(7, 1).markedToDelete);
     ASSERT_TRUE(settle());
-    EXPECT_GT(game()->score, score);
-    EXPECT_EQ(game()->movesLeft, moves);
+    EXPECT_GT(game()->score(), score);
+    EXPECT_EQ(game()->movesLeft(), moves);
 }
 
 TEST_F(GameLayerBoostersTest, AWizardSpellStopsTheClockUntilItIsOver) {
@@ -137,25 +137,25 @@ TEST_F(GameLayerBoostersTest, AWizardSpellStopsTheClockUntilItIsOver) {
         board().orbAt(x, y).reloadSprite();
     }
     const float seconds = layer->secondsLeft();
-    const int score = game()->score;
+    const int score = game()->score();
     layer->useWizardSpell();
     EXPECT_EQ(save()->record().wizardSpellPack, 0);
     EXPECT_TRUE(board().locked);
     clock().fastForwardFor(5.9);
     EXPECT_FLOAT_EQ(layer->secondsLeft(), seconds);
-    EXPECT_GT(game()->score, score); // the bolts have struck
+    EXPECT_GT(game()->score(), score); // the bolts have struck
     ASSERT_TRUE(settle());
     // Play goes on, and so does the clock.
     const float after = layer->secondsLeft();
     clock().fastForwardFor(3.0);
     EXPECT_FLOAT_EQ(layer->secondsLeft(), after - 3);
-    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->levelOver());
 }
 
 TEST_F(GameLayerBoostersTest, AFreeMoveKeepsASwapWithoutARun) {
     save()->setValueFreeMovePack(1);
     open(kScoreLevel);
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     int x = -1, y = -1;
     ASSERT_TRUE(findSwap(false, x, y));
     const int left = board().orbAt(x, y).color, right = board().orbAt(x + 1, y).color;
@@ -167,26 +167,26 @@ TEST_F(GameLayerBoostersTest, AFreeMoveKeepsASwapWithoutARun) {
     EXPECT_FALSE(hasChild(GameLayer::kTagBoosterDescription));
     EXPECT_EQ(save()->record().freeMovePack, 0);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(game()->movesLeft, moves);
+    EXPECT_EQ(game()->movesLeft(), moves);
     EXPECT_FALSE(board().lastSwapUndone);
 }
 
 TEST_F(GameLayerBoostersTest, ATouchedBatFliesWithoutASwap) {
     open(kScoreLevel);
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     Orb& bat = board().orbAt(4, 4);
     bat.type = OrbType::Bat;
     bat.color = OrbColor::None;
     bat.reloadSprite();
-    const int score = game()->score;
+    const int score = game()->score();
     tap(4, 4);
     EXPECT_TRUE(board().locked);
     EXPECT_TRUE(BoosterAction::GetInstance()->isAnimating());
     EXPECT_FALSE(layer->isOrbPicked());
     ASSERT_TRUE(settle());
     EXPECT_EQ(countKind(OrbType::Bat), 0);
-    EXPECT_GE(game()->score, score + 5);
-    EXPECT_EQ(game()->movesLeft, moves);
+    EXPECT_GE(game()->score(), score + 5);
+    EXPECT_EQ(game()->movesLeft(), moves);
 }
 
 TEST_F(GameLayerBoostersTest, TheBarActsOnlyBetweenMoves) {
@@ -202,7 +202,7 @@ TEST_F(GameLayerBoostersTest, TheBarActsOnlyBetweenMoves) {
     for (Case c : {Case{"during a move", true, false}, Case{"in the end phase", false, true}}) {
         SCOPED_TRACE(c.when);
         board().locked = c.locked;
-        game()->levelOver = c.levelOver;
+        game()->session().levelOver = c.levelOver;
         layer->useBroom();
         layer->useMagicWand();
         layer->useFreeMove();
@@ -214,7 +214,7 @@ TEST_F(GameLayerBoostersTest, TheBarActsOnlyBetweenMoves) {
         EXPECT_EQ(save()->record().wizardSpellPack, 1);
     }
     board().locked = false;
-    game()->levelOver = false;
+    game()->session().levelOver = false;
     // With none stored a button says so and changes nothing.
     save()->setValueBroomPack(0);
     layer->useBroom();

@@ -33,7 +33,7 @@ TEST_F(GameLayerInputTest, SwapWithoutRunUnlocksHalfASecondLaterAndCostsNothing)
         for (int y = 0; y < 9 && sx < 0; ++y)
             if (!makesRun(x, y, 1, 0)) sx = x, sy = y;
     ASSERT_GE(sx, 0);
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     auto& touch = Director::getInstance().getTouchDispatcher();
     touch.touchBegan(0, at(sx, sy));
     EXPECT_TRUE(layer->isOrbPicked());
@@ -47,7 +47,7 @@ TEST_F(GameLayerInputTest, SwapWithoutRunUnlocksHalfASecondLaterAndCostsNothing)
     EXPECT_TRUE(board().locked);
     clock().fastForwardFor(0.1);
     EXPECT_FALSE(board().locked);
-    EXPECT_EQ(game()->movesLeft, moves);
+    EXPECT_EQ(game()->movesLeft(), moves);
 }
 
 TEST_F(GameLayerInputTest, FirstTouchRemovesTheBannerAndStartsTheClock) {

@@ -30,16 +30,16 @@ class GameLayerSessionTest : public GameLayerWorld {};
 
 TEST_F(GameLayerSessionTest, ScoreLevelPlaysEveryMove) {
     ASSERT_TRUE(start(kScoreLevel));
-    game()->score = 500; // far above the target of 150
-    game()->movesLeft = 9;
+    game()->session().score = 500; // far above the target of 150
+    game()->session().movesLeft = 9;
     board().locked = true;
     layer->checkGameSituation();
-    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->levelOver());
     EXPECT_FALSE(board().locked);
 
-    game()->movesLeft = 0;
+    game()->session().movesLeft = 0;
     layer->checkGameSituation();
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
     // Nothing to convert: the win test follows the bonus at once.
     EXPECT_EQ(countKind(board(), OrbType::MagicFire), 0);
     clock().runUntilIdle(30);
@@ -50,17 +50,17 @@ TEST_F(GameLayerSessionTest, WebLevelEndsAtOnceAndTurnsMovesIntoFires) {
     ASSERT_TRUE(start(kWebLevel));
     clock().fastForwardFor(1.5);
     board().websLeft = 0;
-    game()->score = 100;
-    game()->movesLeft = 8;
+    game()->session().score = 100;
+    game()->session().movesLeft = 8;
     layer->checkGameSituation();
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
     EXPECT_EQ(countKind(board(), OrbType::MagicFire), 8);
-    EXPECT_EQ(game()->movesLeft, 0);
-    EXPECT_TRUE(game()->bonusShown);
-    const int before = game()->score;
+    EXPECT_EQ(game()->movesLeft(), 0);
+    EXPECT_TRUE(game()->bonusShown());
+    const int before = game()->score();
     clock().runUntilIdle(60);
     // The fires went off for double points and the level was won.
-    EXPECT_GE(game()->score, before + 8 * 400);
+    EXPECT_GE(game()->score(), before + 8 * 400);
     EXPECT_TRUE(layer->isGameWinPopUpOpen());
     EXPECT_GE(save()->getStars(kWebLevel - 1), 3);
 }
@@ -70,14 +70,14 @@ TEST_F(GameLayerSessionTest, TimeLevelRunsItsFullTime) {
     layer->removeMissionBanner(); // starts the clock
     EXPECT_TRUE(layer->isTimerRunning());
     board().websLeft = 0;
-    game()->score = 1000;
+    game()->session().score = 1000;
     // 59 down to 00, and over on the tick after 00.
     clock().fastForwardFor(60.5);
-    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->levelOver());
     EXPECT_FLOAT_EQ(layer->secondsLeft(), 0.0f);
     clock().fastForwardFor(1.0);
     EXPECT_TRUE(layer->timeOver());
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
 }
 
 TEST_F(GameLayerSessionTest, TimeRunningOutDuringAMoveWaitsForItsEnd) {
@@ -87,9 +87,35 @@ TEST_F(GameLayerSessionTest, TimeRunningOutDuringAMoveWaitsForItsEnd) {
     board().locked = true; // a move is playing
     clock().fastForwardFor(2.5);
     EXPECT_TRUE(layer->timeOver());
-    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->levelOver());
     layer->checkGameSituation(); // the move's end
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
+}
+
+// The session outlives its play screen (the end popups and the Java side
+// read its score), so each level that opens must start a fresh one: the
+// clock, the end flags and the hand-over of the last level do not carry
+// over.
+TEST_F(GameLayerSessionTest, EachLevelOpensAFreshSession) {
+    ASSERT_TRUE(start(kTimeLevel));
+    layer->removeMissionBanner();
+    clock().fastForwardFor(62);
+    ASSERT_TRUE(layer->timeOver());
+    clock().runUntilIdle(60);
+    ASSERT_TRUE(game()->session().handedOver);
+
+    ASSERT_TRUE(start(kScoreLevel));
+    EXPECT_EQ(game()->session().phase(), LevelSession::Phase::Playing);
+    EXPECT_FALSE(layer->timeOver());
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), -1.0f);
+    EXPECT_EQ(game()->movesLeft(), 10);
+    EXPECT_EQ(game()->score(), 0);
+    EXPECT_TRUE(layer->noMoveMadeYet());
+
+    ASSERT_TRUE(start(kTimeLevel));
+    EXPECT_FALSE(layer->timeOver());
+    EXPECT_FLOAT_EQ(layer->secondsLeft(), 60.0f);
+    EXPECT_FALSE(game()->session().handedOver || game()->levelOver() || game()->levelLost());
 }
 
 TEST_F(GameLayerSessionTest, EnemiesDefeatedBelowTargetGoOnThenOfferAContinue) {
@@ -97,12 +123,12 @@ TEST_F(GameLayerSessionTest, EnemiesDefeatedBelowTargetGoOnThenOfferAContinue) {
     ASSERT_TRUE(start(kEnemyLevel));
     clock().fastForwardFor(1.5);
     board().enemiesLeft = 0;
-    game()->score = 10;
-    game()->movesLeft = 3;
+    game()->session().score = 10;
+    game()->session().movesLeft = 3;
     layer->checkGameSituation();
-    EXPECT_FALSE(game()->levelOver);
+    EXPECT_FALSE(game()->levelOver());
 
-    game()->movesLeft = 0;
+    game()->session().movesLeft = 0;
     layer->checkGameSituation();
     clock().runUntilIdle(30);
     EXPECT_TRUE(hasChild(GameLayer::kTagExtraLimiterPopUp));
@@ -111,10 +137,10 @@ TEST_F(GameLayerSessionTest, EnemiesDefeatedBelowTargetGoOnThenOfferAContinue) {
     // "Yes": exactly five moves, and the bonus message may come again.
     layer->consumeStoredItem();
     layer->consumeStoredItem(); // a second press spends nothing
-    EXPECT_EQ(game()->movesLeft, 5);
+    EXPECT_EQ(game()->movesLeft(), 5);
     EXPECT_EQ(save()->record().extraMovesPack, 0);
-    EXPECT_FALSE(game()->levelOver);
-    EXPECT_FALSE(game()->bonusShown);
+    EXPECT_FALSE(game()->levelOver());
+    EXPECT_FALSE(game()->bonusShown());
     EXPECT_FALSE(board().locked);
 }
 
@@ -122,13 +148,13 @@ TEST_F(GameLayerSessionTest, NoPackGoesStraightToTheLoss) {
     save()->setValueExtraMovesPack(0);
     ASSERT_TRUE(start(kEnemyLevel));
     clock().fastForwardFor(1.5);
-    game()->score = 10;
-    game()->movesLeft = 0;
+    game()->session().score = 10;
+    game()->session().movesLeft = 0;
     layer->checkGameSituation();
     clock().runUntilIdle(30);
     EXPECT_FALSE(hasChild(GameLayer::kTagExtraLimiterPopUp));
     EXPECT_TRUE(layer->isGameLosePopUpOpen());
-    EXPECT_TRUE(game()->levelLost);
+    EXPECT_TRUE(game()->levelLost());
     EXPECT_EQ(save()->getLives(), 4);
 }
 
@@ -137,10 +163,10 @@ TEST_F(GameLayerSessionTest, OrderLevelWithEmptySlotsIsWonByTheFirstOrder) {
     clock().fastForwardFor(1.5);
     EXPECT_EQ(board().orderQuantity[1], -1);
     board().orderQuantity[0] = 0;
-    game()->score = 60;
-    game()->movesLeft = 10;
+    game()->session().score = 60;
+    game()->session().movesLeft = 10;
     layer->checkGameSituation();
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
     clock().runUntilIdle(120);
     EXPECT_TRUE(layer->isGameWinPopUpOpen());
 }
@@ -151,8 +177,8 @@ TEST_F(GameLayerSessionTest, ALifeIsTakenOneSecondInAndGivenBackOnAWin) {
     EXPECT_EQ(save()->getLives(), 5);
     clock().fastForwardFor(0.2);
     EXPECT_EQ(save()->getLives(), 4);
-    game()->score = 1000;
-    game()->movesLeft = 0;
+    game()->session().score = 1000;
+    game()->session().movesLeft = 0;
     layer->checkGameSituation();
     clock().runUntilIdle(30);
     EXPECT_EQ(save()->getLives(), 5);
@@ -167,7 +193,7 @@ TEST_F(GameLayerSessionTest, QuittingBeforeTheFirstMoveCostsNothing) {
         Director::getInstance().getTouchDispatcher().backKey();
         clock().fastForwardFor(2.0);
         EXPECT_EQ(save()->getLives(), 5) << "after " << wait << " s";
-        EXPECT_TRUE(game()->levelLost);
+        EXPECT_TRUE(game()->levelLost());
         EXPECT_EQ(game()->currentScene, SceneWorldMap);
     }
 }
@@ -175,7 +201,7 @@ TEST_F(GameLayerSessionTest, QuittingBeforeTheFirstMoveCostsNothing) {
 TEST_F(GameLayerSessionTest, QuittingAfterAMoveOpensThePopupAndCostsTheLife) {
     ASSERT_TRUE(start(kScoreLevel));
     clock().fastForwardFor(1.5);
-    game()->movesLeft = 9;
+    game()->session().movesLeft = 9;
     Director::getInstance().getTouchDispatcher().backKey();
     EXPECT_TRUE(hasChild(GameLayer::kTagQuitPopUp));
     EXPECT_TRUE(layer->isPopUpOpen());
@@ -192,13 +218,13 @@ TEST_F(GameLayerSessionTest, TheBonusSetsABatFreeAsATapWould) {
     bat.type = OrbType::Bat;
     bat.color = OrbColor::None;
     bat.reloadSprite();
-    game()->score = 1000;
-    game()->movesLeft = 0;
+    game()->session().score = 1000;
+    game()->session().movesLeft = 0;
     board().locked = true;
     layer->checkGameSituation();
-    EXPECT_TRUE(game()->levelOver);
+    EXPECT_TRUE(game()->levelOver());
     EXPECT_TRUE(BoosterAction::GetInstance()->isAnimating()); // the bats fly
-    EXPECT_TRUE(game()->bonusShown);
+    EXPECT_TRUE(game()->bonusShown());
     clock().runUntilIdle(60);
     EXPECT_EQ(countKind(board(), OrbType::Bat), 0);
     EXPECT_TRUE(layer->isGameWinPopUpOpen());
@@ -209,14 +235,14 @@ TEST_F(GameLayerSessionTest, BonusStopsWhenNoPlainPieceIsLeft) {
     clock().fastForwardFor(1.5);
     for (int x = 0; x < Board::kSize; ++x)
         for (int y = 0; y < Board::kSize; ++y) board().orbAt(x, y).type = OrbType::Blocked;
-    game()->score = 1000;
-    game()->movesLeft = 0;
+    game()->session().score = 1000;
+    game()->session().movesLeft = 0;
     board().locked = true;
-    game()->levelOver = true;
-    game()->movesLeft = 6;
+    game()->session().levelOver = true;
+    game()->session().movesLeft = 6;
     Splash::splashLoop(*layer, board());
     EXPECT_EQ(countKind(board(), OrbType::MagicFire), 0);
-    EXPECT_EQ(game()->movesLeft, 0);
+    EXPECT_EQ(game()->movesLeft(), 0);
 }
 
 namespace {
@@ -266,7 +292,7 @@ TEST_F(GameLayerSessionTest, TimeBombsCountDownOncePerMove) {
         ASSERT_NE(b, nullptr) << "the bomb was destroyed";
         EXPECT_EQ(b->bombCountdown, s.countdown);
     }
-    EXPECT_EQ(game()->movesLeft, 10 - 3);
+    EXPECT_EQ(game()->movesLeft(), 10 - 3);
 
     // At 1, the next move sets it off: the level is lost, straight to the
     // lose popup.
@@ -275,7 +301,7 @@ TEST_F(GameLayerSessionTest, TimeBombsCountDownOncePerMove) {
     ASSERT_TRUE(findSwap(true, x, y));
     dragRight(x, y);
     clock().runUntilIdle(30);
-    EXPECT_TRUE(game()->levelLost);
+    EXPECT_TRUE(game()->levelLost());
     EXPECT_FALSE(hasChild(GameLayer::kTagExtraLimiterPopUp));
     EXPECT_TRUE(layer->isGameLosePopUpOpen());
     EXPECT_EQ(save()->getLives(), 4);
@@ -299,9 +325,9 @@ TEST_F(GameLayerSessionTest, EndPopUpsOpenTheLevelPopUpOverThePlayScreen) {
         save()->setValueLives(5);
         ASSERT_TRUE(start(kScoreLevel));
         clock().fastForwardFor(1.5);
-        game()->movesLeft = 0;
+        game()->session().movesLeft = 0;
         if (c.button == WinRetry || c.button == WinNextLevel) {
-            game()->score = 1000;
+            game()->session().score = 1000;
             layer->checkGameSituation();
             clock().runUntilIdle(30);
             auto* win = dynamic_cast<GameWinPopUp*>(layer->getChildByTag(GameLayer::kTagWinPopUp));
@@ -339,7 +365,7 @@ TEST_F(GameLayerSessionTest, EndPopUpsOpenTheLevelPopUpOverThePlayScreen) {
             engine::Node* fresh = game()->getGameLayer();
             ASSERT_NE(fresh, nullptr);
             EXPECT_NE(fresh, layer.get());
-            EXPECT_FALSE(game()->levelOver);
+            EXPECT_FALSE(game()->levelOver());
         } else {
             popup->closePopUp(PopUp::CloseUp);
             clock().fastForwardFor(2.0);
@@ -379,10 +405,10 @@ TEST_F(GameLayerSessionTest, ATapHurriesTheBonusToTheSameResult) {
         ASSERT_TRUE(start(kWebLevel));
         clock().fastForwardFor(1.5);
         board().websLeft = 0;
-        game()->score = 100;
-        game()->movesLeft = 8;
+        game()->session().score = 100;
+        game()->session().movesLeft = 8;
         layer->checkGameSituation();
-        ASSERT_TRUE(game()->levelOver);
+        ASSERT_TRUE(game()->levelOver());
         clock().fastForwardFor(0.5);
         if (hurry) {
             touch().touchBegan(0, at(4, 4));
@@ -393,7 +419,7 @@ TEST_F(GameLayerSessionTest, ATapHurriesTheBonusToTheSameResult) {
         clock().runUntilIdle(60);
         ASSERT_TRUE(layer->isGameWinPopUpOpen());
         EXPECT_EQ(Director::getInstance().speed(), 1);
-        scores[hurry] = game()->score;
+        scores[hurry] = game()->score();
     }
     EXPECT_EQ(scores[1], scores[0]);
     EXPECT_GT(scores[0], 100 + 8 * 400);

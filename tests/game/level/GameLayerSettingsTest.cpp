@@ -32,8 +32,8 @@ protected:
             fire.reloadSprite();
         }
         board().websLeft = won ? 0 : 5;
-        game()->score = won ? LevelDesign::getTargetScore(kWebLevel) : 0;
-        game()->movesLeft = 0;
+        game()->session().score = won ? LevelDesign::getTargetScore(kWebLevel) : 0;
+        game()->session().movesLeft = 0;
         board().locked = true;
         layer->checkGameSituation();
     }
@@ -139,21 +139,21 @@ TEST_F(GameLayerSettingsTest, TheBonusIsCutShortOnlyOnceTheLevelIsWon) {
         enterTheBonus(c.won);
         ASSERT_TRUE(layer->isBonusRunning());
         clock().fastForwardFor(0.5);
-        const int reached = game()->score;
+        const int reached = game()->score();
         if (c.home) s->backMainScene();
         else layer->onBackKey();
         EXPECT_EQ(layer->isBonusRunning(), !c.won);
         if (c.won) {
-            EXPECT_EQ(game()->score, reached);
+            EXPECT_EQ(game()->score(), reached);
             EXPECT_GE(save()->getStars(kWebLevel - 1), 1);
             EXPECT_EQ(save()->getHighScore(kWebLevel - 1), reached);
             clock().runUntilIdle(30);
             EXPECT_TRUE(layer->isGameWinPopUpOpen());
-            EXPECT_EQ(game()->score, reached) << "nothing scores after the cut";
+            EXPECT_EQ(game()->score(), reached) << "nothing scores after the cut";
         } else {
             clock().runUntilIdle(60);
             EXPECT_FALSE(layer->isBonusRunning());
-            EXPECT_GT(game()->score, reached) << "the bonus ran to its end";
+            EXPECT_GT(game()->score(), reached) << "the bonus ran to its end";
         }
     }
 }

@@ -88,13 +88,13 @@ TEST_F(TutorialTest, EachFirstPageAcceptsOnlyItsSwipe) {
         EXPECT_FALSE(hasChild(GameLayer::kTagSettings)) << "the settings wait for the lesson's end";
         for (const Try& t : c.tries) {
             SCOPED_TRACE(std::to_string(t.x) + "," + std::to_string(t.y));
-            const int moves = game()->movesLeft;
+            const int moves = game()->movesLeft();
             swipe(t.x, t.y, t.dir);
             EXPECT_EQ(board().locked, t.accepted);
             if (!t.accepted) continue;
             EXPECT_EQ(page(), nullptr) << "the page closes when the swap starts";
             ASSERT_TRUE(settle());
-            EXPECT_EQ(game()->movesLeft, moves - 1);
+            EXPECT_EQ(game()->movesLeft(), moves - 1);
         }
     }
 }
@@ -127,10 +127,10 @@ TEST_F(TutorialTest, LevelOneIsTaughtToItsEnd) {
     EXPECT_EQ(page(), nullptr);
     int x = -1, y = -1;
     ASSERT_TRUE(findSwap(true, x, y));
-    const int moves = game()->movesLeft;
+    const int moves = game()->movesLeft();
     dragRight(x, y);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(game()->movesLeft, moves - 1);
+    EXPECT_EQ(game()->movesLeft(), moves - 1);
 }
 
 // The broom's lesson: the button first, then the broom on the moon only.

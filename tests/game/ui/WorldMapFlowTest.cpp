@@ -94,7 +94,7 @@ TEST_F(WorldMapFlowTest, ALossLeadsBackToTheMapWithALifeLess) {
     openMap();
     playFromMap(3);
     ASSERT_TRUE(game()->inGameLayer());
-    game()->levelOver = true;
+    game()->session().levelOver = true;
     game()->gameLose();
     runFor(2);
     auto* lose = levelPopUp<GameLosePopUp>(GameLayer::kTagLosePopUp);
@@ -180,13 +180,13 @@ TEST_F(WorldMapFlowTest, TheBackKeyClosesTheTopmostDialogAndQuitsOnlyFromTheBare
         {"a level after a move",
          [this] {
              playFromMap(1);
-             game()->movesLeft -= 1;
+             game()->session().movesLeft -= 1;
          },
          [] { EXPECT_NE(levelPopUp<PopUp>(GameLayer::kTagQuitPopUp), nullptr); }},
         {"the level's quit dialog",
          [this] {
              playFromMap(1);
-             game()->movesLeft -= 1;
+             game()->session().movesLeft -= 1;
              backKey();
              runFor(0.7);
              ASSERT_NE(levelPopUp<PopUp>(GameLayer::kTagQuitPopUp), nullptr);
@@ -196,7 +196,7 @@ TEST_F(WorldMapFlowTest, TheBackKeyClosesTheTopmostDialogAndQuitsOnlyFromTheBare
              EXPECT_EQ(levelPopUp<PopUp>(GameLayer::kTagQuitPopUp), nullptr);
              EXPECT_EQ(levelPopUp<PopUp>(GameLayer::kTagLosePopUp), nullptr);
              EXPECT_TRUE(game()->inGameLayer());
-             EXPECT_FALSE(game()->levelLost);
+             EXPECT_FALSE(game()->levelLost());
          }},
         {"the win popup",
          [this] {
@@ -256,7 +256,7 @@ TEST_F(WorldMapFlowTest, AResizedWindowLaysOutTheMapAgainAndALevelAfterItEnds) {
     EXPECT_EQ(game()->getGameLayer(), level); // the level goes on as it was
     EXPECT_EQ(screenH, 1024);
     EXPECT_NEAR(d.getLayoutSize().height, 1024, 0.01);
-    game()->levelOver = true;
+    game()->session().levelOver = true;
     game()->gameLose();
     runFor(2);
     auto* lose = levelPopUp<GameLosePopUp>(GameLayer::kTagLosePopUp);
