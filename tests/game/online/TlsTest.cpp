@@ -92,7 +92,9 @@ TEST_F(Https, PeerAndHostNameAreVerified) {
         GameHttpClient::getInstance()->send(r);
         ASSERT_TRUE(pumpUntil([&] { return done; })) << k.name;
         EXPECT_EQ(ok, k.succeed) << k.name;
-        if (k.succeed) EXPECT_EQ(body, "witch");
+        if (k.succeed) {
+            EXPECT_EQ(body, "witch");
+        }
     }
     GameHttpClient::setCaFile("");
     tls.stop();

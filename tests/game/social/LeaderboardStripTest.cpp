@@ -78,8 +78,9 @@ TEST_F(LeaderboardStripTest, ACachedAnswerShowsRankedColumnsWithGiveForFriendsOn
     LeaderboardManager::getInstance()->disableButtonByTag(2);
     for (const auto& c : strip->getChildren())
         if (auto* menu = dynamic_cast<engine::Menu*>(c.get()))
-            if (auto* b = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(LeaderboardStrip::kTagGiveBase + 2)))
+            if (auto* b = dynamic_cast<engine::MenuItem*>(menu->getChildByTag(LeaderboardStrip::kTagGiveBase + 2))) {
                 EXPECT_FALSE(b->isEnabled());
+            }
 }
 
 TEST_F(LeaderboardStripTest, AnAnswerAfterThePopupClosedIsOnlyCached) {
