@@ -2,6 +2,8 @@
 
 #include "../sim/PlayTestKit.h"
 
+#include <regex>
+
 using namespace playkit;
 
 TEST(CampaignReport, WritesTheTablesAndTheChart) {
@@ -34,7 +36,8 @@ TEST(CampaignReport, WritesTheTablesAndTheChart) {
     }
     // Levels 1-3, 6 and S1 are all rows the game design fixes: starred
     // in the curve, never off the band.
-    EXPECT_NE(md.find("| 1-10 | 12*"), std::string::npos) << md;
+    EXPECT_TRUE(std::regex_search(md, std::regex(R"(\| 1-10 \| [0-9.]+\* \| [0-9.]+\* \| [0-9.]+\* \| +\| +\| [0-9.]+\* \|)")))
+        << md;
     EXPECT_EQ(summary["scoreOffBand"].size(), 0u);
 
     // The same run writes the same report.
