@@ -9,8 +9,13 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/SessionRules.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <vector>
 
 using namespace playkit;
 
@@ -106,4 +111,39 @@ TEST_F(CampaignGate, TheFirstTwentyLevelsAreWonAtLeastEveryOtherGame) {
             << "level " << l["level"].asInt() << ": " << l["wins"].asInt() << " wins in " << l["games"].asInt();
     }
     EXPECT_EQ(checked, 20);
+}
+
+// The rows the game design fixes say so in their note; every other row's
+// target is ours, set so that a median game scores 1.2 to 4 times it
+// (docs/levels.md shows the curve over 100 games). A few games are
+// noisier, so this only catches a target far off its level's play: a slip
+// of a digit, or scoring that changed under the table.
+TEST_F(CampaignGate, DesignedTargetsFitTheirLevelsPlay) {
+    std::set<int> fixedRows;
+    {
+        std::istringstream in(slurp(kLevels));
+        const std::regex note(R"(^# level (\d+):)");
+        std::string line;
+        int noted = -1;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, m, note)) noted = std::stoi(m[1]);
+            else if (line.rfind('#', 0) != 0) noted = -1;
+            else if (noted > 0 && line.find("fixed by the game design") != std::string::npos) fixedRows.insert(noted);
+        }
+    }
+    EXPECT_EQ(fixedRows.size(), 13u) << "levels 1, 2, 3, 6, 12, 14, 15, 91, 106, 109, 114, S1 and S20";
+    std::map<int, std::vector<double>> ratios;
+    for (const Json::Value& g : games()["records"])
+        ratios[g["level"].asInt()].push_back(g["score"].asDouble() / g["target"].asDouble());
+    int checked = 0;
+    for (auto& [level, r] : ratios) {
+        if (fixedRows.count(level)) continue;
+        ++checked;
+        std::sort(r.begin(), r.end());
+        const double median = (r[(r.size() - 1) / 2] + r[r.size() / 2]) / 2;
+        EXPECT_GE(median, 1.0) << "level " << level << ": the median game misses its target";
+        EXPECT_LE(median, 6.0) << "level " << level << ": the median game scores " << median << " times its target";
+    }
+    EXPECT_EQ(checked, 127);
 }

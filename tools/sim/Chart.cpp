@@ -1,5 +1,7 @@
 #include "Chart.h"
 
+#include "BotCommands.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -41,6 +43,22 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size, Rg
     colour(cr, c);
     cairo_move_to(cr, x - alignX * e.x_advance, y);
     cairo_show_text(cr, s.c_str());
+}
+
+// Writes the picture and lets go of Cairo's and fontconfig's state.
+bool finish(cairo_surface_t* surface, cairo_t* cr, const std::string& path, std::string& error) {
+    cairo_destroy(cr);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    // Cairo keeps its font faces and fontconfig its configuration for the
+    // process; a chart is drawn once, so give them back.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -203,18 +221,107 @@ bool drawChart(const Chart& chart, const std::string& path, std::string& error) 
          "stretch, at the grey lines, excepted)",
          14, kDim);
 
-    cairo_destroy(cr);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    // Cairo keeps its font faces and fontconfig its configuration for the
-    // process; the chart is drawn once, so give them back.
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = path + ": " + cairo_status_to_string(status);
-        return false;
+    return finish(surface, cr, path, error);
+}
+
+bool drawScoreCurve(const ScoreCurve& curve, const std::string& path, std::string& error) {
+    constexpr int width = 1800, height = 620;
+    constexpr double left = 80, right = 40, top = 110, bottomMargin = 80;
+    // The axis runs from half the target to 32 times it, a doubling per
+    // grid line; a point beyond is drawn at the top as an arrow.
+    constexpr double lowest = 0.5, highest = 32;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    colour(cr, kBackground);
+    cairo_paint(cr);
+    const double plotW = width - left - right, plotH = height - top - bottomMargin;
+    const double bottom = top + plotH;
+    colour(cr, kPlot);
+    cairo_rectangle(cr, left, top, plotW, plotH);
+    cairo_fill(cr);
+
+    auto yOf = [&](double ratio) {
+        const double r = std::clamp(ratio, lowest, highest);
+        return bottom - plotH * std::log(r / lowest) / std::log(highest / lowest);
+    };
+    const size_t n = curve.levels.size();
+    const double gap = curve.firstSecret < n ? 3 : 0;
+    const double slot = plotW / std::max(1.0, static_cast<double>(n) + gap);
+    auto xOf = [&](size_t i) {
+        return left + slot * (static_cast<double>(i) + (i >= curve.firstSecret ? gap : 0) + 0.5);
+    };
+
+    // The band, then the grid.
+    colour(cr, kMark, 0.16);
+    cairo_rectangle(cr, left, yOf(curve.bandHigh), plotW, yOf(curve.bandLow) - yOf(curve.bandHigh));
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1);
+    for (double r = lowest; r <= highest * 1.001; r *= 2) {
+        const double y = yOf(r);
+        colour(cr, kGrid);
+        cairo_move_to(cr, left, y);
+        cairo_line_to(cr, left + plotW, y);
+        cairo_stroke(cr);
+        const std::string s = r < 1 ? "0.5" : std::to_string(static_cast<int>(r));
+        text(cr, left - 10, y + 5, s + " x", 14, kDim, 1);
     }
-    return true;
+    const double dash[] = {8, 6};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 1.5);
+    for (double r : {1.0, curve.bandLow, curve.bandHigh}) {
+        colour(cr, r == 1.0 ? kStars : kMark, 0.9);
+        cairo_move_to(cr, left, yOf(r));
+        cairo_line_to(cr, left + plotW, yOf(r));
+        cairo_stroke(cr);
+    }
+    cairo_set_dash(cr, nullptr, 0, 0);
+
+    // The curve: a line through every level, designed levels as dots,
+    // fixed rows as rings, levels off the band in red.
+    cairo_set_line_width(cr, 1.6);
+    colour(cr, kBar);
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || i == curve.firstSecret) cairo_move_to(cr, xOf(i), yOf(curve.levels[i].ratio));
+        else cairo_line_to(cr, xOf(i), yOf(curve.levels[i].ratio));
+    }
+    cairo_stroke(cr);
+    for (size_t i = 0; i < n; ++i) {
+        const CurveLevel& l = curve.levels[i];
+        const double x = xOf(i), y = yOf(l.ratio);
+        colour(cr, l.outOfBand ? kBarBreaks : l.fixed ? kText : kStars);
+        if (l.ratio > highest) {
+            cairo_move_to(cr, x, y - 7);
+            cairo_line_to(cr, x - 5, y + 2);
+            cairo_line_to(cr, x + 5, y + 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+        } else if (l.fixed) {
+            cairo_set_line_width(cr, 1.6);
+            cairo_arc(cr, x, y, 3.4, 0, 2 * M_PI);
+            cairo_stroke(cr);
+        } else {
+            cairo_arc(cr, x, y, 3.2, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+
+    for (size_t i = 0; i < n; ++i)
+        if (!curve.levels[i].label.empty())
+            text(cr, xOf(i), bottom + 24, curve.levels[i].label, 13, kDim, 0.5);
+    if (curve.firstSecret < n) text(cr, xOf(curve.firstSecret) - slot / 2, bottom + 48, "secret levels", 14, kDim);
+    text(cr, left, bottom + 48, "regular levels", 14, kDim);
+
+    text(cr, left, 34, curve.title, 20, kText, 0, true);
+    text(cr, left, 60,
+         "the greedy bot's median score over the target, level by level (logarithmic); green band: " +
+             number(curve.bandLow) + " to " + number(curve.bandHigh) +
+             " times, where the designed levels keep; dashed orange: the target",
+         14, kDim);
+    text(cr, left, 80,
+         "rings: rows fixed by the game design; red: a designed level off the band; an arrow: beyond " +
+             std::to_string(static_cast<int>(highest)) + " times",
+         14, kDim);
+    return finish(surface, cr, path, error);
 }
 
 } // namespace sim

@@ -35,4 +35,23 @@ struct Chart {
 // False with an error when the file cannot be written.
 bool drawChart(const Chart& chart, const std::string& path, std::string& error);
 
+// The score curve: the greedy bot's median score over the target level by
+// level (a logarithmic axis), with the band the designed levels keep to.
+struct CurveLevel {
+    std::string name;      // "12", "S3"
+    std::string label;     // under the axis; "" for none
+    double ratio = 0;      // median score / target
+    bool fixed = false;    // a row the game design fixes
+    bool outOfBand = false;
+};
+
+struct ScoreCurve {
+    std::string title;
+    std::vector<CurveLevel> levels; // campaign order; secret levels after a gap
+    size_t firstSecret = 0;
+    double bandLow = 1, bandHigh = 1;
+};
+
+bool drawScoreCurve(const ScoreCurve& curve, const std::string& path, std::string& error);
+
 } // namespace sim

@@ -29,8 +29,10 @@ const char* const kCampaignUsage =
     "      levels: mission, limiter, colours, the designer's aim, the bots' win\n"
     "      rates, scores and stars; the levels that break the difficulty targets;\n"
     "      the hardest and easiest) and levels.png (the greedy bot's win rate and\n"
-    "      mean stars along the campaign, with each mechanic's first level).\n"
-    "      Prints a short JSON summary.\n";
+    "      mean stars along the campaign, with each mechanic's first level) and\n"
+    "      levels-curve.png (the greedy bot's median score over the target, level\n"
+    "      by level, against the band the designed levels keep to). Prints a short\n"
+    "      JSON summary.\n";
 
 namespace {
 
@@ -39,6 +41,7 @@ struct LevelNote {
     std::string title;
     int aim = -1; // share of plays that should win, in %
     int difficulty = -1;
+    bool fixed = false; // the game design fixes the row's values: not ours to retune
 };
 struct Stretch {
     std::string name; // "World 1, levels 1-10: First Night"
@@ -79,6 +82,7 @@ Notes readNotes(const std::string& path) {
             const auto title = c.find_first_not_of(' ', static_cast<size_t>(used));
             notes.levels[current].title = title == std::string::npos ? "" : c.substr(title);
         } else if (current >= 0 && !c.empty()) {
+            if (c.find("fixed by the game design") != std::string::npos) notes.levels[current].fixed = true;
             const auto at = c.find("difficulty ");
             int d = 0, aim = 0;
             if (at != std::string::npos &&
@@ -152,6 +156,70 @@ std::string targetBroken(const LevelRow& row) {
     return "";
 }
 
+// Stars mean something when a good game earns them, not every game: the
+// greedy bot's median score on a level we design lies between these times
+// its target (the stars come at 1, 1.5 and 2 times).
+constexpr double kBandLow = 1.2, kBandHigh = 4.0;
+
+bool fixedRow(const Notes& notes, int level) {
+    auto it = notes.levels.find(level);
+    return it != notes.levels.end() && it->second.fixed;
+}
+
+// True when a designed level's median score ÷ target leaves the band.
+bool outOfBand(const LevelRow& row, const Notes& notes) {
+    if (!row.haveGreedy || fixedRow(notes, row.level)) return false;
+    return row.greedy.ratioMedian < kBandLow || row.greedy.ratioMedian > kBandHigh;
+}
+
+// The median score ÷ target of every level, ten to a line: the curve from
+// the teaching levels on.
+void scoreCurve(std::ostringstream& md, const std::vector<LevelRow>& rows, const Notes& notes) {
+    md << "## Score ÷ target along the campaign\n\n"
+       << "On the levels we design, the greedy bot's median score should lie between " << number(kBandLow) << " and "
+       << number(kBandHigh) << " times the target (one star at 1, two at 1.5, three at 2), falling gently from the "
+          "teaching levels into the later ones. The rows fixed by the game design (marked *) stay as they are.\n\n"
+       << "![The greedy bot's median score over the target, level by level](levels-curve.png)\n\n";
+    // Rows of ten: levels 1-10, 11-20, ..., then S1-S10, S11-S20.
+    std::map<int, std::map<int, const LevelRow*>> lines;
+    for (const LevelRow& r : rows) {
+        if (!r.haveGreedy) continue;
+        const bool secret = isSecret(r.level);
+        const int shown = secret ? r.level - 10000 : r.level;
+        lines[(secret ? 1000 : 0) + (shown - 1) / 10][(shown - 1) % 10] = &r;
+    }
+    if (!lines.empty()) {
+        md << "| Levels | +1 | +2 | +3 | +4 | +5 | +6 | +7 | +8 | +9 | +10 |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+        for (const auto& [key, cells] : lines) {
+            const bool secret = key >= 1000;
+            const int from = (key % 1000) * 10 + 1;
+            md << "| " << (secret ? "S" : "") << from << "-" << (secret ? "S" : "") << from + 9 << " |";
+            for (int i = 0; i < 10; ++i) {
+                auto it = cells.find(i);
+                if (it == cells.end()) {
+                    md << " |";
+                    continue;
+                }
+                const LevelRow& r = *it->second;
+                const bool fixed = fixedRow(notes, r.level);
+                const bool off = outOfBand(r, notes);
+                md << " " << (off ? "**" : "") << number(r.greedy.ratioMedian, r.greedy.ratioMedian >= 10 ? 0 : 1)
+                   << (off ? "**" : "") << (fixed ? "*" : "") << " |";
+            }
+            md << "\n";
+        }
+        md << "\n";
+    }
+    int off = 0;
+    for (const LevelRow& r : rows) {
+        if (!outOfBand(r, notes)) continue;
+        if (off++ == 0) md << "Outside the band (in bold above):\n\n| Level | Median score ÷ target |\n|---|---|\n";
+        md << "| " << levelName(r.level) << " | " << number(r.greedy.ratioMedian, 2) << " |\n";
+    }
+    if (off == 0) md << "Every designed level lies in the band.\n";
+    md << "\n";
+}
+
 std::string usedText(const LevelStats& s) {
     return number(s.meanUsed, 1) + (s.timeLevel ? " s" : "") + " of " + std::to_string(s.limit) +
            (s.timeLevel ? " s" : "");
@@ -175,7 +243,7 @@ std::string markdown(const std::vector<LevelRow>& rows, const Notes& notes, cons
     md << "# Levels: how the bots fare\n\n"
        << "Generated by `" << command << "` on the real game code (the play screen, headless, on the "
        << "fast-forward clock) from the level table whose FNV-1a hash is `" << tableHash
-       << "`. Do not edit by hand: regenerate it (and `levels.png`) when the levels change.\n\n"
+       << "`. Do not edit by hand: regenerate it (and `levels.png`, `levels-curve.png`) when the levels change.\n\n"
        << "- **random** plays a random legal swap; **greedy** plays every legal swap out on a copy of the board's "
        << "values, refilled from a random stream of its own (it never sees the pieces that will really fall), and "
        << "takes the one with the most points and mission progress.\n"
@@ -203,6 +271,8 @@ std::string markdown(const std::vector<LevelRow>& rows, const Notes& notes, cons
     }
     if (broken == 0) md << "Every level meets the targets.\n";
     md << "\n";
+
+    scoreCurve(md, rows, notes);
 
     // Off the aim.
     std::vector<std::pair<double, const LevelRow*>> off;
@@ -421,7 +491,33 @@ int runCampaign(Args& args) {
         return kFailed;
     }
 
-    std::string broken;
+    ScoreCurve curve;
+    curve.title = "Nocturna: score over target along the campaign (" + std::to_string(options.games) +
+                  " games per level, seed " + std::to_string(options.seed) + ")";
+    curve.bandLow = kBandLow;
+    curve.bandHigh = kBandHigh;
+    curve.firstSecret = rows.size();
+    for (const LevelRow& r : rows) {
+        if (!r.haveGreedy) continue;
+        CurveLevel c;
+        c.name = levelName(r.level);
+        const int shown = isSecret(r.level) ? r.level - 10000 : r.level;
+        if (shown == 1 || shown % 10 == 0 || (isSecret(r.level) && shown % 5 == 0)) c.label = c.name;
+        c.ratio = r.greedy.ratioMedian;
+        c.fixed = fixedRow(notes, r.level);
+        c.outOfBand = outOfBand(r, notes);
+        if (isSecret(r.level) && curve.firstSecret == rows.size()) curve.firstSecret = curve.levels.size();
+        curve.levels.push_back(c);
+    }
+    const std::string curvePath = (std::filesystem::path(out) / "levels-curve.png").string();
+    if (!drawScoreCurve(curve, curvePath, error)) {
+        std::fprintf(stderr, "nocturna-sim: campaign: %s\n", error.c_str());
+        return kFailed;
+    }
+
+    std::string broken, offBand;
+    for (const LevelRow& r : rows)
+        if (outOfBand(r, notes)) offBand += (offBand.empty() ? "" : ", ") + std::to_string(r.level);
     int count = 0;
     for (const LevelRow& r : rows)
         if (!targetBroken(r).empty()) broken += (count++ ? ", " : "") + std::to_string(r.level);
@@ -432,7 +528,7 @@ int runCampaign(Args& args) {
                                 ",\n  \"wallSeconds\": " + number(wall, 1) + ",\n  \"movesPlayed\": " +
                                 std::to_string(moves) + ",\n  \"report\": " + jsonString(mdPath) +
                                 ",\n  \"chart\": " + jsonString(pngPath) + ",\n  \"breakTargets\": [" + broken +
-                                "]\n}\n";
+                                "],\n  \"scoreOffBand\": [" + offBand + "]\n}\n";
     std::fputs(summary.c_str(), stdout);
     return kOk;
 }
