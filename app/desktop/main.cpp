@@ -351,6 +351,8 @@ int main(int argc, char** argv) {
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
+    // What the writer thread still holds reaches the disk before the game ends.
+    engine::SettingsStore::shared().flush();
     if (o.timings) {
         reportTiming("end", monotonicNs());
         std::fprintf(stderr, "nocturna-timing presented %lld\n", static_cast<long long>(director.framesPresented()));
