@@ -307,6 +307,8 @@ int main(int argc, char** argv) {
                                                                        : DesktopBridge::kDefaultFeedbackAddress,
                           .notice = [](const std::string& text) { Notice::show(text); }});
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
+    // The disk's wait stays off the frame; leaving the game waits for it.
+    engine::SettingsStore::shared().setBackgroundWrites(true);
     DesktopBridge::supplyDeviceIds();
     OnlineConfig::loadFromEnvironment();
     // The stand-in social network, when a server for it is given.

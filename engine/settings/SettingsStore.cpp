@@ -491,7 +491,18 @@ bool SettingsStore::flush() {
     return true;
 }
 
+void SettingsStore::setBackgroundWrites(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    background_ = on;
+}
+
+bool SettingsStore::backgroundWrites() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return background_;
+}
+
 bool SettingsStore::flushInBackground() {
+    if (!backgroundWrites()) return flush();
     std::shared_ptr<const Json::Value> copy;
     uint64_t version = 0;
     std::string path;

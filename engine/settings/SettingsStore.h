@@ -103,7 +103,12 @@ public:
     // saving is refused, the file could not be read at start, or the last
     // write failed (savingProblem() says why; the next flush tries again).
     // What a write that fails leaves on disk is the previous file, whole.
+    // Without background writes (the default) it is flush() itself.
     bool flushInBackground();
+    // The game turns background writes on for its store; tests and tools
+    // that read the disk right after a flush leave them off.
+    void setBackgroundWrites(bool on);
+    bool backgroundWrites() const;
     // Waits until every write handed to the writer thread for this file is
     // done (it does not commit anything itself).
     void waitForWrites() const;
@@ -134,6 +139,7 @@ private:
     // Every change numbers a new version of the map; the disk holds
     // `written_`, and `queued_` is the newest handed to the writer.
     uint64_t version_ = 0, written_ = 0, queued_ = 0;
+    bool background_ = false;
     std::string refused_; // why flushes are refused; empty when they are not
     std::string failed_;  // why the last flush failed; empty after a good one
 };

@@ -87,6 +87,7 @@ int inChild(const std::function<int()>& body) {
 TEST(BackgroundFlush, TheNewestStateLandsAndEveryReaderOfTheFileWaitsForIt) {
     Folder folder;
     SettingsStore s(folder.file());
+    s.setBackgroundWrites(true);
     for (int i = 1; i <= 40; ++i) {
         writeState(s, i);
         ASSERT_TRUE(s.flushInBackground());
@@ -149,6 +150,7 @@ TEST(BackgroundFlush, AFailingDiskKeepsTheOldFileWholeAndTheNextFlushTriesAgain)
         // The fault is made in a child, so the limit stays out of this process.
         const int status = inChild([&] {
             SettingsStore s(path);
+            s.setBackgroundWrites(true);
             if (!fault.strike(folder)) return 7;
             writeState(s, 2); // larger than the limit
             s.flushInBackground();
@@ -189,6 +191,7 @@ TEST(BackgroundFlush, AKillDuringABackgroundWriteLeavesTheOldOrTheNewState) {
         if (pid == 0) {
             ::close(fds[0]);
             SettingsStore s(path);
+            s.setBackgroundWrites(true);
             int i = s.getInt("counter", 0);
             // One state the child vouches for, then background flushes only.
             writeState(s, ++i);
@@ -247,6 +250,7 @@ TEST(BackgroundFlush, TheLastValuesSurviveTheEndOfTheProcess) {
         const int status = inChild([&] {
             engine::DataDir::setOverride(folder.path());
             SettingsStore::reopenShared();
+            SettingsStore::shared().setBackgroundWrites(true);
             for (int i = 1; i <= 25; ++i) {
                 writeState(SettingsStore::shared(), i);
                 SettingsStore::shared().flushInBackground();
