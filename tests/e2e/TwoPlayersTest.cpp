@@ -129,6 +129,13 @@ protected:
     }
 
     void TearDown() override {
+        // A run a failed step left behind does not outlive the test.
+        for (pid_t pid : games) {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
         if (server > 0) {
             ::kill(server, SIGTERM);
             EXPECT_EQ(finish(server, 20), 0) << "the service did not stop cleanly";
@@ -147,11 +154,13 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("--script");
         args.push_back(file);
-        return spawn(args,
+        const pid_t pid = spawn(args,
                      {"NOCTURNA_DATA_DIR=" + dir + "/" + profile, "NOCTURNA_CONFIG_HOST=" + base,
                       "NOCTURNA_CONNECTIVITY=1", "NOCTURNA_SOCIAL_HOST=" + base, "NOCTURNA_PLAYER=" + player,
                       "SDL_AUDIODRIVER=dummy"},
                      dir + "/" + run + ".out");
+        games.push_back(pid);
+        return pid;
     }
 
     ::testing::AssertionResult ranWell(const std::string& run, pid_t pid) {
@@ -175,6 +184,7 @@ protected:
 
     std::string dir, db, base;
     pid_t server = -1;
+    std::vector<pid_t> games;
 };
 
 // The steps both players share: the map is up and the login has put the
