@@ -74,7 +74,29 @@ void BM_FlushAFullSave(benchmark::State& state) {
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_FlushAFullSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlushAFullSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same commit handed to the writer thread: what the frame pays (the
+// copy of the map), the disk's wait left to the writer. Each round waits
+// for the last write outside the timing, so every commit is a real one.
+void BM_FlushAFullSaveInBackground(benchmark::State& state) {
+    const std::string folder = tempFolder();
+    engine::SettingsStore s(folder + "/settings.json");
+    s.setBackgroundWrites(true);
+    int salt = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.waitForWrites();
+        s.setInt("Lifes", ++salt % 6);
+        fillProgress(s, salt);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(s.flushInBackground());
+    }
+    s.waitForWrites();
+    if (s.isDirty()) state.SkipWithError("the last write did not land");
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FlushAFullSaveInBackground)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LoadAFullSave(benchmark::State& state) {
     const std::string folder = tempFolder();

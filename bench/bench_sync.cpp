@@ -1,8 +1,9 @@
 // Player synchronisation: the main thread's cost of merging one sync
 // answer for a player with all 140 levels scored and 50 waiting requests
 // (a frame is 16.7 ms; the merge should stay under 2 ms of the main
-// thread's time; the saved game's flush at its end also waits for the
-// disk), and the
+// thread's time; the saved game's flush at its end hands the save to the
+// writer thread; BM_SyncAnswerWaitingForTheDisk shows what the frame paid
+// when that flush waited for the disk), and the
 // development service's syncs per second on two cores.
 
 #include "engine/platform/Platform.h"
@@ -61,10 +62,12 @@ Json::Value highscores(int base) {
 }
 
 // One sync answer merged: all levels, 140 raised scores, 50 new requests.
-void BM_SyncAnswerOnTheMainThread(benchmark::State& state) {
+// Wall time on the main thread, the disk's wait included when it is there.
+void syncAnswer(benchmark::State& state, bool waitForDisk) {
     const std::string dir = tempDir();
     engine::DataDir::setOverride(dir);
     engine::SettingsStore::reopenShared();
+    engine::SettingsStore::shared().setBackgroundWrites(true); // as the game runs
     OnlineConfig::setConfigHost(""); // no download: the merge alone
     SaveGame::GetInstance()->reload();
     GameManager::installSyncHandlers();
@@ -87,15 +90,25 @@ void BM_SyncAnswerOnTheMainThread(benchmark::State& state) {
             requests.append(r);
         }
         doc["requests"] = requests;
+        // The writer has finished the last round's save (as it would have,
+        // seconds apart, in the game).
+        engine::SettingsStore::shared().waitForWrites();
         state.ResumeTiming();
         SynchronizePlayer::sync(doc);
+        // A commit that waits for the disk, as the saved game's flush did.
+        if (waitForDisk) engine::SettingsStore::shared().flush();
     }
+    engine::SettingsStore::shared().waitForWrites();
+    engine::SettingsStore::shared().setBackgroundWrites(false);
     if (sink.kept != 50) state.SkipWithError("the requests were not taken");
     SynchronizePlayer::setRequestSink(nullptr);
     engine::DataDir::clearOverride();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SyncAnswerOnTheMainThread)->Unit(benchmark::kMicrosecond);
+void BM_SyncAnswerOnTheMainThread(benchmark::State& state) { syncAnswer(state, false); }
+BENCHMARK(BM_SyncAnswerOnTheMainThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_SyncAnswerWaitingForTheDisk(benchmark::State& state) { syncAnswer(state, true); }
+BENCHMARK(BM_SyncAnswerWaitingForTheDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The service alone on two cores: two keep-alive clients each syncing a
 // player of their own with 140 scores.

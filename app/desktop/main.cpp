@@ -1,6 +1,8 @@
 // The desktop game: a window through SDL2 (offscreen when there is no
 // display), or `--headless` to run the real game code without drawing.
 
+#include "ScriptPlayer.h"
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlBackend.h"
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <ctime>
 #include <string>
 
@@ -54,6 +57,12 @@ const char* kUsage =
     "                      pleasewait, dailygift, dailygiftwon, dailygiftwait,\n"
     "                      levelstart; over a logged-in map mail, asklives\n"
     "  --seed N            seed the random source (repeatable boards)\n"
+    "  --script FILE       play the steps in FILE, as touches through the same\n"
+    "                      input path as the mouse (end-to-end runs; the steps\n"
+    "                      are listed in app/desktop/ScriptPlayer.h): map, wait PATH,\n"
+    "                      press PATH, see PATH TEXT, call NAME, play, online-idle,\n"
+    "                      wait-file FILE, quit. A step that waits 90 s in vain\n"
+    "                      ends the game with status 3\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"
     "  --help              show this help\n"
@@ -73,6 +82,7 @@ struct Options {
     std::string popup;
     bool timings = false;
     long seed = -1;
+    std::shared_ptr<ScriptPlayer> script;
 };
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
@@ -185,6 +195,15 @@ int parse(int argc, char** argv, Options& o) {
                 std::fprintf(stderr, "nocturna: --seed wants a whole number, not '%s'\n", v);
                 return 2;
             }
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v) return 2;
+            auto script = std::make_shared<ScriptPlayer>();
+            if (std::string why; !script->load(v, why)) {
+                std::fprintf(stderr, "nocturna: --script %s %s\n", v, why.c_str());
+                return 2;
+            }
+            o.script = std::move(script);
         } else if (a == "--timings") {
             o.timings = true;
         } else if (a == "--verbose") {
@@ -307,6 +326,8 @@ int main(int argc, char** argv) {
                                                                        : DesktopBridge::kDefaultFeedbackAddress,
                           .notice = [](const std::string& text) { Notice::show(text); }});
     if (!notSaving.empty()) engine::SettingsStore::shared().refuseSaving(notSaving);
+    // The disk's wait stays off the frame; leaving the game waits for it.
+    engine::SettingsStore::shared().setBackgroundWrites(true);
     DesktopBridge::supplyDeviceIds();
     OnlineConfig::loadFromEnvironment();
     // The stand-in social network, when a server for it is given.
@@ -349,8 +370,11 @@ int main(int argc, char** argv) {
     // as the Java side restores its session.
     if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
+    if (o.script) o.script->start();
     director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
+    // What the writer thread still holds reaches the disk before the game ends.
+    engine::SettingsStore::shared().flush();
     if (o.timings) {
         reportTiming("end", monotonicNs());
         std::fprintf(stderr, "nocturna-timing presented %lld\n", static_cast<long long>(director.framesPresented()));
@@ -367,5 +391,9 @@ int main(int argc, char** argv) {
     engine::AudioEngine::getInstance().end();
     GameHttpClient::destroyInstance();
     DesktopBridge::setSocial(nullptr);
+    if (o.script && !o.script->failure().empty()) {
+        std::fprintf(stderr, "nocturna: --script %s\n", o.script->failure().c_str());
+        return 3;
+    }
     return 0;
 }

@@ -7,7 +7,12 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cmath>
@@ -16,9 +21,11 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,9 +157,105 @@ bool integralDouble(double d, double lo, double hi) {
     return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
 }
 
+// Temporaries of this process are numbered across every store and thread.
+std::atomic<unsigned> tmpCount{0};
+
 } // namespace
 
+// The process's one writer thread. Jobs are kept per file: a job not yet
+// started is replaced by a newer copy of the same file, so a slow disk
+// writes the latest state once instead of every state in between, and the
+// writes of one file always land in the order they were handed over.
+// It lives for the process (never destroyed), so stores destroyed at exit
+// can still wait on it.
+class SettingsWriter {
+public:
+    static SettingsWriter& instance() {
+        static SettingsWriter* writer = [] {
+            auto* w = new SettingsWriter;
+            // A forked child has no writer thread and none of the parent's
+            // jobs (they are the parent's to write): it starts afresh.
+            ::pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                             [] {
+                                 SettingsWriter& me = instance();
+                                 // The parent's writer may have been waiting on
+                                 // them: the child's must start with no waiters.
+                                 new (&me.wake_) std::condition_variable;
+                                 new (&me.done_) std::condition_variable;
+                                 me.queue_.clear();
+                                 me.writing_.clear();
+                                 me.started_ = false;
+                                 me.mutex_.unlock();
+                             });
+            return w;
+        }();
+        return *writer;
+    }
+
+    void submit(SettingsStore* owner, const std::string& path, std::shared_ptr<const Json::Value> values,
+                uint64_t version) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!started_) {
+            std::thread([this] { run(); }).detach();
+            started_ = true;
+        }
+        for (Job& job : queue_) {
+            if (job.path == path && job.owner == owner) {
+                job.values = std::move(values);
+                job.version = version;
+                return;
+            }
+        }
+        queue_.push_back(Job{owner, path, std::move(values), version});
+        wake_.notify_all();
+    }
+
+    // Until no job for `path` is queued or being written.
+    void waitFor(const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] {
+            if (writing_ == path) return false;
+            for (const Job& job : queue_)
+                if (job.path == path) return false;
+            return true;
+        });
+    }
+
+private:
+    struct Job {
+        SettingsStore* owner;
+        std::string path;
+        std::shared_ptr<const Json::Value> values;
+        uint64_t version;
+    };
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !queue_.empty(); });
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = job.path;
+            lock.unlock();
+            const std::string failure = SettingsStore::writeFile(job.path, serialize(*job.values));
+            // The owner is alive: its destructor and open() wait for this job.
+            job.owner->writeDone(job.version, failure);
+            lock.lock();
+            writing_.clear();
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> queue_;
+    std::string writing_; // the file being written; empty when idle
+    bool started_ = false;
+};
+
 SettingsStore::SettingsStore(const std::string& filePath) { open(filePath); }
+
+SettingsStore::~SettingsStore() { waitForWrites(); }
 
 SettingsStore& SettingsStore::shared() {
     static SettingsStore store;
@@ -167,11 +270,15 @@ void SettingsStore::reopenShared() {
 }
 
 SettingsStore::LoadState SettingsStore::open(const std::string& filePath) {
+    // What was handed to the writer lands first: in the file this store
+    // leaves, and in the file it reads.
+    waitForWrites();
+    SettingsWriter::instance().waitFor(filePath);
     std::lock_guard<std::mutex> lock(mutex_);
     path_ = filePath;
     values_ = Json::Value(Json::objectValue);
     movedAside_.clear();
-    dirty_ = false;
+    version_ = written_ = queued_ = 0;
     refused_.clear();
     failed_.clear();
     removeStaleTemporaries(path_);
@@ -351,10 +458,17 @@ void SettingsStore::refuseSaving(const std::string& why) {
 
 bool SettingsStore::isDirty() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return dirty_;
+    return version_ != written_;
 }
 
 bool SettingsStore::flush() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = path_;
+    }
+    // A write still queued or under way finishes before this one starts.
+    if (!path.empty()) SettingsWriter::instance().waitFor(path);
     std::lock_guard<std::mutex> lock(mutex_);
     if (path_.empty()) {
         log("[SettingsStore] flush without a file; nothing saved");
@@ -365,28 +479,91 @@ bool SettingsStore::flush() {
         return false;
     }
     if (!refused_.empty()) return false;
-    if (!dirty_) return true;
-    if (!writeFile(serialize(values_))) return false;
-    dirty_ = false;
+    if (version_ == written_) return true;
+    const std::string failure = writeFile(path_, serialize(values_));
+    if (!failure.empty()) {
+        failed_ = failure;
+        queued_ = written_;
+        return false;
+    }
+    written_ = queued_ = version_;
     failed_.clear();
     return true;
 }
 
-bool SettingsStore::writeFile(const std::string& text) {
-    fs::path target(path_);
+void SettingsStore::setBackgroundWrites(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    background_ = on;
+}
+
+bool SettingsStore::backgroundWrites() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return background_;
+}
+
+bool SettingsStore::flushInBackground() {
+    if (!backgroundWrites()) return flush();
+    std::shared_ptr<const Json::Value> copy;
+    uint64_t version = 0;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (path_.empty()) {
+            log("[SettingsStore] flush without a file; nothing saved");
+            return false;
+        }
+        if (state_ == LoadState::Unreadable) {
+            log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
+            return false;
+        }
+        if (!refused_.empty()) return false;
+        if (version_ == queued_) return failed_.empty();
+        copy = std::make_shared<const Json::Value>(values_);
+        version = queued_ = version_;
+        path = path_;
+    }
+    SettingsWriter::instance().submit(this, path, std::move(copy), version);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_.empty();
+}
+
+void SettingsStore::waitForWrites() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        path = path_;
+    }
+    if (!path.empty()) SettingsWriter::instance().waitFor(path);
+}
+
+void SettingsStore::writeDone(uint64_t version, const std::string& failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure.empty()) {
+        written_ = std::max(written_, version);
+        failed_.clear();
+        return;
+    }
+    failed_ = failure;
+    // Nothing newer queued: the next flush hands the map over again.
+    if (queued_ == version) queued_ = written_;
+}
+
+std::string SettingsStore::writeFile(const std::string& path, const std::string& text) {
+    fs::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
 
     // A name no other writer uses, so two processes never share a half-made
     // file; O_EXCL refuses a leftover of the same name.
-    const std::string tmp = path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tmpCount_);
+    const std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++tmpCount);
+    std::string failure;
     auto fail = [&](const char* what, const std::string& file) {
         const int err = errno;
         log("[SettingsStore] cannot %s %s: %s", what, file.c_str(), std::strerror(err));
-        failed_ = std::string("the saved game cannot be written in ") +
+        failure = std::string("the saved game cannot be written in ") +
                   (target.has_parent_path() ? target.parent_path().string() : std::string(".")) + " (" +
                   std::strerror(err) + ")";
-        return false;
+        return failure;
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail("create", tmp);
@@ -394,17 +571,17 @@ bool SettingsStore::writeFile(const std::string& text) {
         fail("write", tmp);
         ::close(fd);
         ::unlink(tmp.c_str());
-        return false;
+        return failure;
     }
     if (::close(fd) != 0) {
         fail("close", tmp);
         ::unlink(tmp.c_str());
-        return false;
+        return failure;
     }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        fail("replace", path_);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        fail("replace", path);
         ::unlink(tmp.c_str());
-        return false;
+        return failure;
     }
     // The rename itself must reach the disk too.
     std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
@@ -413,7 +590,7 @@ bool SettingsStore::writeFile(const std::string& text) {
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return std::string();
 }
 
 } // namespace engine

@@ -19,10 +19,19 @@
 // write into each other's half-made file; temporaries left by a killed
 // writer are removed when the store opens. (One game per profile is still
 // the rule: see ProfileLock.)
+//
+// The disk's wait stays off the game's frame with flushInBackground(): the
+// store hands a copy of the map to the process's one writer thread, which
+// commits it the same all-or-nothing way, newest copy only (copies that
+// pile up behind a slow disk are merged into the last). flush() waits for
+// that writer before it commits, so a flush at exit or when the game goes
+// to the background leaves everything on disk; opening a store on a file,
+// in any store object of the process, waits for the writes queued for it.
 
 #include <json/value.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -43,6 +52,8 @@ public:
     SettingsStore() = default;
     // Opens (and loads) the store at `filePath`.
     explicit SettingsStore(const std::string& filePath);
+    // Waits for this store's writes still queued for the writer thread.
+    ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
@@ -85,7 +96,22 @@ public:
 
     // Commits the map to disk. Returns true when the file on disk now holds
     // exactly the map (also when nothing changed since the last flush).
+    // Waits for the writer thread first, so it never races a queued write.
     bool flush();
+
+    // Hands the map to the writer thread and returns at once. False when
+    // saving is refused, the file could not be read at start, or the last
+    // write failed (savingProblem() says why; the next flush tries again).
+    // What a write that fails leaves on disk is the previous file, whole.
+    // Without background writes (the default) it is flush() itself.
+    bool flushInBackground();
+    // The game turns background writes on for its store; tests and tools
+    // that read the disk right after a flush leave them off.
+    void setBackgroundWrites(bool on);
+    bool backgroundWrites() const;
+    // Waits until every write handed to the writer thread for this file is
+    // done (it does not commit anything itself).
+    void waitForWrites() const;
 
     // Why progress cannot be saved, in words for the player; empty while
     // saving works. Set by a file that cannot be read at start, by
@@ -97,18 +123,25 @@ public:
     void refuseSaving(const std::string& why);
 
 private:
-    bool writeFile(const std::string& text);
-    void markDirty() { dirty_ = true; }
+    friend class SettingsWriter;
+    // Commits `text` to `path` (temporary, sync, rename, sync the folder).
+    // Empty on success, else why it failed, in words for the player.
+    static std::string writeFile(const std::string& path, const std::string& text);
+    void markDirty() { ++version_; }
+    // The writer thread's answer for the copy numbered `version`.
+    void writeDone(uint64_t version, const std::string& failure);
 
     mutable std::mutex mutex_;
     std::string path_;
     Json::Value values_{Json::objectValue};
     LoadState state_ = LoadState::Fresh;
     std::string movedAside_;
-    bool dirty_ = false;
+    // Every change numbers a new version of the map; the disk holds
+    // `written_`, and `queued_` is the newest handed to the writer.
+    uint64_t version_ = 0, written_ = 0, queued_ = 0;
+    bool background_ = false;
     std::string refused_; // why flushes are refused; empty when they are not
     std::string failed_;  // why the last flush failed; empty after a good one
-    unsigned tmpCount_ = 0;
 };
 
 } // namespace engine

@@ -100,6 +100,11 @@ void DesktopSocial::waitIdle() {
     wake_.wait(lock, [this] { return stopping_ || (jobs_.empty() && !busy_); });
 }
 
+bool DesktopSocial::isIdle() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.empty() && !busy_;
+}
+
 void DesktopSocial::workerLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {

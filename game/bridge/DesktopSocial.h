@@ -52,6 +52,8 @@ public:
     int64_t playerId() const;
     // Waits until the worker has nothing left to do (tests).
     void waitIdle();
+    // True while the worker has nothing to do.
+    bool isIdle() const;
 
     // The options from the environment: NOCTURNA_SOCIAL_HOST and
     // NOCTURNA_PLAYER; an empty server when the first is unset.

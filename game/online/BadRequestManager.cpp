@@ -56,7 +56,7 @@ void BadRequestManager::saveBadRequest(int kind, int count, const std::string& b
     store().setInt(typeKey(slot), kind);
     store().setInt(countKey(slot), count);
     store().setString(dataKey(slot), body);
-    store().flush();
+    store().flushInBackground();
     CorvelLog::uLog("[BadRequestManager] a call of kind %d queued in slot %d (resent %d times)", kind, slot, count);
 }
 
@@ -95,7 +95,7 @@ void BadRequestManager::resendBadRequests() {
             freedAny = true;
         }
     }
-    if (freedAny) store().flush();
+    if (freedAny) store().flushInBackground();
 }
 
 void BadRequestManager::resendFinished(int slot) {

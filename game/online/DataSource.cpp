@@ -286,7 +286,7 @@ void DataSource::save() {
     for (int i = 1; i <= kSecretLevels; ++i)
         write(kSecretLevelBase + i, secretLevels_[i - 1], keyOf("TargetScoreSecretLevel%i", i),
               keyOf("LimiterSecretLevel%i", i));
-    if (!s.flush()) CorvelLog::uLog("[DataSource] the configuration could not be written to the store");
+    if (!s.flushInBackground()) CorvelLog::uLog("[DataSource] the configuration could not be written to the store");
 }
 
 DataSource::LevelValues* DataSource::slot(int levelId) {

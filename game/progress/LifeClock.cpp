@@ -31,7 +31,7 @@ int64_t periodStart() {
         CorvelLog::uLog("[LifeClock] stored period start %lld is out of range; using %lld",
                         static_cast<long long>(stored), static_cast<long long>(start));
         store().setInt64(LifeClock::kKey, start);
-        store().flush();
+        store().flushInBackground();
     }
     return start;
 }
@@ -72,7 +72,7 @@ int64_t LifeClock::getTimeWithKey(const std::string& key) { return store().getIn
 
 void LifeClock::saveCurrentTimeWithKey(const std::string& key) {
     store().setInt64(key, SystemTime::getUnixTime());
-    store().flush();
+    store().flushInBackground();
 }
 
 int64_t LifeClock::getCurrentTime() { return SystemTime::getUnixTime(); }
@@ -81,7 +81,7 @@ int64_t LifeClock::compareWithCurrentTime(int64_t t) { return getCurrentTime() -
 
 void LifeClock::nextClock() {
     store().setInt64(kKey, periodStart() + kPeriodSeconds);
-    store().flush();
+    store().flushInBackground();
 }
 
 void LifeClock::checkLifes() {

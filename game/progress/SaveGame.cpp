@@ -480,7 +480,9 @@ void SaveGame::saveLevelsForAndroid() {
     }
 }
 
-bool SaveGame::flush() { return store().flush(); }
+bool SaveGame::flush() { return store().flushInBackground(); }
+
+bool SaveGame::commit() { return store().flush(); }
 
 // ---------------------------------------------------- the Java side's view
 

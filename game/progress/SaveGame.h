@@ -202,8 +202,12 @@ public:
     // Rewrites every per-level and per-secret-level key from the record.
     void saveLevelsForAndroid();
 
-    // Commits the store to disk; false when it could not.
+    // Hands the store to the writer thread, off the frame; false when the
+    // saved game cannot be written (refused, or the last write failed).
     bool flush();
+    // Commits the store to disk and waits for it (leaving for the
+    // background, ending the game); false when it could not.
+    bool commit();
 
 private:
     SaveGame() = default;

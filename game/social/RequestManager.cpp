@@ -132,7 +132,7 @@ void RequestManager::justSaveRequests(int64_t playerId) {
         s.setString(key(playerId, "ReqType", i), r.type);
         s.setInt(key(playerId, "ItemId", i), r.itemId);
     }
-    s.flush();
+    s.flushInBackground();
 }
 
 void RequestManager::sortRequests() {

@@ -167,6 +167,8 @@ void GameApp::applicationDidEnterBackground() {
     director.pause();
     engine::AudioEngine::getInstance().pauseAll();
     if (SaveGame::GetInstance()->getNotificationState()) scheduleNotifications();
+    // The process may be stopped any time now: the saved game is on disk.
+    SaveGame::GetInstance()->commit();
 }
 
 void GameApp::applicationWillEnterForeground() {

@@ -67,8 +67,13 @@ GameRun game(const std::string& args, const std::string& data) {
 } // namespace
 
 TEST(DesktopCommandLine, BadOptionsAreOneLineAndExitTwoBeforeAnyWork) {
-    DataFolder data;
+    DataFolder data, scripts;
     ASSERT_FALSE(data.path().empty());
+    auto script = [&scripts](const std::string& name, const std::string& steps) {
+        const std::string file = scripts.path() + "/" + name;
+        std::ofstream(file) << steps;
+        return file;
+    };
     struct Case {
         std::string args;
         const char* message;
@@ -94,6 +99,14 @@ TEST(DesktopCommandLine, BadOptionsAreOneLineAndExitTwoBeforeAnyWork) {
         {"--screenshot '" + data.path() + "'", "is a folder"},
         {"--popup nothing", "--popup does not know"},
         {"--fly", "unknown option"},
+        {"--script /nonexistent/steps.txt", "/nonexistent/steps.txt cannot be read"},
+        {"--script " + script("empty.txt", "# nothing\n\n"), "holds no step"},
+        {"--script " + script("fly.txt", "map\nfly away\n"), "line 2: unknown step 'fly'"},
+        {"--script " + script("path.txt", "press 7731/x\n"), "line 1: 'press' wants a tag path"},
+        {"--script " + script("see.txt", "see 7715\n"), "line 1: 'see' wants the text"},
+        {"--script " + script("call.txt", "call launchRockets\n"), "line 1: 'call' knows"},
+        {"--script " + script("quit.txt", "quit now\n"), "line 1: 'quit' takes nothing"},
+        {"--script", "--script needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -134,4 +147,17 @@ TEST(DesktopCommandLine, ADataFolderThatCannotBeWrittenIsToldAtStart) {
     const GameRun r = game("--headless --frames 5", file);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.rfind("nocturna: progress will not be saved: the data folder " + file, 0), 0u) << r.err;
+}
+
+// A script runs on the game's own frames: it waits for the map, and its
+// last step ends the game long before the frame limit.
+TEST(DesktopCommandLine, AScriptWaitsForTheMapAndEndsTheGame) {
+    DataFolder data, scripts;
+    const std::string file = scripts.path() + "/steps.txt";
+    std::ofstream(file) << "# the map, then out\nmap\nquit\n";
+    const GameRun r = game("--headless --frames 100000 --script '" + file + "'", data.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("nocturna-script: line 2 done: map"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nocturna-script: line 3 done: quit"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(data.path() + "/settings.json")) << "the end of the game commits the save";
 }
