@@ -470,15 +470,7 @@ bool SettingsStore::flush() {
     // A write still queued or under way finishes before this one starts.
     if (!path.empty()) SettingsWriter::instance().waitFor(path);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (path_.empty()) {
-        log("[SettingsStore] flush without a file; nothing saved");
-        return false;
-    }
-    if (state_ == LoadState::Unreadable) {
-        log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
-        return false;
-    }
-    if (!refused_.empty()) return false;
+    if (!mayWrite()) return false;
     if (version_ == written_) return true;
     const std::string failure = writeFile(path_, serialize(values_));
     if (!failure.empty()) {
@@ -489,6 +481,18 @@ bool SettingsStore::flush() {
     written_ = queued_ = version_;
     failed_.clear();
     return true;
+}
+
+bool SettingsStore::mayWrite() const {
+    if (path_.empty()) {
+        log("[SettingsStore] flush without a file; nothing saved");
+        return false;
+    }
+    if (state_ == LoadState::Unreadable) {
+        log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
+        return false;
+    }
+    return refused_.empty();
 }
 
 void SettingsStore::setBackgroundWrites(bool on) {
@@ -508,15 +512,7 @@ bool SettingsStore::flushInBackground() {
     std::string path;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (path_.empty()) {
-            log("[SettingsStore] flush without a file; nothing saved");
-            return false;
-        }
-        if (state_ == LoadState::Unreadable) {
-            log("[SettingsStore] not saving over %s, which could not be read at start", path_.c_str());
-            return false;
-        }
-        if (!refused_.empty()) return false;
+        if (!mayWrite()) return false;
         if (version_ == queued_) return failed_.empty();
         copy = std::make_shared<const Json::Value>(values_);
         version = queued_ = version_;

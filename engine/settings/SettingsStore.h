@@ -123,6 +123,9 @@ public:
     void refuseSaving(const std::string& why);
 
 private:
+    // Whether a flush may write the file now (with the lock held); logs why
+    // not when there is no file or it could not be read at start.
+    bool mayWrite() const;
     friend class SettingsWriter;
     // Commits `text` to `path` (temporary, sync, rename, sync the folder).
     // Empty on success, else why it failed, in words for the player.

@@ -3,6 +3,7 @@
 // on one profile plays without saving and says so.
 
 #include "engine/platform/Platform.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +34,6 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-class DataFolder {
-public:
-    DataFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nocturna-app-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~DataFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // Runs the game with its data folder at `data`; output goes beside it.
 GameRun game(const std::string& args, const std::string& data) {
     const std::string out = data + ".out", err = data + ".err";
@@ -67,7 +52,7 @@ GameRun game(const std::string& args, const std::string& data) {
 } // namespace
 
 TEST(DesktopCommandLine, BadOptionsAreOneLineAndExitTwoBeforeAnyWork) {
-    DataFolder data, scripts;
+    TempFolder data, scripts;
     ASSERT_FALSE(data.path().empty());
     auto script = [&scripts](const std::string& name, const std::string& steps) {
         const std::string file = scripts.path() + "/" + name;
@@ -121,7 +106,7 @@ TEST(DesktopCommandLine, BadOptionsAreOneLineAndExitTwoBeforeAnyWork) {
 }
 
 TEST(DesktopCommandLine, ASecondCopyOnOneProfilePlaysWithoutSavingAndSaysSo) {
-    DataFolder data;
+    TempFolder data;
     // This process stands in for the copy that already runs.
     std::string why;
     ASSERT_EQ(engine::ProfileLock::acquire(data.path(), why), engine::ProfileLock::Result::Held) << why;
@@ -140,8 +125,8 @@ TEST(DesktopCommandLine, ASecondCopyOnOneProfilePlaysWithoutSavingAndSaysSo) {
     EXPECT_TRUE(fs::exists(data.path() + "/settings.json"));
 }
 
-TEST(DesktopCommandLine, ADataFolderThatCannotBeWrittenIsToldAtStart) {
-    DataFolder data;
+TEST(DesktopCommandLine, ATempFolderThatCannotBeWrittenIsToldAtStart) {
+    TempFolder data;
     const std::string file = data.path() + "/not-a-folder";
     std::ofstream(file) << "x";
     const GameRun r = game("--headless --frames 5", file);
@@ -152,7 +137,7 @@ TEST(DesktopCommandLine, ADataFolderThatCannotBeWrittenIsToldAtStart) {
 // A script runs on the game's own frames: it waits for the map, and its
 // last step ends the game long before the frame limit.
 TEST(DesktopCommandLine, AScriptWaitsForTheMapAndEndsTheGame) {
-    DataFolder data, scripts;
+    TempFolder data, scripts;
     const std::string file = scripts.path() + "/steps.txt";
     std::ofstream(file) << "# the map, then out\nmap\nquit\n";
     const GameRun r = game("--headless --frames 100000 --script '" + file + "'", data.path());

@@ -4,6 +4,8 @@
 // program's exit code, output and errors, JSON reading and a small level
 // table of our own.
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
@@ -45,23 +47,10 @@ inline Json::Value parseJson(const std::string& text) {
 }
 
 // A fresh folder for one test, removed with it.
-class Folder {
+class Folder : public TempFolder {
 public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nocturna-play-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = ::mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
+    Folder() : TempFolder("nocturna-play-test") {}
 
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
     std::string write(const std::string& name, const std::string& text) const {
         std::ofstream(file(name)) << text;
         return file(name);
@@ -103,9 +92,6 @@ public:
         record(4, "30 moves", 100, "0 1 1 1 1 1 1 1 1");
         return write("levels.txt", out.str());
     }
-
-private:
-    std::string path_;
 };
 
 inline std::string quoted(const std::string& s) { return "'" + s + "'"; }

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +29,11 @@ using engine::SettingsStore;
 
 namespace {
 
-class Folder {
+// A folder for one store's file.
+class Folder : public TempFolder {
 public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "nocturna-writer-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = ::mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~Folder() {
-        ::chmod(path_.c_str(), 0700);
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file() const { return path_ + "/settings.json"; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+    Folder() : TempFolder("nocturna-writer") {}
+    std::string file() const { return TempFolder::file("settings.json"); }
 };
 
 std::string readText(const std::string& path) {

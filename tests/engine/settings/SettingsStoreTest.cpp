@@ -1,5 +1,6 @@
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,25 +26,6 @@ using engine::SettingsStore;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nocturna-settings-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = ::mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

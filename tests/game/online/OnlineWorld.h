@@ -20,6 +20,7 @@
 #include "game/progress/SaveGame.h"
 
 #include "Server.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,26 +34,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-class OnlineTempFolder {
-public:
-    OnlineTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nocturna-online-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = ::mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~OnlineTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The Java side: answers by method (and, for getUserInformation, by the
 // field asked), records every other call and keeps the log lines.
@@ -233,7 +214,7 @@ protected:
     static engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
     static DataSource* config() { return DataSource::GetInstance(); }
 
-    OnlineTempFolder folder;
+    TempFolder folder;
     std::shared_ptr<TableJava> java;
     std::unique_ptr<NocturnaServer> server;
     std::thread serverThread;

@@ -10,6 +10,7 @@
 #include "game/bridge/MainThreadQueue.h"
 #include "game/flow/GameManager.h"
 #include "game/progress/SaveGame.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,6 @@
 #include <string>
 #include <vector>
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nocturna-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const char* made = ::mkdtemp(buf.data());
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Stands in for the Java side: records every call as
 // "<method><signature> arg, arg" and answers from `answers` (else zero).
