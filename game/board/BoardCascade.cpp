@@ -7,12 +7,9 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
-#include "engine/actions/Ease.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
-#include "game/board/OrbPictures.h"
+#include "game/board/BoardView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -336,15 +333,10 @@ void Board::dropNewOrb(int x, int y) {
     // The new piece falls from above the board: the pieces of one column
     // stack up in the order they are made, the lowest first.
     int d = n + y;
-    if (pictures_) {
+    if (BoardView* view = pictures()) {
         std::unique_ptr<Orb> copy = cell.copyOrb();
         Orb* c = copy.get();
-        engine::Sprite* sprite = c->getSprite();
-        engine::Vec2 top = cellPosition(x, 0);
-        sprite->setPosition(top.x, top.y + static_cast<float>(n * cellSize));
-        sprite->setVisible(false);
-        orbLayer_->addChild(c->pictures()->main, 1, kNewOrbTag);
-        sprite->runAction(engine::Sequence::of(engine::DelayTime::create(dropStep * kStep), engine::Show::create()));
+        view->newPieceWaits(*c, x, n, dropStep * kStep);
         c->addDropAnimation({0, -static_cast<float>(d * cellSize)}, dropStep, d * kStep);
         cell.animationOrb = c;
         newOrbCopies.push_back(std::move(copy));

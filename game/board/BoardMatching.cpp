@@ -5,11 +5,9 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/ParticleSystem.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 
 namespace {
 constexpr double kHintDelay = MoveTiming::kHint;
@@ -328,22 +326,5 @@ bool Board::recreateAllCandies() {
 }
 
 void Board::recolourAnimation() {
-    if (!pictures_) return;
-    for (auto& orb : grid_) {
-        if (orb.type != OrbType::Normal || orb.color == OrbColor::None || !orb.getSprite()) continue;
-        Orb* o = &orb;
-        orb.getSprite()->runAction(engine::Sequence::of(engine::FadeOut::create(0.1),
-                                                        engine::DelayTime::create(orb.y() / 9.0),
-                                                        engine::CallFunc::create([o] { o->changeSprite(); }),
-                                                        engine::FadeIn::create(0.5)));
-    }
-    for (int x = 0; x < kSize; ++x) {
-        auto flower = engine::ParticleSystem::create(engine::ParticlePreset::Flower, 30);
-        flower->setTexture("ParticleStar.png");
-        flower->setDuration(1.0f);
-        flower->setAutoRemoveOnFinish(true);
-        flower->setPosition(cellPosition(x, 0));
-        flower->runAction(engine::MoveTo::create(1.0, cellPosition(x, 8)));
-        orbLayer_->addChild(flower, 25);
-    }
+    if (BoardView* view = pictures()) view->recolour();
 }

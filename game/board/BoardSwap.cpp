@@ -6,9 +6,8 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 
 #include <cstdlib>
 #include <utility>
@@ -112,10 +111,8 @@ void Board::swapOrbWithAnimation(Orb& a, Orb& b, engine::Vec2 direction, bool an
     std::swap(a.isTimeBooster, b.isTimeBooster);
     std::swap(a.life, b.life);
     std::swap(a.bombCountdown, b.bombCountdown);
-    if (!animate) return;
-    engine::Vec2 offset(direction.x * static_cast<float>(cellSize), -direction.y * static_cast<float>(cellSize));
-    if (engine::Sprite* sa = a.getSprite()) sa->runAction(engine::MoveBy::create(kSwapSeconds, offset));
-    if (engine::Sprite* sb = b.getSprite()) sb->runAction(engine::MoveBy::create(kSwapSeconds, offset * -1.0f));
+    if (!animate || !view_) return;
+    view_->swapSlide(a, b, direction, kSwapSeconds);
 }
 
 void Board::letFreeMove() {
