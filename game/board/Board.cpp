@@ -172,8 +172,8 @@ void Board::buildCommon(const Options& options, const ViewMaker& view) {
     swapDirection = {0, 0};
     locked = false;
     specialsAnimating = false;
-    enemiesPlayed = true;
-    bombsDecreased = true;
+    step = MoveStep::Rest;
+    reached = MoveStep::EndOfMove;
     timeBoosterCounter = 0;
     spiderCounter = 0;
     BoardHelper::setCurrentBoard(this);

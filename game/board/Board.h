@@ -177,7 +177,10 @@ public:
     bool slideDown();
     void swapOrbsValues(Orb& to, Orb& from);
     void matchLoop();
-    void callLoopWithDelay(double seconds);
+    // The next step of the move after `seconds` (the animation in front of
+    // it), and the step itself.
+    void stepAfter(MoveStep next, double seconds);
+    void runStep(MoveStep step);
     void endMove();
     void unlockBoard();
     void showComboMessages();

@@ -204,7 +204,7 @@ void Board::dropAndCreateNewCandies() {
     runOrbsDropAnimations();
     // The next pass runs when the last piece has landed.
     dropDuration = std::max(dropDuration, dropStep);
-    callLoopWithDelay(dropDuration * kStep);
+    if (!setupMode) stepAfter(MoveStep::Pass, dropDuration * kStep);
 }
 
 void Board::dropOrbs() {
@@ -408,9 +408,23 @@ void Board::runOrbsDropAnimations() {
 
 // -------------------------------------------------------------- passes
 
-void Board::callLoopWithDelay(double seconds) {
-    if (setupMode) return;
-    after(seconds, [this] { matchLoop(); });
+void Board::stepAfter(MoveStep next, double seconds) {
+    after(seconds, [this, next] { runStep(next); });
+}
+
+void Board::runStep(MoveStep s) {
+    step = s;
+    switch (s) {
+    case MoveStep::Rest: unlockGame(); break;
+    case MoveStep::FirstPass: successfulMove(); break;
+    case MoveStep::Combination: playCombination(pendingCombination); break;
+    case MoveStep::Refill: dropAndCreateNewCandies(); break;
+    case MoveStep::Pass: matchLoop(); break;
+    case MoveStep::EnemiesTurn: enemiesTurn(); break;
+    case MoveStep::EnemiesPass: enemiesTurnEnd(); break;
+    case MoveStep::Bombs: decreaseBombsCountdown(); break;
+    case MoveStep::EndOfMove: endMove(); break;
+    }
 }
 
 void Board::matchLoop() {
@@ -427,7 +441,7 @@ void Board::matchLoop() {
     bool potions = destroyIngredients();
     if (destroyed || potions) {
         immediateLoops_ = 0;
-        after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+        stepAfter(MoveStep::Refill, kRefillDelay);
         return;
     }
     // 5. A crystal ball still has its second explosion to come.
@@ -435,8 +449,7 @@ void Board::matchLoop() {
     immediateLoops_ = 0;
     // 6. The cascade is over.
     showComboMessages();
-    if (enemiesLeft > 0 && !enemiesPlayed) enemiesTurn();
-    else endMove();
+    runStep(enemiesLeft > 0 && !enemiesPlayed() ? MoveStep::EnemiesTurn : MoveStep::EndOfMove);
 }
 
 bool Board::crystalBall2ndExplosions() {
@@ -463,7 +476,8 @@ void Board::endMove() {
     swapX = swapY = -1;
     // The tutorial checks its step; the bombs count down once a move.
     host_.tutorialCheckStep();
-    if (!bombsDecreased) decreaseBombsCountdown();
+    if (!bombsDecreased()) runStep(MoveStep::Bombs);
+    step = MoveStep::EndOfMove;
     // 3. The end phase: its next bonus step.
     if (host_.levelOver()) {
         if (!host_.levelLost()) host_.bonusStep(*this);

@@ -321,7 +321,7 @@ bool Board::recreateAllCandies() {
 
     recolourAnimation();
     message("Magic Shuffle!", 50);
-    after(kShuffleLoopDelay, [this] { matchLoop(); });
+    stepAfter(MoveStep::Pass, kShuffleLoopDelay);
     return true;
 }
 

@@ -27,7 +27,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
             swapOrbWithAnimation(orbAt(sx, sy), orbAt(sx + dx, sy + dy), swapDirection, true);
         // The recorded swap lives until the move's first pass has run.
         swapX = swapY = -1;
-        after(kSwapDelay, [this] { unlockGame(); });
+        stepAfter(MoveStep::Rest, kSwapDelay);
         return true;
     }
 
@@ -94,7 +94,8 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
         // 6. Recorded before the exchange, played once it is done.
         if (firstIsSource) preCombo(sourceCell, targetCell);
         else preCombo(targetCell, sourceCell);
-        after(kSwapDelay, [this, kind] { playCombination(kind); });
+        pendingCombination = kind;
+        stepAfter(MoveStep::Combination, kSwapDelay);
     } else {
         // No combination: the first pass follows (on a free move, the cascade at once).
         letFreeMove();
@@ -117,13 +118,13 @@ void Board::swapOrbWithAnimation(Orb& a, Orb& b, engine::Vec2 direction, bool an
 
 void Board::letFreeMove() {
     if (!host_.freeMoveActive()) {
-        after(kSwapDelay, [this] { successfulMove(); });
+        stepAfter(MoveStep::FirstPass, kSwapDelay);
         return;
     }
     // A free move is never undone and costs no move: the cascade starts
     // straight away, with the swap still recorded for its passes.
     host_.endFreeMove();
-    after(kSwapDelay, [this] { matchLoop(); });
+    stepAfter(MoveStep::Pass, kSwapDelay);
 }
 
 void Board::successfulMove() {
@@ -135,10 +136,9 @@ void Board::successfulMove() {
         return;
     }
     swapX = swapY = -1;
-    enemiesPlayed = false;
-    bombsDecreased = false;
+    reached = MoveStep::FirstPass;
     if (enemiesLeft > 0) spiderCounter = spiderCounter % 3 + 1;
-    after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+    stepAfter(MoveStep::Refill, kRefillDelay);
     if (maxMoves >= 1) host_.reduceMoves();
 }
 
@@ -157,8 +157,7 @@ void Board::unlockGame() {
 void Board::preCombo(engine::Vec2 first, engine::Vec2 second) {
     host_.reduceMoves();
     swapX = swapY = -1;
-    enemiesPlayed = false;
-    bombsDecreased = false;
+    reached = MoveStep::FirstPass;
     if (enemiesLeft > 0) spiderCounter = spiderCounter % 3 + 1;
     comboFirst = first;
     comboSecond = second;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,64 @@ TEST_F(RulesTest, EveryBoosterPlaysToItsEnd) {
         EXPECT_FALSE(b.inFlight.booster);
         EXPECT_EQ(host.movesValue, 20) << "a booster costs no move";
     }
+}
+
+// The move's steps come one after another, each when the animation in
+// front of it is over: the first pass after the swap's slide, the refill
+// after the destruction, the next pass when the last piece has landed
+// (whole rows of the fall), the enemies' pass when the frog has eaten,
+// and the end of the move last. (A pass that ends the cascade runs the
+// enemies' turn or the end of the move in the same call: the step seen
+// after that call is the one it led to.)
+TEST_F(RulesTest, AMoveTakesItsStepsInOrderEachAfterItsAnimation) {
+    auto rows = kit::movableRows();
+    kit::put(rows, 6, 2, "f3");
+    kit::put(rows, 7, 2, "F1");
+    Board& b = make(rows);
+    auto& timeline = static_cast<BoardTimeline&>(b.clock());
+    ASSERT_TRUE(kBottomRun.apply(b));
+    std::vector<std::pair<MoveStep, double>> steps{{b.step, 0.0}};
+    while (timeline.runNext())
+        if (b.step != steps.back().first) steps.push_back({b.step, timeline.now()});
+
+    auto wholeRows = [](double seconds) {
+        const double rows = seconds / MoveTiming::kFallStep;
+        return rows >= 1 - 1e-9 && std::abs(rows - std::round(rows)) < 1e-9;
+    };
+    int enemyTurns = 0;
+    ASSERT_GE(steps.size(), 6u);
+    EXPECT_EQ(steps[1].first, MoveStep::FirstPass);
+    EXPECT_NEAR(steps[1].second, MoveTiming::kSwap, 1e-9);
+    EXPECT_EQ(steps.back().first, MoveStep::EndOfMove);
+    for (size_t i = 2; i < steps.size(); ++i) {
+        const auto [step, t] = steps[i];
+        const auto [before, t0] = steps[i - 1];
+        SCOPED_TRACE(testing::Message() << "step " << i << " at " << t);
+        switch (step) {
+        case MoveStep::Refill:
+            EXPECT_TRUE(before == MoveStep::FirstPass || before == MoveStep::Pass || before == MoveStep::EnemiesPass);
+            EXPECT_NEAR(t - t0, MoveTiming::kRefill, 1e-9);
+            break;
+        case MoveStep::Pass:
+        case MoveStep::EnemiesTurn:
+        case MoveStep::EndOfMove:
+            // After a fall; the end of the move may also follow an enemies'
+            // pass that found nothing.
+            if (before == MoveStep::Refill) EXPECT_TRUE(wholeRows(t - t0)) << t - t0;
+            else EXPECT_TRUE(step == MoveStep::EndOfMove && before == MoveStep::EnemiesPass);
+            enemyTurns += step == MoveStep::EnemiesTurn;
+            break;
+        case MoveStep::EnemiesPass:
+            EXPECT_EQ(before, MoveStep::EnemiesTurn);
+            EXPECT_NEAR(t - t0, MoveTiming::kEnemiesAte, 1e-9);
+            break;
+        default: ADD_FAILURE() << "unexpected step " << static_cast<int>(step);
+        }
+    }
+    EXPECT_EQ(enemyTurns, 1) << "once a move";
+    EXPECT_TRUE(b.enemiesPlayed());
+    EXPECT_TRUE(b.bombsDecreased());
+    EXPECT_FALSE(b.locked);
 }
 
 TEST_F(RulesTest, TheSameSeedAndActionsGiveTheSameBoardAndEvents) {
