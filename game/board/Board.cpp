@@ -447,6 +447,14 @@ void Board::destroyAllSpecialOrbs() {
 }
 
 void Board::cleanBoard() {
+    if (!pictures_) {
+        // Cells without pictures redraw nothing; an idle enemy still draws
+        // its frame time (Orb::reloadSprite), so both kinds of board play
+        // the same numbers.
+        for (auto& orb : grid_)
+            if (orb.isEnemy()) orb.reloadSprite();
+        return;
+    }
     for (auto& orb : grid_) {
         orb.adjustPosition();
         orb.reloadSprite();

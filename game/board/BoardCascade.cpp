@@ -400,10 +400,12 @@ void Board::runOrbsDropAnimations() {
         copy->clearDropAnimations();
     }
     if (!setupMode) {
-        for (auto& orb : grid_) orb.runDropAnimations();
+        if (pictures_)
+            for (auto& orb : grid_) orb.runDropAnimations();
         for (int step : landSoundSteps) after(step * kStep, [this] { sound("OrbLand.mp3"); });
     }
-    for (auto& orb : grid_) orb.clearDropAnimations();
+    if (pictures_)
+        for (auto& orb : grid_) orb.clearDropAnimations();
 }
 
 // -------------------------------------------------------------- passes

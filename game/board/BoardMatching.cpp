@@ -42,6 +42,11 @@ bool Board::destroyMatchedCandies(int x, int y) {
         effects_->crystalBallSecondExplosion(*this, x, y);
         return true;
     }
+    // A run through the cell needs a neighbour of its colour in its row or
+    // its column.
+    const bool inRow = (x > 0 && orbAt(x - 1, y).color == c) || (x + 1 < kSize && orbAt(x + 1, y).color == c);
+    const bool inColumn = (y > 0 && orbAt(x, y - 1).color == c) || (y + 1 < kSize && orbAt(x, y + 1).color == c);
+    if (!inRow && !inColumn) return false;
     int i = 0, j = 0, k = 0, l = 0;
     while (x - i - 1 >= 0 && orbAt(x - i - 1, y).color == c) ++i;
     while (x + j + 1 < kSize && orbAt(x + j + 1, y).color == c) ++j;
