@@ -27,7 +27,6 @@ const char* const kPotionShiny[] = {"Potion1Shiny.png", "Potion2Shiny.png", "Pot
 const char* const kWall[] = {"Wall1.png", "Wall2.png", "Wall3.png", "Wall4.png", "Wall5.png"};
 
 const char* const kEnemyIdle[] = {"Frog.png", "Spider.png", "Penguin.png"};
-const char* const kEnemyName[] = {"Frog", "Spider", "Penguin"};
 
 constexpr engine::Color3B kRed{255, 0, 0};
 constexpr engine::Color3B kCrystalRed{255, 50, 50};
