@@ -134,7 +134,7 @@ void BM_EnemiesTurnNineEnemies(benchmark::State& state) {
         host.screen = scene.get();
         auto board = Board::createFromSnapshot(host, snap);
         board->locked = true;
-        board->enemiesPlayed = false;
+        board->reached = MoveStep::FirstPass; // the move's enemies' turn still to come
         state.ResumeTiming();
         board->enemiesTurn();
         gameSeconds = playOut(*board, host);

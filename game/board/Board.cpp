@@ -4,15 +4,12 @@
 
 #include "game/board/Board.h"
 
-#include "engine/actions/Action.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Sprite.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/Renderer.h"
 #include "game/board/BoardHelper.h"
 #include "game/board/BoardHost.h"
 #include "game/board/BoardSnapshot.h"
-#include "game/board/OrbPictures.h"
+#include "game/board/BoardView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +19,8 @@ namespace {
 constexpr int kDefaultCellSize = 76;
 } // namespace
 
-Board::Board(BoardHost& host) : host_(host), clock_(makeEngineBoardClock()) {}
+Board::Board(BoardHost& host, std::unique_ptr<BoardClock> clock)
+    : host_(host), clock_(clock ? std::move(clock) : std::make_unique<BoardTimeline>()) {}
 
 Board::~Board() {
     clock_->cancelAll();
@@ -30,13 +28,13 @@ Board::~Board() {
     newOrbCopies.clear();
     landSoundSteps.clear();
     for (auto& orb : grid_) orb.releasePictures();
-    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()}) {
-        if (!layer) continue;
-        layer->removeAllChildren();
-        layer->removeFromParent();
-    }
+    view_.reset();
     if (BoardHelper::currentBoard() == this) BoardHelper::setCurrentBoard(nullptr);
 }
+
+engine::Layer* Board::boardLayer() const { return view_ ? view_->boardLayer() : nullptr; }
+engine::Layer* Board::orbLayer() const { return view_ ? view_->orbLayer() : nullptr; }
+engine::Layer* Board::overLayer() const { return view_ ? view_->overLayer() : nullptr; }
 
 uint32_t Board::RandomSource::next() {
     if (!own) return engine::Random::next();
@@ -134,11 +132,9 @@ void Board::reportHit(int x, int y) {
 
 // ---------------------------------------------------------------- building
 
-std::shared_ptr<Board> Board::create(BoardHost& host) { return create(host, Options{}); }
-
-std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options) {
-    auto board = std::make_shared<Board>(host);
-    board->buildCommon(options);
+std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options, Surroundings surroundings) {
+    auto board = std::make_shared<Board>(host, std::move(surroundings.clock));
+    board->buildCommon(options, surroundings.view);
     Board& b = *board;
 
     // The level record, its potions and, on order levels, its orders.
@@ -166,62 +162,18 @@ std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options) {
     return board;
 }
 
-namespace {
-
-// The pieces' layer shows its pieces only inside the board's cells: pieces
-// dropping in above the board, or pushed past its edge, stay out of the sky
-// and the displays around it. The rectangle is in the layer's own points,
-// so it moves with the board when the board slides in or out.
-class OrbClipLayer : public engine::Layer {
-public:
-    void clipTo(engine::Rect local) {
-        clip_ = local;
-        clipping_ = local.size.width > 0 && local.size.height > 0;
-    }
-
-protected:
-    void beforeChildren(engine::Renderer& r, const DrawState& s) override {
-        if (!clipping_) return;
-        const engine::Vec2 a = s.world.apply(clip_.origin);
-        const engine::Vec2 b = s.world.apply({clip_.maxX(), clip_.maxY()});
-        r.pushClip(engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
-    }
-    void afterChildren(engine::Renderer& r, const DrawState&) override {
-        if (clipping_) r.popClip();
-    }
-
-private:
-    engine::Rect clip_;
-    bool clipping_ = false;
-};
-
-} // namespace
-
-void Board::buildCommon(const Options& options) {
+void Board::buildCommon(const Options& options, const ViewMaker& view) {
     effects_ = options.effects ? options.effects : &BoardEffects::current();
-    pictures_ = options.pictures;
-    boardLayer_ = engine::Layer::create();
-    orbLayer_ = std::make_shared<OrbClipLayer>();
-    overLayer_ = engine::Layer::create();
-    boardLayer_->setTag(kBoardLayerTag);
-    orbLayer_->setTag(kOrbLayerTag);
-    overLayer_->setTag(kOverLayerTag);
-    if (engine::Node* screen = host_.levelScreen()) {
-        screen->addChild(boardLayer_, -3, kBoardLayerTag);
-        screen->addChild(orbLayer_, -2, kOrbLayerTag);
-        screen->addChild(overLayer_, -1, kOverLayerTag);
-    }
-    // The board's layers keep running when no level screen holds them.
-    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
-        if (!layer->isRunning()) layer->markRunning(true);
+    if (view) view_ = view(*this);
+    pictures_ = options.pictures && view_;
 
     effects_->resetVariables(*this);
     swapX = swapY = -1;
     swapDirection = {0, 0};
     locked = false;
     specialsAnimating = false;
-    enemiesPlayed = true;
-    bombsDecreased = true;
+    step = MoveStep::Rest;
+    reached = MoveStep::EndOfMove;
     timeBoosterCounter = 0;
     spiderCounter = 0;
     BoardHelper::setCurrentBoard(this);
@@ -234,47 +186,23 @@ void Board::buildGrid(bool randomColours) {
             int color = randomColours ? randomBelow(n) + 1 : OrbColor::None;
             Orb& orb = orbAt(x, y);
             orb.init(this, color, {static_cast<float>(x), static_cast<float>(y)}, pictures_);
-            if (orb.getSprite()) orbLayer_->addChild(orb.pictures()->main, 0);
+            if (OrbView* p = orb.pictures()) view_->addPiece(*p);
         }
     }
     addTileAndWebPictures();
 }
 
 void Board::addTileAndWebPictures() {
-    for (auto& orb : grid_) {
-        OrbPictures* p = orb.pictures();
-        if (!p) continue;
-        if (p->tile && !p->tile->getParent()) boardLayer_->addChild(p->tile, -200);
-        if (p->webBack && !p->webBack->getParent()) boardLayer_->addChild(p->webBack, 0);
-        if (p->web1 && !p->web1->getParent()) overLayer_->addChild(p->web1, 0);
-        if (p->web2 && !p->web2->getParent()) overLayer_->addChild(p->web2, 0);
-    }
+    if (view_) view_->addFloors();
 }
 
 void Board::placeLayers() {
     cellSize = kDefaultCellSize;
-    if (pictures_) {
-        auto probe = engine::Sprite::createWithSpriteFrameName("OrbeAzul.png");
-        int h = static_cast<int>(probe->getContentSize().height);
-        if (h > 0) cellSize = h;
-    }
-    engine::Size screen = host_.screenSize();
-    int w = static_cast<int>(screen.width), hgt = static_cast<int>(screen.height);
-    int bx = (w - 9 * cellSize) / 2 + cellSize / 2;
-    int by = hgt - cellSize / 2 - (hgt - 9 * cellSize) / 2;
-    for (auto* layer : {boardLayer_.get(), orbLayer_.get(), overLayer_.get()})
-        layer->setPosition(static_cast<float>(bx), static_cast<float>(by));
-    // Cell (0, 0) is centred on the layer's origin; the rows go down.
-    const float c = static_cast<float>(cellSize);
-    if (auto* clip = dynamic_cast<OrbClipLayer*>(orbLayer_.get())) clip->clipTo({-c / 2, -8.5f * c, 9 * c, 9 * c});
-    for (auto& orb : grid_) {
-        orb.adjustPosition();
-        orb.placeFloor();
-    }
+    if (view_) view_->placeLayers();
 }
 
 engine::Vec2 Board::cellScreenPosition(int x, int y) const {
-    return orbLayer_->getPosition() + cellPosition(x, y);
+    return view_ ? view_->cellScreenPosition(x, y) : cellPosition(x, y);
 }
 
 void Board::constructionLoop() {
@@ -301,13 +229,10 @@ void Board::constructionLoop() {
     }
 }
 
-std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSnapshot& snapshot) {
-    return createFromSnapshot(host, snapshot, Options{});
-}
-
-std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSnapshot& s, const Options& options) {
-    auto board = std::make_shared<Board>(host);
-    board->buildCommon(options);
+std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSnapshot& s, const Options& options,
+                                                 Surroundings surroundings) {
+    auto board = std::make_shared<Board>(host, std::move(surroundings.clock));
+    board->buildCommon(options, surroundings.view);
     Board& b = *board;
     b.level = s.level;
     b.levelDesign = LevelDesign::recordOf(s.level);
@@ -340,7 +265,7 @@ std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSna
             orb.bombArmed = c.bombArmed;
             orb.potionKind = c.potionKind;
             orb.isTimeBooster = c.isTimeBooster;
-            if (orb.getSprite()) b.orbLayer_->addChild(orb.pictures()->main, 0);
+            if (OrbView* p = orb.pictures()) b.view_->addPiece(*p);
             // The counters as the layout would have set them.
             if (orb.tileHaveSpiderWeb()) ++b.websLeft;
             else if (orb.frozen) ++b.iceLeft;
@@ -496,25 +421,13 @@ void Board::applyLevelColors(const std::vector<int>& colors) {
 }
 
 void Board::darkenBoard() {
-    for (auto& orb : grid_) {
-        OrbPictures* p = orb.pictures();
-        if (!p) continue;
-        p->main->setColor({80, 80, 80});
-        if (p->tile) p->tile->setColor(engine::Color3B::black());
-    }
+    if (view_) view_->darken();
 }
 
 void Board::applyTutorialHighLight() {
     if (!host_.tutorialShowing()) return;
     darkenBoard();
-    for (engine::Vec2 cell : host_.tutorialHighlight()) {
-        int x = static_cast<int>(cell.x), y = static_cast<int>(cell.y);
-        if (!onBoard(x, y)) continue;
-        OrbPictures* p = orbAt(x, y).pictures();
-        if (!p) continue;
-        p->main->setColor(engine::Color3B::white());
-        if (p->tile) p->tile->setColor(engine::Color3B::white());
-    }
+    if (view_) view_->highlight(host_.tutorialHighlight());
 }
 
 void Board::destroyAllSpecialOrbs() {
@@ -534,6 +447,14 @@ void Board::destroyAllSpecialOrbs() {
 }
 
 void Board::cleanBoard() {
+    if (!pictures_) {
+        // Cells without pictures redraw nothing; an idle enemy still draws
+        // its frame time (Orb::reloadSprite), so both kinds of board play
+        // the same numbers.
+        for (auto& orb : grid_)
+            if (orb.isEnemy()) orb.reloadSprite();
+        return;
+    }
     for (auto& orb : grid_) {
         orb.adjustPosition();
         orb.reloadSprite();

@@ -19,14 +19,20 @@
 //
 // Cells are addressed column first: (x, y), x = 0-8 from the left, y = 0-8
 // from the top; the grid is column-major (index 9x + y). All timing runs on
-// the engine clock (one-shot calls on the board node, which marks itself
-// running), so a move plays the same on real frames and fast-forwarded.
+// the board's clock (BoardClock.h): in the game the engine's, so a move
+// plays the same on real frames and fast-forwarded.
+//
+// The rules are a library of their own (CMake board_rules) that knows no
+// node, sprite or layer: what the pictures should show goes to the board's
+// view (BoardView.h). The game's boards get theirs, the three layers and
+// the engine's clock from the pictures library (BoardPictures.cpp), which
+// defines the create() overloads without Surroundings.
 
-#include "engine/core/Layer.h"
 #include "game/board/BoardClock.h"
 #include "game/board/BoardEffects.h"
 #include "game/board/BoardEvent.h"
 #include "game/board/BoardState.h"
+#include "game/board/BoardView.h"
 #include "game/board/MoveTiming.h"
 #include "game/board/Orb.h"
 #include "game/leveldata/LevelDesign.h"
@@ -37,6 +43,9 @@
 #include <memory>
 #include <vector>
 
+namespace engine {
+class Layer;
+}
 class BoardHost;
 struct BoardSnapshot;
 
@@ -55,18 +64,30 @@ public:
         bool pictures = true; // false: values only (benchmarks of pure rules)
         BoardEffects* effects = nullptr; // null: BoardEffects::current()
     };
+    // What a board lives in: its clock (null: a BoardTimeline of its own)
+    // and the maker of its view (null: no pictures, no layers).
+    using ViewMaker = std::function<std::unique_ptr<BoardView>(Board&)>;
+    struct Surroundings {
+        std::unique_ptr<BoardClock> clock;
+        ViewMaker view;
+    };
 
     // Builds the board of the current level (LevelDesign::currentLevel()):
     // random pieces, the layout, no ready-made match, at least one move.
+    // Without Surroundings: the game's board, on the engine's clock with
+    // its pictures (defined in the pictures library).
     static std::shared_ptr<Board> create(BoardHost& host);
     static std::shared_ptr<Board> create(BoardHost& host, const Options& options);
+    static std::shared_ptr<Board> create(BoardHost& host, const Options& options, Surroundings surroundings);
     // A board exactly as the snapshot gives it (no construction loop, no
     // recolouring, no layout). The snapshot must be valid (BoardSnapshot).
     static std::shared_ptr<Board> createFromSnapshot(BoardHost& host, const BoardSnapshot& snapshot);
     static std::shared_ptr<Board> createFromSnapshot(BoardHost& host, const BoardSnapshot& snapshot,
                                                      const Options& options);
+    static std::shared_ptr<Board> createFromSnapshot(BoardHost& host, const BoardSnapshot& snapshot,
+                                                     const Options& options, Surroundings surroundings);
 
-    explicit Board(BoardHost& host);
+    Board(BoardHost& host, std::unique_ptr<BoardClock> clock);
     ~Board();
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
@@ -78,12 +99,16 @@ public:
     BoardHost& host() const { return host_; }
     BoardEffects& effects() const { return *effects_; }
     bool showsPictures() const { return pictures_; }
+    // The board's view (layers, pictures); null on a board of values only.
+    BoardView* view() const { return view_.get(); }
+    // The view when the board shows pictures (effects draw only then).
+    BoardView* pictures() const { return pictures_ ? view_.get() : nullptr; }
 
     // ----------------------------------------------------------- geometry
     int cellSize = 76;
-    engine::Layer* boardLayer() const { return boardLayer_.get(); }
-    engine::Layer* orbLayer() const { return orbLayer_.get(); }
-    engine::Layer* overLayer() const { return overLayer_.get(); }
+    engine::Layer* boardLayer() const;
+    engine::Layer* orbLayer() const;
+    engine::Layer* overLayer() const;
     // Where cell (x, y)'s picture stands inside the layers, and on screen.
     engine::Vec2 cellPosition(int x, int y) const {
         return {static_cast<float>(x * cellSize), static_cast<float>(-y * cellSize)};
@@ -152,7 +177,10 @@ public:
     bool slideDown();
     void swapOrbsValues(Orb& to, Orb& from);
     void matchLoop();
-    void callLoopWithDelay(double seconds);
+    // The next step of the move after `seconds` (the animation in front of
+    // it), and the step itself.
+    void stepAfter(MoveStep next, double seconds);
+    void runStep(MoveStep step);
     void endMove();
     void unlockBoard();
     void showComboMessages();
@@ -290,8 +318,7 @@ public:
     void reduceUsedBoosters();
 
 private:
-    Board(BoardHost& host, std::unique_ptr<BoardClock> clock);
-    void buildCommon(const Options& options);
+    void buildCommon(const Options& options, const ViewMaker& view);
     void buildGrid(bool randomColours);
     void constructionLoop();
     void placeLayers();
@@ -317,7 +344,7 @@ private:
     BoardEffects* effects_ = nullptr;
     bool pictures_ = true;
     std::array<Orb, kCells> grid_;
-    std::shared_ptr<engine::Layer> boardLayer_, orbLayer_, overLayer_;
+    std::unique_ptr<BoardView> view_;
     int immediateLoops_ = 0;
     bool recording_ = false;
     double eventsOrigin_ = 0;

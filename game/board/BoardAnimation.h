@@ -15,14 +15,10 @@
 //            centre is destroyed and the refill runs (left to an effect
 //            still in flight, whose own end then refills)
 // While it plays, isAnimating() is true and the ends of other effects
-// leave the refill to it.
-
-#include "engine/core/Layer.h"
-#include "engine/graphics/MotionStreak.h"
-#include "engine/graphics/Sprite.h"
+// leave the refill to it. Its pictures (the book, the turning hole, the
+// pieces flying in with their streaks) are the board view's (BoardView.h).
 
 #include <memory>
-#include <vector>
 
 class Board;
 class Orb;
@@ -37,10 +33,10 @@ public:
     static constexpr double kCloseToEnd = 2.0;
 
     // A black hole on cell (x, y), started at once. On a board with
-    // pictures its layer (tag kTag) goes on the board's back layer; a board
-    // without pictures plays it on values alone, with no node at all. The
-    // black hole lives until its end (its steps on the board's clock hold
-    // it).
+    // pictures the view puts its layer (tag kTag) on the board's back
+    // layer; a board without pictures plays it on values alone, with no
+    // node at all. The black hole lives until its end (its steps on the
+    // board's clock hold it).
     static std::shared_ptr<BoardAnimation> play(Board& board, int x, int y);
     BoardAnimation(Board& board, int x, int y);
     ~BoardAnimation();
@@ -54,7 +50,6 @@ public:
 
     void magicBookAndMagicBookAnimation();
     void blackHoleAnimation();
-    void blackHoleUpdate();
     void closeBook();
     void end();
     void deleteAfterAnimation(Orb& orb);
@@ -67,19 +62,9 @@ public:
     static void setOnGreenFire(Board& board, const Orb& orb);
 
 private:
-    struct Flight {
-        engine::SpritePtr copy;
-        std::shared_ptr<engine::MotionStreak> streak;
-    };
     bool levelStillPlays() const;
 
     Board& board_;
     int x_, y_;
-    // The black hole's own layer (boards with pictures only): it keeps the
-    // streaks following their pieces, once a frame.
-    std::shared_ptr<engine::Layer> layer_;
     double longest_ = 0;
-    engine::SpritePtr book_, hole_;
-    std::vector<Flight> flights_;
-    bool following_ = false;
 };

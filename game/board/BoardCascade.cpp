@@ -7,12 +7,9 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
-#include "engine/actions/Ease.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
-#include "game/board/OrbPictures.h"
+#include "game/board/BoardView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +204,7 @@ void Board::dropAndCreateNewCandies() {
     runOrbsDropAnimations();
     // The next pass runs when the last piece has landed.
     dropDuration = std::max(dropDuration, dropStep);
-    callLoopWithDelay(dropDuration * kStep);
+    if (!setupMode) stepAfter(MoveStep::Pass, dropDuration * kStep);
 }
 
 void Board::dropOrbs() {
@@ -336,15 +333,10 @@ void Board::dropNewOrb(int x, int y) {
     // The new piece falls from above the board: the pieces of one column
     // stack up in the order they are made, the lowest first.
     int d = n + y;
-    if (pictures_) {
+    if (BoardView* view = pictures()) {
         std::unique_ptr<Orb> copy = cell.copyOrb();
         Orb* c = copy.get();
-        engine::Sprite* sprite = c->getSprite();
-        engine::Vec2 top = cellPosition(x, 0);
-        sprite->setPosition(top.x, top.y + static_cast<float>(n * cellSize));
-        sprite->setVisible(false);
-        orbLayer_->addChild(c->pictures()->main, 1, kNewOrbTag);
-        sprite->runAction(engine::Sequence::of(engine::DelayTime::create(dropStep * kStep), engine::Show::create()));
+        view->newPieceWaits(*c, x, n, dropStep * kStep);
         c->addDropAnimation({0, -static_cast<float>(d * cellSize)}, dropStep, d * kStep);
         cell.animationOrb = c;
         newOrbCopies.push_back(std::move(copy));
@@ -408,17 +400,33 @@ void Board::runOrbsDropAnimations() {
         copy->clearDropAnimations();
     }
     if (!setupMode) {
-        for (auto& orb : grid_) orb.runDropAnimations();
+        if (pictures_)
+            for (auto& orb : grid_) orb.runDropAnimations();
         for (int step : landSoundSteps) after(step * kStep, [this] { sound("OrbLand.mp3"); });
     }
-    for (auto& orb : grid_) orb.clearDropAnimations();
+    if (pictures_)
+        for (auto& orb : grid_) orb.clearDropAnimations();
 }
 
 // -------------------------------------------------------------- passes
 
-void Board::callLoopWithDelay(double seconds) {
-    if (setupMode) return;
-    after(seconds, [this] { matchLoop(); });
+void Board::stepAfter(MoveStep next, double seconds) {
+    after(seconds, [this, next] { runStep(next); });
+}
+
+void Board::runStep(MoveStep s) {
+    step = s;
+    switch (s) {
+    case MoveStep::Rest: unlockGame(); break;
+    case MoveStep::FirstPass: successfulMove(); break;
+    case MoveStep::Combination: playCombination(pendingCombination); break;
+    case MoveStep::Refill: dropAndCreateNewCandies(); break;
+    case MoveStep::Pass: matchLoop(); break;
+    case MoveStep::EnemiesTurn: enemiesTurn(); break;
+    case MoveStep::EnemiesPass: enemiesTurnEnd(); break;
+    case MoveStep::Bombs: decreaseBombsCountdown(); break;
+    case MoveStep::EndOfMove: endMove(); break;
+    }
 }
 
 void Board::matchLoop() {
@@ -435,7 +443,7 @@ void Board::matchLoop() {
     bool potions = destroyIngredients();
     if (destroyed || potions) {
         immediateLoops_ = 0;
-        after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+        stepAfter(MoveStep::Refill, kRefillDelay);
         return;
     }
     // 5. A crystal ball still has its second explosion to come.
@@ -443,8 +451,7 @@ void Board::matchLoop() {
     immediateLoops_ = 0;
     // 6. The cascade is over.
     showComboMessages();
-    if (enemiesLeft > 0 && !enemiesPlayed) enemiesTurn();
-    else endMove();
+    runStep(enemiesLeft > 0 && !enemiesPlayed() ? MoveStep::EnemiesTurn : MoveStep::EndOfMove);
 }
 
 bool Board::crystalBall2ndExplosions() {
@@ -471,7 +478,8 @@ void Board::endMove() {
     swapX = swapY = -1;
     // The tutorial checks its step; the bombs count down once a move.
     host_.tutorialCheckStep();
-    if (!bombsDecreased) decreaseBombsCountdown();
+    if (!bombsDecreased()) runStep(MoveStep::Bombs);
+    step = MoveStep::EndOfMove;
     // 3. The end phase: its next bonus step.
     if (host_.levelOver()) {
         if (!host_.levelLost()) host_.bonusStep(*this);

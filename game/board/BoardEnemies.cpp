@@ -7,11 +7,8 @@
 
 #include "game/board/Board.h"
 
-#include "engine/actions/Action.h"
-#include "engine/graphics/Animate.h"
-#include "engine/graphics/Sprite.h"
-#include "engine/platform/Platform.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 
 #include <cstdlib>
 #include <string>
@@ -29,8 +26,6 @@ constexpr int kRandomDirections[4] = {kLeft, kRight, kUp, kDown};
 constexpr int kMaxWalkDraws = 256;
 
 constexpr double kWalkSeconds = 0.35;
-constexpr double kSideFrame = 0.11655;
-constexpr double kFrontFrame = 0.04375;
 constexpr double kEatSeconds = 0.7;
 
 int opposite(int d) { return d == kUp ? kDown : d == kDown ? kUp : d == kLeft ? kRight : kLeft; }
@@ -216,33 +211,7 @@ bool Board::tryEatSpecialOrb(int x, int y) {
 // ------------------------------------------------------------- pictures
 
 void Board::frogEatAnimation(int frogX, int frogY, int x, int y) {
-    if (!pictures_) return;
-    const Vec2 at = cellPosition(frogX, frogY), target = cellPosition(x, y);
-    const bool diagonal = frogX != x && frogY != y;
-    if (Orb& frog = orbAt(frogX, frogY); frog.getSprite()) {
-        frog.hideSprite();
-        auto face = engine::Sprite::createWithSpriteFrameName("FrogEating1.png");
-        face->setPosition(at);
-        face->runAction(engine::Animate::create({"FrogEating1.png", "Frog.png"}, kEatSeconds / 2));
-        face->runAction(engine::Sequence::of(engine::DelayTime::create(kEatSeconds), engine::RemoveSelf::create()));
-        orbLayer_->addChild(face, 12);
-        auto tongue = engine::Sprite::createWithSpriteFrameName("FrogTongue.png");
-        tongue->setAnchorPoint({0, 0.5f});
-        tongue->setPosition(at);
-        tongue->setRotation(static_cast<float>(-std::atan2(target.y - at.y, target.x - at.x) * 180.0 / M_PI));
-        tongue->setScaleX(0.2f);
-        const float reach = diagonal ? 1.0f : 0.8f;
-        tongue->runAction(engine::Sequence::of(engine::ScaleTo::create(kEatSeconds / 2, reach, 1.0f),
-                                               engine::ScaleTo::create(kEatSeconds / 2, 0.2f, 1.0f),
-                                               engine::RemoveSelf::create()));
-        orbLayer_->addChild(tongue, 11);
-    }
-    if (engine::Sprite* eaten = orbAt(x, y).getSprite()) {
-        eaten->stopAllActions();
-        eaten->runAction(engine::Sequence::of(
-            engine::DelayTime::create(kEatSeconds / 2),
-            engine::Spawn::of(engine::ScaleTo::create(kEatSeconds / 2, 0.3f), engine::MoveTo::create(kEatSeconds / 2, at))));
-    }
+    if (BoardView* view = pictures()) view->frogEats(frogX, frogY, x, y, kEatSeconds);
 }
 
 void Board::enemyMoveAnimation(int fromX, int fromY, int toX, int toY, int enemyType) {
@@ -255,40 +224,5 @@ void Board::enemyMoveAnimation(int fromX, int fromY, int toX, int toY, int enemy
             o->reloadSprite();
         }
     });
-    if (!pictures_) return;
-    Orb& enemy = orbAt(fromX, fromY);
-    Orb& piece = orbAt(toX, toY);
-    const std::string name = Orb::enemyName(enemyType);
-    const Vec2 from = cellPosition(fromX, fromY), to = cellPosition(toX, toY);
-
-    auto walker = engine::Sprite::createWithSpriteFrameName(name + ".png");
-    walker->setPosition(from);
-    if (fromY == toY) {
-        walker->setFlippedX(toX < fromX);
-        walker->runAction(engine::Animate::create(
-            {name + "MovingSide1.png", name + "MovingSide2.png", name + "MovingSide3.png", name + ".png"}, kSideFrame));
-        walker->runAction(engine::JumpTo::create(kWalkSeconds, to, 0.5f * static_cast<float>(cellSize), 1));
-    } else {
-        std::vector<std::string> frames;
-        for (int i = 0; i < 4; ++i) {
-            frames.push_back(name + (i % 2 == 0 ? "MovingFront1.png" : "MovingFront2.png"));
-            frames.push_back(name + ".png");
-        }
-        walker->runAction(engine::Animate::create(frames, kFrontFrame));
-        walker->runAction(engine::Sequence::of(engine::DelayTime::create(kFrontFrame),
-                                               engine::MoveTo::create(kWalkSeconds / 2, to)));
-    }
-    walker->runAction(engine::Sequence::of(engine::DelayTime::create(kWalkSeconds), engine::RemoveSelf::create()));
-    orbLayer_->addChild(walker, 12);
-
-    if (engine::Sprite* shown = piece.getSprite(); shown && shown->isVisible() && shown->hasPicture()) {
-        auto pushed = engine::Sprite::createWithSpriteFrameName(shown->getSpriteFrameName());
-        pushed->setPosition(to);
-        if (enemyType == OrbType::Spider) pushed->runAction(engine::ScaleTo::create(kWalkSeconds, 0.1f));
-        else pushed->runAction(engine::MoveTo::create(kWalkSeconds, from));
-        pushed->runAction(engine::Sequence::of(engine::DelayTime::create(kWalkSeconds), engine::RemoveSelf::create()));
-        orbLayer_->addChild(pushed, 11);
-    }
-    enemy.hideSprite();
-    piece.hideSprite();
+    if (BoardView* view = pictures()) view->enemyWalks(fromX, fromY, toX, toY, enemyType, kWalkSeconds);
 }

@@ -26,11 +26,6 @@ void BoardHelper::delayedDelete(int x, int y, double seconds) {
     });
 }
 
-void BoardHelper::addOrbLayerChild(std::shared_ptr<engine::Node> node, int depth, int tag) {
-    if (!current || !node || !current->orbLayer()) return;
-    current->orbLayer()->addChild(std::move(node), depth, tag);
-}
-
 void BoardHelper::callWithDelay(double seconds, std::function<void()> fn) {
     if (!current) return;
     current->after(seconds, std::move(fn));

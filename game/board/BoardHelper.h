@@ -5,9 +5,6 @@
 #include <functional>
 #include <memory>
 
-namespace engine {
-class Node;
-}
 class Board;
 class Orb;
 
@@ -24,7 +21,6 @@ public:
     // After `seconds`: redraws the cell if its piece was being eaten, then
     // destroys it.
     static void delayedDelete(int x, int y, double seconds);
-    static void addOrbLayerChild(std::shared_ptr<engine::Node> node, int depth = 0, int tag = -1);
     // Calls `fn` after `seconds` of game time, on the current board's clock
     // (dropped with the board).
     static void callWithDelay(double seconds, std::function<void()> fn);

@@ -1,11 +1,10 @@
 #include "game/board/BoardHost.h"
 
-#include "engine/core/Director.h"
 #include "game/board/Board.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/SessionRules.h"
 
-engine::Size BoardHost::screenSize() const { return engine::Director::getInstance().getVisibleSize(); }
+engine::Size BoardHost::screenSize() const { return {}; }
 
 void BoardHost::orderPieceArrived(int order, int left) {
     updateOrdersLabel(order, left);

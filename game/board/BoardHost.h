@@ -37,7 +37,8 @@ public:
     // Text and icon scale of the screen (fonts, offsets), and the visible
     // size in points (the game's screen globals).
     virtual float sizeM() const { return 1; }
-    // The base class: the engine's visible size.
+    // The base class: none (0 x 0); the pictures then take the engine's
+    // visible size.
     virtual engine::Size screenSize() const;
 
     // ------------------------------------------------- the level session

@@ -62,8 +62,6 @@ std::vector<Board::SwapMove> Board::legalSwaps() const {
 
 // ------------------------------------------------------------------ copies
 
-Board::Board(BoardHost& host, std::unique_ptr<BoardClock> clock) : host_(host), clock_(std::move(clock)) {}
-
 std::unique_ptr<Board> Board::copyForLookAhead(BoardHost& host, uint64_t seed) const {
     std::unique_ptr<Board> copy(new Board(host, std::make_unique<BoardTimeline>()));
     copy->effects_ = effects_;

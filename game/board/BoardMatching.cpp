@@ -5,11 +5,9 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
 #include "engine/core/Log.h"
-#include "engine/graphics/ParticleSystem.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 
 namespace {
 constexpr double kHintDelay = MoveTiming::kHint;
@@ -44,6 +42,11 @@ bool Board::destroyMatchedCandies(int x, int y) {
         effects_->crystalBallSecondExplosion(*this, x, y);
         return true;
     }
+    // A run through the cell needs a neighbour of its colour in its row or
+    // its column.
+    const bool inRow = (x > 0 && orbAt(x - 1, y).color == c) || (x + 1 < kSize && orbAt(x + 1, y).color == c);
+    const bool inColumn = (y > 0 && orbAt(x, y - 1).color == c) || (y + 1 < kSize && orbAt(x, y + 1).color == c);
+    if (!inRow && !inColumn) return false;
     int i = 0, j = 0, k = 0, l = 0;
     while (x - i - 1 >= 0 && orbAt(x - i - 1, y).color == c) ++i;
     while (x + j + 1 < kSize && orbAt(x + j + 1, y).color == c) ++j;
@@ -323,27 +326,10 @@ bool Board::recreateAllCandies() {
 
     recolourAnimation();
     message("Magic Shuffle!", 50);
-    after(kShuffleLoopDelay, [this] { matchLoop(); });
+    stepAfter(MoveStep::Pass, kShuffleLoopDelay);
     return true;
 }
 
 void Board::recolourAnimation() {
-    if (!pictures_) return;
-    for (auto& orb : grid_) {
-        if (orb.type != OrbType::Normal || orb.color == OrbColor::None || !orb.getSprite()) continue;
-        Orb* o = &orb;
-        orb.getSprite()->runAction(engine::Sequence::of(engine::FadeOut::create(0.1),
-                                                        engine::DelayTime::create(orb.y() / 9.0),
-                                                        engine::CallFunc::create([o] { o->changeSprite(); }),
-                                                        engine::FadeIn::create(0.5)));
-    }
-    for (int x = 0; x < kSize; ++x) {
-        auto flower = engine::ParticleSystem::create(engine::ParticlePreset::Flower, 30);
-        flower->setTexture("ParticleStar.png");
-        flower->setDuration(1.0f);
-        flower->setAutoRemoveOnFinish(true);
-        flower->setPosition(cellPosition(x, 0));
-        flower->runAction(engine::MoveTo::create(1.0, cellPosition(x, 8)));
-        orbLayer_->addChild(flower, 25);
-    }
+    if (BoardView* view = pictures()) view->recolour();
 }

@@ -38,8 +38,8 @@ bool Board::destroyIngredients() {
 }
 
 void Board::decreaseBombsCountdown() {
-    if (bombsDecreased) return;
-    bombsDecreased = true;
+    if (bombsDecreased()) return;
+    step = reached = MoveStep::Bombs;
     for (int x = 0; x < kSize; ++x) {
         for (int y = 0; y < kSize; ++y) {
             Orb& orb = orbAt(x, y);
@@ -62,9 +62,11 @@ void Board::enemiesTurn() {
     for (int x = 0; x < kSize; ++x)
         for (int y = 0; y < kSize; ++y) orbAt(x, y).enemyMoved = false;
     effects_->enemiesAct(*this);
-    enemiesPlayed = true;
+    reached = std::max(reached, MoveStep::EnemiesTurn);
+    // The turn lasts as long as its longest animation: a frog eating, an
+    // enemy walking, or none.
     double delay = frogAte ? MoveTiming::kEnemiesAte : enemyWalked ? MoveTiming::kEnemiesWalked : MoveTiming::kEnemiesIdle;
-    after(delay, [this] { enemiesTurnEnd(); });
+    stepAfter(MoveStep::EnemiesPass, delay);
 }
 
 void Board::enemiesTurnEnd() {
@@ -72,7 +74,7 @@ void Board::enemiesTurnEnd() {
     bool destroyed = destroyAllMatchedCandies();
     bool potions = destroyIngredients();
     if (destroyed || potions || frogAte) {
-        after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+        stepAfter(MoveStep::Refill, kRefillDelay);
         return;
     }
     endMove();

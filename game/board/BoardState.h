@@ -5,6 +5,8 @@
 // with the cells' values (Board::copyForLookAhead).
 
 #include "engine/core/Types.h"
+#include "game/board/BoardEffects.h"
+#include "game/board/MoveTiming.h"
 #include "game/board/OrbCodes.h"
 #include "game/leveldata/LevelDesign.h"
 
@@ -54,10 +56,18 @@ struct BoardState {
     bool specialsAnimating = false;
     bool comboSoundPending = false;
     bool firstSlide = false;
-    bool enemiesPlayed = true;
     bool frogAte = false;
     bool enemyWalked = false;
-    bool bombsDecreased = true;
+    // The step of the move that ran last (MoveTiming.h), and the furthest
+    // of the once-a-move steps the move has come to: a new move starts at
+    // FirstPass, so its enemies' turn and its bombs' countdown are still to
+    // come; a board at rest (and a booster's or a free move's cascade) has
+    // them behind it.
+    MoveStep step = MoveStep::Rest;
+    MoveStep reached = MoveStep::EndOfMove;
+    Combination pendingCombination = Combination::MagicBook;
+    bool enemiesPlayed() const { return reached >= MoveStep::EnemiesTurn; }
+    bool bombsDecreased() const { return reached >= MoveStep::Bombs; }
 
     // Effects that hold the cascade while they play: special pieces and
     // enemies' damage by kind, a booster, the black hole.

@@ -6,9 +6,8 @@
 #include "game/board/Board.h"
 #include "game/board/MoveTiming.h"
 
-#include "engine/actions/Action.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 
 #include <cstdlib>
 #include <utility>
@@ -28,7 +27,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
             swapOrbWithAnimation(orbAt(sx, sy), orbAt(sx + dx, sy + dy), swapDirection, true);
         // The recorded swap lives until the move's first pass has run.
         swapX = swapY = -1;
-        after(kSwapDelay, [this] { unlockGame(); });
+        stepAfter(MoveStep::Rest, kSwapDelay);
         return true;
     }
 
@@ -95,7 +94,8 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
         // 6. Recorded before the exchange, played once it is done.
         if (firstIsSource) preCombo(sourceCell, targetCell);
         else preCombo(targetCell, sourceCell);
-        after(kSwapDelay, [this, kind] { playCombination(kind); });
+        pendingCombination = kind;
+        stepAfter(MoveStep::Combination, kSwapDelay);
     } else {
         // No combination: the first pass follows (on a free move, the cascade at once).
         letFreeMove();
@@ -112,21 +112,19 @@ void Board::swapOrbWithAnimation(Orb& a, Orb& b, engine::Vec2 direction, bool an
     std::swap(a.isTimeBooster, b.isTimeBooster);
     std::swap(a.life, b.life);
     std::swap(a.bombCountdown, b.bombCountdown);
-    if (!animate) return;
-    engine::Vec2 offset(direction.x * static_cast<float>(cellSize), -direction.y * static_cast<float>(cellSize));
-    if (engine::Sprite* sa = a.getSprite()) sa->runAction(engine::MoveBy::create(kSwapSeconds, offset));
-    if (engine::Sprite* sb = b.getSprite()) sb->runAction(engine::MoveBy::create(kSwapSeconds, offset * -1.0f));
+    if (!animate || !view_) return;
+    view_->swapSlide(a, b, direction, kSwapSeconds);
 }
 
 void Board::letFreeMove() {
     if (!host_.freeMoveActive()) {
-        after(kSwapDelay, [this] { successfulMove(); });
+        stepAfter(MoveStep::FirstPass, kSwapDelay);
         return;
     }
     // A free move is never undone and costs no move: the cascade starts
     // straight away, with the swap still recorded for its passes.
     host_.endFreeMove();
-    after(kSwapDelay, [this] { matchLoop(); });
+    stepAfter(MoveStep::Pass, kSwapDelay);
 }
 
 void Board::successfulMove() {
@@ -138,10 +136,9 @@ void Board::successfulMove() {
         return;
     }
     swapX = swapY = -1;
-    enemiesPlayed = false;
-    bombsDecreased = false;
+    reached = MoveStep::FirstPass;
     if (enemiesLeft > 0) spiderCounter = spiderCounter % 3 + 1;
-    after(kRefillDelay, [this] { dropAndCreateNewCandies(); });
+    stepAfter(MoveStep::Refill, kRefillDelay);
     if (maxMoves >= 1) host_.reduceMoves();
 }
 
@@ -160,8 +157,7 @@ void Board::unlockGame() {
 void Board::preCombo(engine::Vec2 first, engine::Vec2 second) {
     host_.reduceMoves();
     swapX = swapY = -1;
-    enemiesPlayed = false;
-    bombsDecreased = false;
+    reached = MoveStep::FirstPass;
     if (enemiesLeft > 0) spiderCounter = spiderCounter % 3 + 1;
     comboFirst = first;
     comboSecond = second;

@@ -6,13 +6,9 @@
 
 #include "game/board/BoardHelper.h"
 
-#include "engine/actions/Action.h"
-#include "engine/core/Layer.h"
-#include "engine/graphics/Animate.h"
-#include "engine/graphics/ParticleSystem.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 #include "engine/core/BusyFlag.h"
 
 #include <algorithm>
@@ -26,14 +22,7 @@ constexpr int kWizardColours[7] = {OrbColor::None, 1, 2, 3, 4, 5, 6};
 
 Vec2 cellOf(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
-float angleToward(Vec2 from, Vec2 to) {
-    return static_cast<float>(-std::atan2(to.y - from.y, to.x - from.x) * 180.0 / M_PI);
-}
-
 double cellDistance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-engine::Layer* overLayerOf(Board& b) { return b.showsPictures() ? b.overLayer() : nullptr; }
-engine::Layer* orbLayerOf(Board& b) { return b.showsPictures() ? b.orbLayer() : nullptr; }
 
 bool batTargetKind(const Orb& o) {
     return !o.markedToDelete &&
@@ -104,35 +93,10 @@ void BoosterAction::end(Board& board, const char* what) {
 
 void BoosterAction::broomBooster(Board& board, int x, int y) {
     begin(board);
-    BoardHost& host = board.host();
     Board* b = &board;
     board.after(0.5, [b] { b->sound("Broom.mp3"); });
     board.after(1.7, [b] { b->sound("Broom.mp3"); });
-    if (engine::Layer* layer = overLayerOf(board)) {
-        auto broom = engine::Sprite::createWithSpriteFrameName("BroomAction.png");
-        const float h = broom->getContentSize().height;
-        const Vec2 at = board.cellPosition(x, y);
-        broom->setPosition(at.x, at.y + 1.25f * h);
-        broom->setOpacity(0);
-        broom->runAction(engine::Sequence::of(
-            engine::Spawn::of(engine::FadeIn::create(0.5), engine::MoveBy::create(0.5, {0, -h})),
-            engine::RotateTo::create(0.3, -30), engine::RotateTo::create(0.3, 30), engine::RotateTo::create(0.3, -30),
-            engine::RotateTo::create(0.3, 30), engine::RotateTo::create(0.3, -30)));
-        broom->runAction(engine::Sequence::of(engine::DelayTime::create(1.7), engine::FadeOut::create(0.3),
-                                              engine::RemoveSelf::create()));
-        layer->addChild(broom, 10);
-        if (engine::Layer* pieces = orbLayerOf(board)) {
-            auto smoke = engine::ParticleSystem::create(engine::ParticlePreset::Smoke, 5);
-            smoke->setTexture("Smoke.png");
-            smoke->setDuration(1.6f);
-            smoke->setAutoRemoveOnFinish(true);
-            smoke->setPosition(at);
-            smoke->setScale(0.1f);
-            smoke->runAction(engine::Sequence::of(engine::DelayTime::create(0.4),
-                                                  engine::ScaleTo::create(0.3, 0.75f * host.sizeM())));
-            pieces->addChild(smoke, 21);
-        }
-    }
+    if (BoardView* view = board.pictures()) view->broomSweeps(x, y);
     board.after(kBroomDestroys, [b, x, y] { b->markToDelete(x, y); });
     board.after(kBroomEnds, [this, b] { end(*b, "broom"); });
 }
@@ -143,18 +107,9 @@ void BoosterAction::wizardSpellBooster(Board& board) {
     begin(board);
     Board* b = &board;
     board.after(0.25, [b] { b->sound("WizardSpell1.mp3"); });
-    const Vec2 caster = cellOf(3, 4);
-    if (engine::Layer* layer = overLayerOf(board)) {
-        auto wizard = engine::Sprite::createWithSpriteFrameName("WizardCasting.png");
-        wizard->setAnchorPoint({0.85f, 0.9f});
-        const Vec2 to = board.cellPosition(3, 4);
-        wizard->setPosition(-layer->getPosition().x, to.y);
-        wizard->runAction(engine::Sequence::of(engine::MoveTo::create(1.0, to), engine::DelayTime::create(3.5),
-                                               engine::FadeOut::create(1.0), engine::RemoveSelf::create()));
-        layer->addChild(wizard, 10);
-    }
+    BoardView* view = board.pictures();
+    if (view) view->wizardArrives(3, 4);
     const int n = std::clamp(board.colorCount(), 1, 6);
-    engine::Layer* bolts = orbLayerOf(board);
     for (int i = 0; i <= n; ++i) {
         const int colour = kWizardColours[i];
         bool first = true;
@@ -167,23 +122,7 @@ void BoosterAction::wizardSpellBooster(Board& board) {
                     first = false;
                     board.after(i * 0.5 + 1.0, [b] { b->sound("WizardSpell2.mp3"); });
                 }
-                if (bolts) {
-                    const Vec2 from = board.cellPosition(3, 4), at = board.cellPosition(x, y);
-                    auto bolt = engine::Sprite::createWithSpriteFrameName("NewBolt1.png");
-                    bolt->setAnchorPoint({0, 0.5f});
-                    bolt->setPosition(from);
-                    bolt->setRotation(angleToward(from, at));
-                    bolt->setScaleX(0.2f);
-                    bolt->setOpacity(0);
-                    bolt->runAction(
-                        engine::RepeatForever::create(engine::Animate::create({"NewBolt1.png", "NewBolt2.png"}, 0.1)));
-                    const float reach = static_cast<float>(2.0 * cellDistance(caster, cellOf(x, y)) / 15.0);
-                    bolt->runAction(engine::Sequence::of(engine::DelayTime::create((i + 2) * 0.5),
-                                                         engine::FadeIn::create(0.1),
-                                                         engine::ScaleTo::create(0.5, reach, 1.0f),
-                                                         engine::RemoveSelf::create()));
-                    bolts->addChild(bolt, 14);
-                }
+                if (view) view->wizardBolt(3, 4, x, y, (i + 2) * 0.5);
                 board.after((i + 3) * 0.5, [b, x, y] { b->markToDelete(x, y); });
             }
         }
@@ -209,25 +148,7 @@ void BoosterAction::magicWandBooster(Board& board, const std::vector<Vec2>& piec
         if (i == 0) take(); // the first at once
         else board.after(static_cast<double>(i) * kWandStep, take);
     }
-    engine::Layer* layer = overLayerOf(board);
-    if (layer && !cells.empty()) {
-        auto wand = engine::Sprite::createWithSpriteFrameName("MagicWandAction.png");
-        wand->setAnchorPoint({0.8f, 0.8f});
-        wand->setPosition(board.cellPosition(static_cast<int>(cells[0].x), static_cast<int>(cells[0].y)));
-        engine::Size s = wand->getContentSize();
-        auto sparkle = engine::ParticleSystem::create(engine::ParticlePreset::Flower, 30);
-        sparkle->setTexture("ParticleStar.png");
-        sparkle->setPosition(s.width * 0.8f, s.height * 0.8f);
-        wand->addChild(sparkle, -1);
-        std::vector<engine::FiniteActionPtr> steps;
-        for (size_t i = 1; i < cells.size(); ++i)
-            steps.push_back(engine::MoveTo::create(
-                kWandStep, board.cellPosition(static_cast<int>(cells[i].x), static_cast<int>(cells[i].y))));
-        steps.push_back(engine::DelayTime::create(kWandStep));
-        steps.push_back(engine::RemoveSelf::create());
-        wand->runAction(engine::Sequence::create(std::move(steps)));
-        layer->addChild(wand, 10);
-    }
+    if (BoardView* view = board.pictures(); view && !cells.empty()) view->wandTouches(cells, kWandStep);
     board.after(kWandEnds, [this, b] { end(*b, "wand"); });
 }
 
@@ -264,21 +185,12 @@ bool BoosterAction::batsBooster(Board& board, int x, int y) {
     Board* b = &board;
     const Vec2 from = cellOf(x, y);
     double longest = 0;
-    engine::Layer* layer = overLayerOf(board);
+    BoardView* view = board.pictures();
     for (Vec2 t : batTargets(board)) {
         const double g = std::min(cellDistance(from, t) / 5.0, 3.0);
         longest = std::max(longest, g);
         const int tx = static_cast<int>(t.x), ty = static_cast<int>(t.y);
-        if (layer) {
-            auto bat = engine::Sprite::createWithSpriteFrameName("Bat1.png");
-            const Vec2 a = board.cellPosition(x, y), to = board.cellPosition(tx, ty);
-            bat->setPosition(a);
-            if (tx != x || ty != y) bat->setRotation(angleToward(a, to) + 90.0f);
-            bat->runAction(engine::RepeatForever::create(
-                engine::Animate::create({"Bat1.png", "Bat2.png", "Bat3.png", "Bat2.png"}, 0.1)));
-            bat->runAction(engine::Sequence::of(engine::MoveTo::create(g, to), engine::RemoveSelf::create()));
-            layer->addChild(bat, 10);
-        }
+        if (view) view->batFlies(x, y, tx, ty, g);
         board.after(g, [b, tx, ty] {
             Orb& o = b->orbAt(tx, ty);
             if (o.webState == WebState::Cocoon && o.type == OrbType::Blocked && !o.frozen) o.type = OrbType::Normal;

@@ -1,32 +1,49 @@
 // An Orb's values and the rules that change them: construction, the copy
 // of a new piece, moving, obstacles (ice, webs, walls, enemies, bombs) and
-// the score pop-up.
+// the award of points. What the cell's pictures should show goes to its
+// OrbView (BoardView.h); a cell without pictures skips it.
 
 #include "game/board/Orb.h"
 
-#include "engine/actions/Action.h"
-#include "engine/core/Director.h"
-#include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
-#include "game/board/OrbPictures.h"
+#include "game/board/BoardView.h"
 
-#include <cstdio>
+namespace {
+
+const char* const kBoard[] = {"OrbeAmarelo.png", "OrbeAzul.png", "OrbeCyan.png",
+                              "OrbeLaranja.png", "OrbeRosa.png", "OrbeRoxo.png"};
+const char* const kSelected[] = {"OrbeAmareloShiny.png", "OrbeAzulShiny.png", "OrbeCyanShiny.png",
+                                 "OrbeLaranjaShiny.png", "OrbeRosaShiny.png", "OrbeRoxoShiny.png"};
+const char* const kFrozen[] = {"OrbeAmareloIce.png", "OrbeAzulIce.png", "OrbeCyanIce.png",
+                               "OrbeLaranjaIce.png", "OrbeRosaIce.png", "OrbeRoxoIce.png"};
+const char* const kLoose[] = {"OrbMoon.png", "OrbApple.png", "OrbMushroom.png",
+                              "OrbPumpkim.png", "OrbHat.png", "OrbSkull.png"};
+const char* const kEnemyName[] = {"Frog", "Spider", "Penguin"};
+
+const char* byColour(const char* const table[6], int color) {
+    return color >= 1 && color <= 6 ? table[color - 1] : nullptr;
+}
+
+} // namespace
+
+const char* Orb::boardPicture(int c) { return byColour(kBoard, c); }
+const char* Orb::selectedPicture(int c) { return byColour(kSelected, c); }
+const char* Orb::frozenPicture(int c) { return byColour(kFrozen, c); }
+const char* Orb::loosePicture(int c) { return byColour(kLoose, c); }
+const char* Orb::enemyName(int t) {
+    return t >= OrbType::Frog && t <= OrbType::Penguin ? kEnemyName[t - OrbType::Frog] : "DefaultEnemy";
+}
 
 Orb::Orb() = default;
 
 Orb::~Orb() { releasePictures(); }
 
-void Orb::releasePictures() {
-    if (!pictures_) return;
-    for (engine::Node* n : {static_cast<engine::Node*>(pictures_->main.get()), static_cast<engine::Node*>(pictures_->tile.get()),
-                            static_cast<engine::Node*>(pictures_->web1.get()), static_cast<engine::Node*>(pictures_->web2.get()),
-                            static_cast<engine::Node*>(pictures_->webBack.get())}) {
-        if (!n) continue;
-        n->cleanup();
-        if (n->getParent()) n->removeFromParent();
-    }
-    pictures_.reset();
+void Orb::releasePictures() { pictures_.reset(); }
+
+void Orb::buildPictures(bool onlyMain) {
+    BoardView* view = board_ ? board_->view() : nullptr;
+    if (view) pictures_ = view->makeCellPictures(*this, onlyMain);
 }
 
 void Orb::init(Board* board, int c, engine::Vec2 position, bool pictures) {
@@ -86,13 +103,13 @@ void Orb::setFrozen(bool on) {
         type = OrbType::Blocked;
         if (frozen) return;
         frozen = true;
-        if (pictures_ && pictures_->ice) pictures_->ice->setVisible(true);
+        if (pictures_) pictures_->iceShown(true);
         changeSprite();
     } else {
         if (!frozen) return;
         frozen = false;
         if (type == OrbType::Blocked) type = OrbType::Normal;
-        if (pictures_ && pictures_->ice) pictures_->ice->setVisible(false);
+        if (pictures_) pictures_->iceShown(false);
     }
 }
 
@@ -105,11 +122,7 @@ void Orb::setIceTile() {
     b.host().updateIceLabel();
     isTimeBooster = false;
     setFrozen(true);
-    if (pictures_ && pictures_->ice) {
-        pictures_->ice->setScale(0);
-        pictures_->ice->runAction(engine::Sequence::of(engine::DelayTime::create(0.28),
-                                                       engine::ScaleTo::create(0.07, 1.0f)));
-    }
+    if (pictures_) pictures_->iceGrows();
     reloadSprite();
 }
 
@@ -126,10 +139,7 @@ void Orb::setSpiderWeb() {
     color = OrbColor::None;
     type = OrbType::Blocked;
     reloadTileSprite();
-    if (pictures_ && pictures_->web1) {
-        pictures_->web1->setScale(0.2f);
-        pictures_->web1->runAction(engine::ScaleTo::create(0.35, 1.0f));
-    }
+    if (pictures_) pictures_->webGrows();
     reloadSprite();
 }
 
@@ -159,15 +169,7 @@ bool Orb::applyDamageToEnemy() {
     if (life > 0) {
         --life;
         b.reportHit(x(), y());
-        refreshLifeLabel();
-        if (pictures_ && pictures_->heart) {
-            pictures_->heart->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 0.308f),
-                                                             engine::ScaleTo::create(0.25, 0.22f)));
-        }
-        if (pictures_ && pictures_->lifeLabel) {
-            pictures_->lifeLabel->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 1.4f),
-                                                                 engine::ScaleTo::create(0.25, 1.0f)));
-        }
+        if (pictures_) pictures_->lifeLost(*this);
         if (type == OrbType::Spider) {
             b.sound("SpiderDamaged.mp3");
         } else {
@@ -188,21 +190,17 @@ bool Orb::applyDamageToEnemy() {
 
 void Orb::enemyGotLife() {
     ++life;
-    refreshLifeLabel();
-    if (pictures_ && pictures_->heart) {
-        pictures_->heart->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 0.308f),
-                                                         engine::ScaleTo::create(0.25, 0.22f)));
-    }
+    if (pictures_) pictures_->lifeGained(*this);
 }
 
 void Orb::decreaseBombCountdown() {
     --bombCountdown;
-    refreshBombLabel();
+    if (pictures_) pictures_->bombCountdownChanged(*this);
 }
 
 void Orb::setIsTimeBooster(bool on) {
     isTimeBooster = on;
-    if (pictures_ && pictures_->hourglass) pictures_->hourglass->setVisible(on && !markedToDelete);
+    if (pictures_) pictures_->hourglassShown(on && !markedToDelete);
 }
 
 // ----------------------------------------------------- selection and score
@@ -212,14 +210,14 @@ void Orb::select(bool force) {
     if (selected) return;
     selected = true;
     changeSprite();
-    if (pictures_) pictures_->main->setScale(1.25f);
+    if (pictures_) pictures_->selected(true);
 }
 
 void Orb::unselect() {
     if (!selected) return;
     selected = false;
     changeSprite();
-    if (pictures_) pictures_->main->setScale(1.0f);
+    if (pictures_) pictures_->selected(false);
 }
 
 void Orb::showMatchScore(int value, bool big) {
@@ -229,32 +227,100 @@ void Orb::showMatchScore(int value, bool big) {
     int points = host.levelOver() ? value * 2 : value;
     host.addScore(points);
     b.reportScore(points, x(), y(), big);
-    if (!pictures_ || !b.orbLayer()) return;
+    if (pictures_) pictures_->scoreShown(*this, value, points, big);
+}
 
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", points);
-    auto label = engine::Label::createWithBMFont("NumbersBlack.fnt", text);
-    float sizeM = host.sizeM();
-    float scale = big ? static_cast<float>(value / 1000 + 2) * sizeM * 0.18f
-                      : (value > 999 ? 1.25f : 2.0f) * sizeM * 0.18f;
-    label->setScale(scale);
-    engine::Vec2 drift = value == 20   ? engine::Vec2(-12.5f, -25.0f)
-                         : value == 12 ? engine::Vec2(-12.5f, 25.0f)
-                                       : engine::Vec2(12.5f, 25.0f);
-    label->runAction(engine::Sequence::of(engine::MoveBy::create(1.5, drift * sizeM), engine::DelayTime::create(1.0),
-                                          engine::FadeOut::create(0.5), engine::RemoveSelf::create()));
-    if (big) {
-        engine::Size screen = host.screenSize();
-        engine::Vec2 centre(screen.width / 2, screen.height / 2);
-        if (engine::Node* level = host.levelScreen()) {
-            label->setPosition(centre);
-            level->addChild(label, 30);
-        } else {
-            label->setPosition(centre - b.orbLayer()->getPosition());
-            b.orbLayer()->addChild(label, 30);
-        }
-    } else {
-        label->setPosition(b.cellPosition(x(), y()));
-        b.orbLayer()->addChild(label, 30);
+// ------------------------------------------------------------ drawing
+
+engine::Sprite* Orb::getSprite() const { return pictures_ ? pictures_->sprite() : nullptr; }
+
+void Orb::adjustPosition() {
+    if (pictures_ && board_) pictures_->placePiece(*this);
+}
+
+void Orb::placeFloor() {
+    if (pictures_ && board_) pictures_->placeFloor(*this);
+}
+
+void Orb::changeSprite() {
+    if (pictures_) pictures_->redrawPiece(*this);
+}
+
+void Orb::reloadSprite() {
+    if (!board_) return;
+    bool shown = !markedToDelete && type != OrbType::Hole && type != OrbType::Blocked;
+    // The enemy's idle animation draws its frame time; a board without
+    // pictures draws the same numbers so both play identically. (Checked
+    // first: a board without pictures redraws nothing else.)
+    const bool idleEnemy = shown && isEnemy() && !selected && !frozen;
+    if (!pictures_ && !idleEnemy) return;
+    BoardHost& host = board_->host();
+    if (!host.isLevelScreenCurrent() || host.levelLost()) return;
+    if (!pictures_) {
+        board_->random();
+        return;
     }
+    if (shown) previousType = type;
+    pictures_->redraw(*this);
+}
+
+void Orb::reloadTileSprite() {
+    if (pictures_) pictures_->redrawFloor(*this);
+}
+
+void Orb::hint() {
+    if (pictures_) pictures_->hint();
+}
+
+void Orb::spriteFadeIn() {
+    if (pictures_) pictures_->fadeIn();
+}
+void Orb::spriteFadeOut() {
+    if (pictures_) pictures_->fadeOut();
+}
+void Orb::showSprite() {
+    if (pictures_) pictures_->setPieceShown(true);
+}
+void Orb::hideSprite() {
+    if (pictures_) pictures_->setPieceShown(false);
+}
+void Orb::explosionStars() {
+    if (pictures_) pictures_->burst(*this, OrbView::Burst::Stars, 10);
+}
+void Orb::explosionRing() {
+    if (pictures_) pictures_->burst(*this, OrbView::Burst::Ring, 10);
+}
+void Orb::createIceParticles() {
+    if (pictures_) pictures_->burst(*this, OrbView::Burst::Ice, 10);
+}
+void Orb::createWallParticles(int count) {
+    if (pictures_) pictures_->burst(*this, OrbView::Burst::Wall, count);
+}
+void Orb::createSpiderWebParticles() {
+    if (pictures_) pictures_->burst(*this, OrbView::Burst::Web, 10);
+}
+
+void Orb::addDropAnimation(engine::Vec2 offset, int startStep) {
+    if (pictures_) pictures_->addDrop(offset, startStep, Board::kStep, false);
+}
+void Orb::addDropAnimation(engine::Vec2 offset, int startStep, double seconds) {
+    if (pictures_) pictures_->addDrop(offset, startStep, seconds, true);
+}
+void Orb::runDropAnimations() {
+    if (pictures_) pictures_->runDrops();
+}
+void Orb::clearDropAnimations() {
+    if (pictures_) pictures_->clearDrops();
+}
+
+void Orb::OrderOrbCollected(int order, bool byColourOrder) {
+    if (!board_) return;
+    Board& b = *board_;
+    // The flight lives on the level screen, which may outlast the board.
+    std::weak_ptr<const int> alive = b.aliveToken();
+    auto arrive = [&b, alive, order] {
+        if (alive.expired()) return;
+        b.host().orderPieceArrived(order, b.orderQuantity[static_cast<size_t>(order)]);
+    };
+    if (!pictures_ || !pictures_->collectFlight(*this, order, byColourOrder, arrive)) arrive();
 }

@@ -8,7 +8,9 @@
 // redraws them from its values (reloadSprite).
 //
 // All rules read and write the plain values below. The pictures (when the
-// board shows any) only follow them; no rule reads a picture's position.
+// board shows any) only follow them: the drawing members below tell the
+// cell's OrbView (BoardView.h), which the pictures library implements; no
+// rule reads a picture's position.
 
 #include "engine/core/Types.h"
 #include "game/board/OrbCodes.h"
@@ -20,7 +22,7 @@ namespace engine {
 class Sprite;
 }
 class Board;
-struct OrbPictures;
+class OrbView;
 
 // The plain values of a cell: all the rules read and write. A board's copy
 // (a bot's look-ahead) is 81 of these and the counters.
@@ -65,7 +67,7 @@ public:
     }
 
     // Orb(color, gridPosition): a plain piece of `color` at the cell; with
-    // `pictures` it builds all its pictures and draws itself.
+    // `pictures` it asks the board's view for its pictures and draws itself.
     void init(Board* board, int color, engine::Vec2 gridPosition, bool pictures);
     // The falling picture of a new piece: same colour, position, kind, web
     // state, potion kind, hourglass, animation Orb, marks and countdown.
@@ -170,7 +172,7 @@ public:
     // The main piece picture (null on a board without pictures).
     engine::Sprite* getSprite() const;
     bool hasPictures() const { return pictures_ != nullptr; }
-    OrbPictures* pictures() const { return pictures_.get(); }
+    OrbView* pictures() const { return pictures_.get(); }
 
     // ----------------------------------------------------------- the fall
     // Queues a straight move of the piece picture by `offset` (points)
@@ -194,14 +196,7 @@ public:
 
 private:
     void buildPictures(bool onlyMain);
-    void syncOverlays(bool shown);
-    void stopEffects();
-    void showKindEffect();
-    void setMainFrame(const char* frame);
-    void placeHeart();
-    void refreshLifeLabel();
-    void refreshBombLabel();
 
     Board* board_ = nullptr;
-    std::unique_ptr<OrbPictures> pictures_;
+    std::unique_ptr<OrbView> pictures_;
 };

@@ -1,9 +1,9 @@
-// How an Orb draws itself from its values: the piece picture by colour and
+// How a cell is drawn from its values: the piece picture by colour and
 // kind, the floor tile with its ice, the spider webs, the overlays of
 // special pieces, enemies, bombs and hourglasses, hints, the fall
 // animation, particle bursts and the collection flight of order pieces.
 
-#include "game/board/Orb.h"
+#include "game/board/OrbPictures.h"
 
 #include "engine/actions/Action.h"
 #include "engine/actions/Ease.h"
@@ -13,35 +13,23 @@
 #include "engine/platform/Platform.h"
 #include "game/board/Board.h"
 #include "game/board/BoardHost.h"
-#include "game/board/OrbPictures.h"
+#include "game/board/BoardPictures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
 
-const char* const kBoard[] = {"OrbeAmarelo.png", "OrbeAzul.png", "OrbeCyan.png",
-                              "OrbeLaranja.png", "OrbeRosa.png", "OrbeRoxo.png"};
-const char* const kSelected[] = {"OrbeAmareloShiny.png", "OrbeAzulShiny.png", "OrbeCyanShiny.png",
-                                 "OrbeLaranjaShiny.png", "OrbeRosaShiny.png", "OrbeRoxoShiny.png"};
-const char* const kFrozen[] = {"OrbeAmareloIce.png", "OrbeAzulIce.png", "OrbeCyanIce.png",
-                               "OrbeLaranjaIce.png", "OrbeRosaIce.png", "OrbeRoxoIce.png"};
-const char* const kLoose[] = {"OrbMoon.png", "OrbApple.png", "OrbMushroom.png",
-                              "OrbPumpkim.png", "OrbHat.png", "OrbSkull.png"};
 const char* const kPotion[] = {"Potion1.png", "Potion2.png", "Potion3.png"};
 const char* const kPotionShiny[] = {"Potion1Shiny.png", "Potion2Shiny.png", "Potion3Shiny.png"};
 const char* const kWall[] = {"Wall1.png", "Wall2.png", "Wall3.png", "Wall4.png", "Wall5.png"};
 
 const char* const kEnemyIdle[] = {"Frog.png", "Spider.png", "Penguin.png"};
-const char* const kEnemyName[] = {"Frog", "Spider", "Penguin"};
 
 constexpr engine::Color3B kRed{255, 0, 0};
 constexpr engine::Color3B kCrystalRed{255, 50, 50};
-
-const char* byColour(const char* const table[6], int color) {
-    return color >= 1 && color <= 6 ? table[color - 1] : nullptr;
-}
 
 int potionIndex(int kind) { return std::clamp(kind, 0, 2); }
 
@@ -58,7 +46,7 @@ void setParticleTexture(engine::ParticleSystem& p, const char* file) {
     else p.setTexture(file);
 }
 
-engine::ParticleSystemPtr burst(const char* texture, int particles, engine::ParticlePreset preset) {
+engine::ParticleSystemPtr burstOf(const char* texture, int particles, engine::ParticlePreset preset) {
     auto p = engine::ParticleSystem::create(preset, particles);
     setParticleTexture(*p, texture);
     p->setDuration(0.1f);
@@ -68,23 +56,13 @@ engine::ParticleSystemPtr burst(const char* texture, int particles, engine::Part
 
 } // namespace
 
-const char* Orb::boardPicture(int c) { return byColour(kBoard, c); }
-const char* Orb::selectedPicture(int c) { return byColour(kSelected, c); }
-const char* Orb::frozenPicture(int c) { return byColour(kFrozen, c); }
-const char* Orb::loosePicture(int c) { return byColour(kLoose, c); }
-const char* Orb::enemyName(int t) {
-    return t >= OrbType::Frog && t <= OrbType::Penguin ? kEnemyName[t - OrbType::Frog] : "DefaultEnemy";
-}
-
-engine::Sprite* Orb::getSprite() const { return pictures_ ? pictures_->main.get() : nullptr; }
 
 // ---------------------------------------------------------------- building
 
-void Orb::buildPictures(bool onlyMain) {
-    pictures_ = std::make_unique<OrbPictures>();
-    OrbPictures& p = *pictures_;
-    p.onlyMain = onlyMain;
-    const char* first = boardPicture(color);
+OrbPictures::OrbPictures(Orb& o, bool onlyMainPicture) {
+    OrbPictures& p = *this;
+    p.onlyMain = onlyMainPicture;
+    const char* first = Orb::boardPicture(o.color);
     p.main = engine::Sprite::createWithSpriteFrameName(first ? first : "OrbeAzul.png");
     p.frame = first;
     if (onlyMain) return;
@@ -92,70 +70,81 @@ void Orb::buildPictures(bool onlyMain) {
     p.ice = engine::Sprite::createWithSpriteFrameName("Frozen.png");
     engine::Size tile = sizeOf(p.tile.get());
     p.ice->setPosition(tile.width / 2, tile.height / 2);
-    p.ice->setVisible(frozen);
+    p.ice->setVisible(o.frozen);
     p.tile->addChild(p.ice);
     p.web1 = engine::Sprite::createWithSpriteFrameName("SpiderWeb1.png");
     p.web2 = engine::Sprite::createWithSpriteFrameName("SpiderWeb2.png");
     p.web2->setRotation(180);
     p.webBack = engine::Sprite::createWithSpriteFrameName("SpiderWebBack.png");
-    reloadTileSprite();
+    redrawFloor(o);
 }
 
-void Orb::adjustPosition() {
-    if (!pictures_ || !board_) return;
-    pictures_->main->setPosition(board_->cellPosition(x(), y()));
+OrbPictures::~OrbPictures() {
+    for (engine::Node* n : {static_cast<engine::Node*>(main.get()), static_cast<engine::Node*>(tile.get()),
+                            static_cast<engine::Node*>(web1.get()), static_cast<engine::Node*>(web2.get()),
+                            static_cast<engine::Node*>(webBack.get())}) {
+        if (!n) continue;
+        n->cleanup();
+        if (n->getParent()) n->removeFromParent();
+    }
+}
+
+OrbPictures* OrbPictures::of(const Orb& orb) { return static_cast<OrbPictures*>(orb.pictures()); }
+
+engine::Sprite* OrbPictures::sprite() const { return main.get(); }
+
+void OrbPictures::placePiece(const Orb& o) {
+    main->setPosition(o.board()->cellPosition(o.x(), o.y()));
 }
 
 // The floor never moves: placed once, when the board knows its cell size.
-void Orb::placeFloor() {
-    if (!pictures_ || !board_ || pictures_->onlyMain) return;
-    engine::Vec2 at = board_->cellPosition(x(), y());
-    OrbPictures& p = *pictures_;
+void OrbPictures::placeFloor(const Orb& o) {
+    if (onlyMain) return;
+    engine::Vec2 at = o.board()->cellPosition(o.x(), o.y());
+    OrbPictures& p = *this;
     p.tile->setPosition(at);
     p.web1->setPosition(at);
     p.web2->setPosition(at);
     p.webBack->setPosition(at);
 }
 
-void Orb::setMainFrame(const char* frame) {
-    if (!frame || !pictures_) return;
-    OrbPictures& p = *pictures_;
-    if (p.frame == frame) return;
-    p.main->setSpriteFrame(frame);
-    p.frame = frame;
+void OrbPictures::setMainFrame(const char* name) {
+    if (!name) return;
+    if (frame == name) return;
+    main->setSpriteFrame(name);
+    frame = name;
 }
 
 // ------------------------------------------------------------ the picture
 
-void Orb::changeSprite() {
-    if (!pictures_) return;
-    OrbPictures& p = *pictures_;
+void OrbPictures::redrawPiece(Orb& o) {
+    OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
-    if (selected) {
-        if (type == OrbType::Potion) {
-            setMainFrame(kPotionShiny[potionIndex(potionKind)]);
-        } else if (type == OrbType::MagicBook) {
+    if (o.selected) {
+        if (o.type == OrbType::Potion) {
+            setMainFrame(kPotionShiny[potionIndex(o.potionKind)]);
+        } else if (o.type == OrbType::MagicBook) {
             main.stopAllActionsByTag(OrbActionTag::Effect);
             main.setColor(engine::Color3B::white());
             main.setScale(1.0f);
-            adjustPosition();
+            placePiece(o);
             main.removeChildByTag(OrbActionTag::Effect);
             setMainFrame("MagicBookShiny.png");
-        } else if (isEnemy()) {
-            setMainFrame(kEnemyIdle[type - OrbType::Frog]);
+        } else if (o.isEnemy()) {
+            setMainFrame(kEnemyIdle[o.type - OrbType::Frog]);
         } else {
-            setMainFrame(selectedPicture(color));
+            setMainFrame(Orb::selectedPicture(o.color));
         }
         return;
     }
-    if (frozen) {
-        const char* f = frozenPicture(color);
+    if (o.frozen) {
+        const char* f = Orb::frozenPicture(o.color);
         setMainFrame(f ? f : "OrbeAzulIce.png");
         return;
     }
-    if (type == OrbType::Potion) {
-        setMainFrame(kPotion[potionIndex(potionKind)]);
-    } else if (type == OrbType::MagicBook) {
+    if (o.type == OrbType::Potion) {
+        setMainFrame(kPotion[potionIndex(o.potionKind)]);
+    } else if (o.type == OrbType::MagicBook) {
         setMainFrame("BookClosed.png");
         main.stopAllActionsByTag(OrbActionTag::Effect);
         float h = sizeOf(&main).height;
@@ -175,7 +164,7 @@ void Orb::changeSprite() {
             shine->setPosition(s.width / 2, s.height / 2);
             main.addChild(shine, 1, OrbActionTag::Effect);
         }
-    } else if (type == OrbType::Bat) {
+    } else if (o.type == OrbType::Bat) {
         setMainFrame("BatOrb.png");
         main.stopAllActionsByTag(OrbActionTag::Effect);
         auto flap = engine::RepeatForever::create(
@@ -186,24 +175,24 @@ void Orb::changeSprite() {
         hop->setTag(OrbActionTag::Effect);
         main.runAction(flap);
         main.runAction(hop);
-    } else if (isWall()) {
-        setMainFrame(kWall[type - OrbType::Wall1]);
-    } else if (isEnemy()) {
-        setMainFrame(kEnemyIdle[type - OrbType::Frog]);
+    } else if (o.isWall()) {
+        setMainFrame(kWall[o.type - OrbType::Wall1]);
+    } else if (o.isEnemy()) {
+        setMainFrame(kEnemyIdle[o.type - OrbType::Frog]);
         main.stopAllActionsByTag(OrbActionTag::Effect);
-        std::string name = enemyName(type);
-        double frameTime = (3 + board_->random() % 5) / 10.0;
+        std::string name = Orb::enemyName(o.type);
+        double frameTime = (3 + o.board()->random() % 5) / 10.0;
         auto idle = engine::RepeatForever::create(engine::Animate::create(
             {name + ".png", name + ".png", name + "2.png", name + ".png", name + ".png", name + "3.png"}, frameTime));
         idle->setTag(OrbActionTag::Effect);
         main.runAction(idle);
     } else {
-        setMainFrame(boardPicture(color));
+        setMainFrame(Orb::boardPicture(o.color));
     }
 }
 
-void Orb::stopEffects() {
-    OrbPictures& p = *pictures_;
+void OrbPictures::stopEffects() {
+    OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
     if (p.fire) {
         p.fire->stopAllActions();
@@ -216,28 +205,16 @@ void Orb::stopEffects() {
     p.effectKind = -1;
 }
 
-void Orb::reloadSprite() {
-    if (!board_) return;
-    bool shown = !markedToDelete && type != OrbType::Hole && type != OrbType::Blocked;
-    // The enemy's idle animation draws its frame time; a board without
-    // pictures draws the same numbers so both play identically. (Checked
-    // first: a board without pictures redraws nothing else.)
-    const bool idleEnemy = shown && isEnemy() && !selected && !frozen;
-    if (!pictures_ && !idleEnemy) return;
-    BoardHost& host = board_->host();
-    if (!host.isLevelScreenCurrent() || host.levelLost()) return;
-    if (!pictures_) {
-        board_->random();
-        return;
-    }
-    OrbPictures& p = *pictures_;
+void OrbPictures::redraw(Orb& o) {
+    const bool shown = !o.markedToDelete && o.type != OrbType::Hole && o.type != OrbType::Blocked;
+    OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
 
     // 1-2. Floor and the previous kind's effects.
-    if (p.tile) p.tile->setVisible(type != OrbType::Hole);
-    if (p.ice) p.ice->setVisible(frozen);
-    if (p.effectKind != -1 && (p.effectKind != type || !shown)) stopEffects();
-    if (type == OrbType::CrystalBallSecond) {
+    if (p.tile) p.tile->setVisible(o.type != OrbType::Hole);
+    if (p.ice) p.ice->setVisible(o.frozen);
+    if (p.effectKind != -1 && (p.effectKind != o.type || !shown)) stopEffects();
+    if (o.type == OrbType::CrystalBallSecond) {
         for (int tag : {int(OrbActionTag::Hint), int(OrbActionTag::Effect), int(OrbActionTag::Drop), -1})
             main.stopAllActionsByTag(tag);
     } else {
@@ -251,15 +228,14 @@ void Orb::reloadSprite() {
 
     if (shown) {
         // 3. A piece to show.
-        syncOverlays(true);
-        if (type != p.effectKind) showKindEffect();
-        previousType = type;
-        changeSprite();
+        syncOverlays(o, true);
+        if (o.type != p.effectKind) showKindEffect(o);
+        redrawPiece(o);
     } else {
         // 4. Marked, a hole or blocked.
-        syncOverlays(false);
-        if (frozen) {
-            const char* f = frozenPicture(color);
+        syncOverlays(o, false);
+        if (o.frozen) {
+            const char* f = Orb::frozenPicture(o.color);
             setMainFrame(f ? f : "OrbeAzulIce.png");
         } else {
             main.setVisible(false);
@@ -267,12 +243,12 @@ void Orb::reloadSprite() {
     }
 }
 
-void Orb::showKindEffect() {
-    OrbPictures& p = *pictures_;
+void OrbPictures::showKindEffect(const Orb& o) {
+    OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
     engine::Size s = sizeOf(&main);
     engine::Vec2 centre(s.width / 2, s.height / 2);
-    switch (type) {
+    switch (o.type) {
     case OrbType::MagicFire: {
         if (!p.fire) {
             p.fire = engine::Sprite::createWithSpriteFrameName("Fogo1.png");
@@ -304,7 +280,7 @@ void Orb::showKindEffect() {
         p.crystal->setVisible(true);
         p.crystalStars->stopAllActions();
         p.crystalStars->runAction(engine::RepeatForever::create(engine::RotateBy::create(4.0, 360)));
-        if (type == OrbType::CrystalBallSecond) {
+        if (o.type == OrbType::CrystalBallSecond) {
             main.stopAllActionsByTag(OrbActionTag::CrystalPulse);
             auto pulse = engine::RepeatForever::create(engine::Sequence::of(
                 engine::TintTo::create(0.25, kCrystalRed), engine::TintTo::create(0.25, engine::Color3B::white())));
@@ -315,17 +291,17 @@ void Orb::showKindEffect() {
     }
     default: break;
     }
-    p.effectKind = type;
+    p.effectKind = o.type;
 }
 
 // Heart, hourglass and bomb follow the values each redraw.
-void Orb::syncOverlays(bool shown) {
-    OrbPictures& p = *pictures_;
+void OrbPictures::syncOverlays(const Orb& o, bool shown) {
+    OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
     engine::Size s = sizeOf(&main);
-    float sizeM = board_->host().sizeM();
+    float sizeM = o.board()->host().sizeM();
 
-    bool heart = shown && isEnemy();
+    bool heart = shown && o.isEnemy();
     if (heart && !p.heart) {
         p.heart = engine::Sprite::createWithSpriteFrameName("Heart.png");
         p.heart->setScale(0.22f);
@@ -335,13 +311,13 @@ void Orb::syncOverlays(bool shown) {
         main.addChild(p.lifeLabel, 4);
     }
     if (p.heart) {
-        if (heart && p.heartKind != type) placeHeart();
+        if (heart && p.heartKind != o.type) placeHeart(o);
         p.heart->setVisible(heart);
         p.lifeLabel->setVisible(heart);
-        if (heart) refreshLifeLabel();
+        if (heart) refreshLifeLabel(o);
     }
 
-    bool glass = shown && isTimeBooster && board_->isTimeLevel();
+    bool glass = shown && o.isTimeBooster && o.board()->isTimeLevel();
     if (glass && !p.hourglass) {
         p.hourglass = engine::Sprite::createWithSpriteFrameName("HourGlass.png");
         p.hourglass->setPosition(0.75f * s.width, 0.66f * s.height);
@@ -349,7 +325,7 @@ void Orb::syncOverlays(bool shown) {
     }
     if (p.hourglass) p.hourglass->setVisible(glass);
 
-    bool bomb = shown && isBomb();
+    bool bomb = shown && o.isBomb();
     if (bomb && !p.bomb) {
         p.bomb = engine::Sprite::createWithSpriteFrameName("TimeBomb1.png");
         p.bomb->setPosition(0.25f * s.width, 0.33f * s.height);
@@ -363,29 +339,29 @@ void Orb::syncOverlays(bool shown) {
     if (p.bomb) {
         p.bomb->setVisible(bomb);
         p.bombLabel->setVisible(bomb);
-        if (bomb) refreshBombLabel();
+        if (bomb) bombCountdownChanged(o);
     }
 }
 
-void Orb::placeHeart() {
-    OrbPictures& p = *pictures_;
+void OrbPictures::placeHeart(const Orb& o) {
+    OrbPictures& p = *this;
     engine::Size s = sizeOf(p.main.get());
-    bool top = type == OrbType::Spider;
+    bool top = o.type == OrbType::Spider;
     p.heart->setPosition(0.82f * s.width, top ? 0.82f * s.height : 0.18f * s.height);
     p.lifeLabel->setPosition(0.82f * s.width, top ? 0.82f * s.height : 0.18f * s.height);
-    p.heartKind = type;
+    p.heartKind = o.type;
 }
 
-void Orb::refreshLifeLabel() {
-    if (!pictures_ || !pictures_->lifeLabel) return;
-    pictures_->lifeLabel->setString(std::to_string(life));
+void OrbPictures::refreshLifeLabel(const Orb& o) {
+    if (!lifeLabel) return;
+    lifeLabel->setString(std::to_string(o.life));
 }
 
-void Orb::refreshBombLabel() {
-    if (!pictures_ || !pictures_->bombLabel) return;
-    OrbPictures& p = *pictures_;
-    p.bombLabel->setString(std::to_string(bombCountdown));
-    bool warn = bombCountdown <= 3;
+void OrbPictures::bombCountdownChanged(const Orb& o) {
+    if (!bombLabel) return;
+    OrbPictures& p = *this;
+    p.bombLabel->setString(std::to_string(o.bombCountdown));
+    bool warn = o.bombCountdown <= 3;
     if (warn == p.bombWarning) return;
     p.bombWarning = warn;
     p.bomb->stopAllActionsByTag(OrbActionTag::BombPulse);
@@ -406,11 +382,11 @@ void Orb::refreshBombLabel() {
     p.bomb->runAction(tint);
 }
 
-void Orb::reloadTileSprite() {
-    if (!pictures_ || pictures_->onlyMain) return;
-    OrbPictures& p = *pictures_;
-    p.ice->setVisible(frozen);
-    switch (webState) {
+void OrbPictures::redrawFloor(const Orb& o) {
+    if (onlyMain) return;
+    OrbPictures& p = *this;
+    p.ice->setVisible(o.frozen);
+    switch (o.webState) {
     case WebState::OneLayer:
         p.web1->setSpriteFrame("SpiderWeb2.png");
         p.web1->setScale(1.0f);
@@ -441,10 +417,8 @@ void Orb::reloadTileSprite() {
 
 // ------------------------------------------------------------------ hints
 
-void Orb::hint() {
-    if (!pictures_) return;
-    engine::Sprite& main = *pictures_->main;
-    main.stopAllActionsByTag(OrbActionTag::Hint);
+void OrbPictures::hint() {
+    main->stopAllActionsByTag(OrbActionTag::Hint);
     auto tint = engine::RepeatForever::create(engine::Sequence::of(
         engine::Repeat::create(engine::Sequence::of(engine::TintTo::create(0.5, engine::Color3B::black()),
                                                     engine::TintTo::create(0.5, engine::Color3B::white())),
@@ -456,64 +430,114 @@ void Orb::hint() {
         engine::DelayTime::create(3.0)));
     tint->setTag(OrbActionTag::Hint);
     scale->setTag(OrbActionTag::Hint);
-    main.runAction(tint);
-    main.runAction(scale);
+    main->runAction(tint);
+    main->runAction(scale);
 }
 
 // ------------------------------------------------------- small effects
 
-void Orb::spriteFadeIn() {
-    if (pictures_) pictures_->main->runAction(engine::FadeIn::create(0.5));
-}
-void Orb::spriteFadeOut() {
-    if (pictures_) pictures_->main->runAction(engine::FadeOut::create(0.1));
-}
-void Orb::showSprite() {
-    if (pictures_) pictures_->main->setVisible(true);
-}
-void Orb::hideSprite() {
-    if (pictures_) pictures_->main->setVisible(false);
-}
+void OrbPictures::fadeIn() { main->runAction(engine::FadeIn::create(0.5)); }
+void OrbPictures::fadeOut() { main->runAction(engine::FadeOut::create(0.1)); }
+void OrbPictures::setPieceShown(bool shown) { main->setVisible(shown); }
+void OrbPictures::selected(bool on) { main->setScale(on ? 1.25f : 1.0f); }
 
-namespace {
-void addBurst(Board* board, const Orb& orb, engine::ParticleSystemPtr p) {
+void OrbPictures::burst(const Orb& orb, Burst kind, int particles) {
+    Board* board = orb.board();
     if (!board || !board->orbLayer()) return;
+    engine::ParticleSystemPtr p;
+    switch (kind) {
+    case Burst::Stars: p = burstOf("StarParticle.png", particles, engine::ParticlePreset::Explosion); break;
+    case Burst::Ring: p = burstOf("ParticleStar.png", particles, engine::ParticlePreset::Flower); break;
+    case Burst::Ice: p = burstOf("FrozenParticle.png", particles, engine::ParticlePreset::Explosion); break;
+    case Burst::Wall: p = burstOf("WallParticle.png", particles, engine::ParticlePreset::Explosion); break;
+    case Burst::Web: p = burstOf("SpiderWebParticle.png", particles, engine::ParticlePreset::Explosion); break;
+    }
     p->setPosition(board->cellPosition(orb.x(), orb.y()));
     board->orbLayer()->addChild(p, 20);
 }
-} // namespace
 
-void Orb::explosionStars() {
-    if (pictures_) addBurst(board_, *this, burst("StarParticle.png", 10, engine::ParticlePreset::Explosion));
+// ---------------------------------------------------------- obstacles
+
+void OrbPictures::iceShown(bool shown) {
+    if (ice) ice->setVisible(shown);
 }
-void Orb::explosionRing() {
-    if (pictures_) addBurst(board_, *this, burst("ParticleStar.png", 10, engine::ParticlePreset::Flower));
+
+void OrbPictures::iceGrows() {
+    if (!ice) return;
+    ice->setScale(0);
+    ice->runAction(engine::Sequence::of(engine::DelayTime::create(0.28), engine::ScaleTo::create(0.07, 1.0f)));
 }
-void Orb::createIceParticles() {
-    if (pictures_) addBurst(board_, *this, burst("FrozenParticle.png", 10, engine::ParticlePreset::Explosion));
+
+void OrbPictures::webGrows() {
+    if (!web1) return;
+    web1->setScale(0.2f);
+    web1->runAction(engine::ScaleTo::create(0.35, 1.0f));
 }
-void Orb::createWallParticles(int count) {
-    if (pictures_) addBurst(board_, *this, burst("WallParticle.png", count, engine::ParticlePreset::Explosion));
+
+void OrbPictures::lifeLost(const Orb& o) {
+    refreshLifeLabel(o);
+    if (heart)
+        heart->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 0.308f), engine::ScaleTo::create(0.25, 0.22f)));
+    if (lifeLabel)
+        lifeLabel->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 1.4f), engine::ScaleTo::create(0.25, 1.0f)));
 }
-void Orb::createSpiderWebParticles() {
-    if (pictures_) addBurst(board_, *this, burst("SpiderWebParticle.png", 10, engine::ParticlePreset::Explosion));
+
+void OrbPictures::lifeGained(const Orb& o) {
+    refreshLifeLabel(o);
+    if (heart)
+        heart->runAction(engine::Sequence::of(engine::ScaleTo::create(0.25, 0.308f), engine::ScaleTo::create(0.25, 0.22f)));
+}
+
+void OrbPictures::hourglassShown(bool shown) {
+    if (hourglass) hourglass->setVisible(shown);
+}
+
+// ------------------------------------------------------------------ score
+
+void OrbPictures::scoreShown(const Orb& o, int value, int points, bool big) {
+    Board& b = *o.board();
+    if (!b.orbLayer()) return;
+    BoardHost& host = b.host();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", points);
+    auto label = engine::Label::createWithBMFont("NumbersBlack.fnt", text);
+    float sizeM = host.sizeM();
+    float scale = big ? static_cast<float>(value / 1000 + 2) * sizeM * 0.18f
+                      : (value > 999 ? 1.25f : 2.0f) * sizeM * 0.18f;
+    label->setScale(scale);
+    engine::Vec2 drift = value == 20   ? engine::Vec2(-12.5f, -25.0f)
+                         : value == 12 ? engine::Vec2(-12.5f, 25.0f)
+                                       : engine::Vec2(12.5f, 25.0f);
+    label->runAction(engine::Sequence::of(engine::MoveBy::create(1.5, drift * sizeM), engine::DelayTime::create(1.0),
+                                          engine::FadeOut::create(0.5), engine::RemoveSelf::create()));
+    if (big) {
+        engine::Size screen = BoardPictures::screenSizeOf(host);
+        engine::Vec2 centre(screen.width / 2, screen.height / 2);
+        if (engine::Node* level = host.levelScreen()) {
+            label->setPosition(centre);
+            level->addChild(label, 30);
+        } else {
+            label->setPosition(centre - b.orbLayer()->getPosition());
+            b.orbLayer()->addChild(label, 30);
+        }
+    } else {
+        label->setPosition(b.cellPosition(o.x(), o.y()));
+        b.orbLayer()->addChild(label, 30);
+    }
 }
 
 // ------------------------------------------------------------------ falls
 
-void Orb::addDropAnimation(engine::Vec2 offset, int startStep) {
-    if (pictures_) pictures_->drops.push_back({startStep, Board::kStep, offset, false});
+void OrbPictures::addDrop(engine::Vec2 offset, int startStep, double seconds, bool bounce) {
+    drops.push_back({startStep, seconds, offset, bounce});
 }
 
-void Orb::addDropAnimation(engine::Vec2 offset, int startStep, double seconds) {
-    if (pictures_) pictures_->drops.push_back({startStep, seconds, offset, true});
-}
+void OrbPictures::clearDrops() { drops.clear(); }
 
 // Queued moves run one after another in the order of their start steps
 // (a piece that falls, slides and falls again).
-void Orb::runDropAnimations() {
-    if (!pictures_ || pictures_->drops.empty()) return;
-    auto& drops = pictures_->drops;
+void OrbPictures::runDrops() {
+    if (drops.empty()) return;
     std::stable_sort(drops.begin(), drops.end(),
                      [](const OrbPictures::Drop& a, const OrbPictures::Drop& b) { return a.startStep < b.startStep; });
     std::vector<engine::FiniteActionPtr> steps;
@@ -529,40 +553,27 @@ void Orb::runDropAnimations() {
     }
     auto seq = engine::Sequence::create(std::move(steps));
     seq->setTag(OrbActionTag::Drop);
-    pictures_->main->runAction(seq);
-}
-
-void Orb::clearDropAnimations() {
-    if (pictures_) pictures_->drops.clear();
+    main->runAction(seq);
 }
 
 // ------------------------------------------------------ collection flight
 
-void Orb::OrderOrbCollected(int order, bool byColourOrder) {
-    if (!board_) return;
-    Board& b = *board_;
+bool OrbPictures::collectFlight(const Orb& o, int order, bool byColourOrder, std::function<void()> arrive) {
+    if (!o.board()) return false;
+    Board& b = *o.board();
     BoardHost& host = b.host();
     engine::Vec2 target;
     engine::Node* screen = host.levelScreen();
-    // The flight lives on the level screen, which may outlast the board.
-    std::weak_ptr<const int> alive = b.aliveToken();
-    auto arrive = [&b, alive, order] {
-        if (alive.expired()) return;
-        b.host().orderPieceArrived(order, b.orderQuantity[static_cast<size_t>(order)]);
-    };
-    if (!pictures_ || !screen || !host.orderIconPosition(order, target)) {
-        arrive();
-        return;
-    }
+    if (!screen || !host.orderIconPosition(order, target)) return false;
     const char* picture = nullptr;
-    if (byColourOrder) picture = loosePicture(color);
-    else if (type == OrbType::CrystalBall || type == OrbType::CrystalBallSecond) picture = "CrystalBall.png";
-    else if (type == OrbType::MagicBook) picture = "BookClosed.png";
+    if (byColourOrder) picture = Orb::loosePicture(o.color);
+    else if (o.type == OrbType::CrystalBall || o.type == OrbType::CrystalBallSecond) picture = "CrystalBall.png";
+    else if (o.type == OrbType::MagicBook) picture = "BookClosed.png";
     else picture = "Fogo1.png";
     auto flyer = engine::Sprite::createWithSpriteFrameName(picture ? picture : "OrbApple.png");
-    engine::Vec2 start = b.cellScreenPosition(x(), y());
+    engine::Vec2 start = b.cellScreenPosition(o.x(), o.y());
     flyer->setPosition(start);
-    engine::Size screenSize = host.screenSize();
+    engine::Size screenSize = BoardPictures::screenSizeOf(host);
     double d = std::min(1.5, static_cast<double>(start.distance(target)) / (host.sizeM() * 500.0));
     engine::BezierConfig path{{0.6f * screenSize.width, 0.7f * screenSize.height},
                               {0.8f * screenSize.width, 0.8f * screenSize.height},
@@ -573,4 +584,5 @@ void Orb::OrderOrbCollected(int order, bool byColourOrder) {
     flyer->runAction(engine::Sequence::of(engine::DelayTime::create(d), engine::CallFunc::create(arrive),
                                           engine::RemoveSelf::create()));
     screen->addChild(flyer, 30);
+    return true;
 }

@@ -4,14 +4,23 @@
 // the two front webs on the top layer. Overlays that only some kinds need
 // (flame, crystal shine, heart and life, hourglass, bomb and countdown)
 // are children of the piece picture, made the first time they show.
+// Everything here follows the cell's values (OrbView, BoardView.h).
 
 #include "engine/core/Types.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Sprite.h"
+#include "game/board/BoardView.h"
 
 #include <vector>
 
-struct OrbPictures {
+class OrbPictures : public OrbView {
+public:
+    // The pictures of `orb` (`onlyMain`: the falling copy of a new piece).
+    OrbPictures(Orb& orb, bool onlyMain);
+    ~OrbPictures() override;
+    // The pictures a cell carries (null on a cell without any).
+    static OrbPictures* of(const Orb& orb);
+
     engine::SpritePtr main;
     engine::SpritePtr tile;
     engine::SpritePtr ice;     // "Frozen.png" centred on the tile
@@ -42,6 +51,40 @@ struct OrbPictures {
         bool bounce;
     };
     std::vector<Drop> drops;
+
+    // ------------------------------------------------------------ OrbView
+    engine::Sprite* sprite() const override;
+    void redraw(Orb& orb) override;
+    void redrawPiece(Orb& orb) override;
+    void redrawFloor(const Orb& orb) override;
+    void placePiece(const Orb& orb) override;
+    void placeFloor(const Orb& orb) override;
+    void setPieceShown(bool shown) override;
+    void fadeIn() override;
+    void fadeOut() override;
+    void hint() override;
+    void selected(bool on) override;
+    void burst(const Orb& orb, Burst kind, int particles) override;
+    void iceShown(bool shown) override;
+    void iceGrows() override;
+    void webGrows() override;
+    void lifeLost(const Orb& orb) override;
+    void lifeGained(const Orb& orb) override;
+    void bombCountdownChanged(const Orb& orb) override;
+    void hourglassShown(bool shown) override;
+    void scoreShown(const Orb& orb, int value, int points, bool big) override;
+    bool collectFlight(const Orb& orb, int order, bool byColour, std::function<void()> arrived) override;
+    void addDrop(engine::Vec2 offset, int startStep, double seconds, bool bounce) override;
+    void runDrops() override;
+    void clearDrops() override;
+
+private:
+    void syncOverlays(const Orb& orb, bool shown);
+    void stopEffects();
+    void showKindEffect(const Orb& orb);
+    void setMainFrame(const char* name);
+    void placeHeart(const Orb& orb);
+    void refreshLifeLabel(const Orb& orb);
 };
 
 // Action tags on the pictures.

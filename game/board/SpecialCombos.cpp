@@ -1,22 +1,14 @@
 // The effects of special pieces and of their combinations. Each is a list
-// of destructions at fixed times on the board's clock plus the pictures
-// that explain them; the pictures live on the board's layers and go with
-// the board, and so do the timers (Board::after).
+// of destructions at fixed times on the board's clock (Board::after) plus
+// the pictures that explain them, which the board's view draws.
 
 #include "game/board/SpecialCombos.h"
 
-#include "engine/actions/Action.h"
-#include "engine/actions/Ease.h"
-#include "engine/core/Layer.h"
-#include "engine/core/Log.h"
-#include "engine/graphics/Animate.h"
-#include "engine/graphics/ParticleSystem.h"
-#include "engine/graphics/Sprite.h"
 #include "game/board/Board.h"
 #include "game/board/BoardAnimation.h"
 #include "game/board/BoardHost.h"
+#include "game/board/BoardView.h"
 #include "game/board/BoosterAction.h"
-#include "game/board/OrbPictures.h"
 
 #include <algorithm>
 #include <array>
@@ -60,44 +52,14 @@ const std::array<Rule, 8> kRules = {{
     {Combination::MagicBook, "MagicBook", "", 0, "", 0, 2.0, C::Book, false},
 }};
 
-constexpr engine::Color3B kDamageRed{225, 60, 60};
 constexpr double kFireEnds = 1.0;
 constexpr double kCrystalEnds = 0.5;
 constexpr double kEnemyDamageEnds = 0.7;
 constexpr double kStormDestroyAfter = 1.5;
 
-engine::Layer* orbLayerOf(Board& b) { return b.showsPictures() ? b.orbLayer() : nullptr; }
-engine::Layer* overLayerOf(Board& b) { return b.showsPictures() ? b.overLayer() : nullptr; }
-
-std::vector<std::string> names(std::initializer_list<const char*> list) {
-    return std::vector<std::string>(list.begin(), list.end());
-}
-
-// Degrees (clockwise, as nodes turn) that point a picture lying along +x
-// from `from` toward `to`, both in layer coordinates (y up).
-float angleToward(Vec2 from, Vec2 to) {
-    const double a = std::atan2(to.y - from.y, to.x - from.x);
-    return static_cast<float>(-a * 180.0 / M_PI);
-}
-
 double cellDistance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 Vec2 cellOf(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
-
-// A bolt lying from the centre of one cell toward another: anchored at its
-// left middle, stretched along x. The bolt picture is 7.5 cells long, so a
-// horizontal scale of 2 * distance / 15 reaches the target.
-engine::SpritePtr boltSprite(Board& b, Vec2 from, Vec2 to) {
-    auto bolt = engine::Sprite::createWithSpriteFrameName("NewBolt1.png");
-    bolt->setAnchorPoint({0, 0.5f});
-    Vec2 a = b.cellPosition(static_cast<int>(from.x), static_cast<int>(from.y));
-    Vec2 t = b.cellPosition(static_cast<int>(to.x), static_cast<int>(to.y));
-    bolt->setPosition(a);
-    bolt->setRotation(angleToward(a, t));
-    bolt->setScaleX(0.2f);
-    bolt->runAction(engine::RepeatForever::create(engine::Animate::create(names({"NewBolt1.png", "NewBolt2.png"}), 0.1)));
-    return bolt;
-}
 
 bool isStormTarget(const Orb& o, int color) {
     return o.color == color && !o.markedToDelete && o.type != OrbType::Hole;
@@ -219,30 +181,15 @@ void SpecialCombos::transformWithDelay(Board& board, int x, int y, double delay,
 void SpecialCombos::setToLightning(Board& board, int x, int y, bool flip) {
     if (!Board::onBoard(x, y)) return;
     if (!board.orbAt(x, y).isInvunerable()) board.markToDelete(x, y);
-    if (engine::Layer* layer = orbLayerOf(board)) {
-        auto bolt = engine::Sprite::createWithSpriteFrameName("NewThunder1.png");
-        bolt->setPosition(board.cellPosition(x, y));
-        bolt->setScale(1.2f);
-        bolt->setFlippedX(flip);
-        bolt->runAction(engine::Repeat::create(engine::Animate::create(names({"NewThunder1.png", "NewThunder2.png"}), 0.1),
-                                               13));
-        bolt->runAction(engine::Sequence::of(engine::DelayTime::create(2.5), engine::RemoveSelf::create()));
-        layer->addChild(bolt, 16);
-    }
+    if (BoardView* view = board.pictures()) view->lightning(x, y, flip);
 }
 
 double SpecialCombos::beamTime(Vec2 from, Vec2 to) { return std::min(cellDistance(from, to) / 15.0, 1.2); }
 
 double SpecialCombos::magicBookBeamsAnimation(Board& board, Vec2 book, Vec2 target, int kind) {
     board.sound("Thunders.mp3");
-    const double d = cellDistance(book, target);
     const double f = beamTime(book, target);
-    if (engine::Layer* layer = orbLayerOf(board)) {
-        auto bolt = boltSprite(board, book, target);
-        bolt->runAction(engine::Sequence::of(engine::ScaleTo::create(f, static_cast<float>(2.0 * d / 15.0), 1.0f),
-                                             engine::DelayTime::create(0.2), engine::RemoveSelf::create()));
-        layer->addChild(bolt, 16);
-    }
+    if (BoardView* view = board.pictures()) view->bookBeam(book, target, f);
     const int tx = static_cast<int>(target.x), ty = static_cast<int>(target.y);
     Board* b = &board;
     if (kind == 1 || kind == 2) {
@@ -255,31 +202,15 @@ double SpecialCombos::magicBookBeamsAnimation(Board& board, Vec2 book, Vec2 targ
 }
 
 void SpecialCombos::bookOpening(Board& board, int x, int y) {
-    engine::Layer* layer = orbLayerOf(board);
-    if (!layer || !Board::onBoard(x, y)) return;
-    auto book = engine::Sprite::createWithSpriteFrameName("MagicBookOpening1.png");
-    book->setPosition(board.cellPosition(x, y));
-    book->runAction(engine::Animate::create(
-        names({"MagicBookOpening1.png", "MagicBookOpening2.png", "MagicBookOpening3.png"}), 0.2));
-    book->runAction(engine::Sequence::of(engine::DelayTime::create(2.0), engine::RemoveSelf::create()));
-    layer->addChild(book, 15);
+    BoardView* view = board.pictures();
+    if (!view || !Board::onBoard(x, y)) return;
+    view->bookOpens(x, y);
 }
 
 void SpecialCombos::enemyDamaged(Board& board, int x, int y) {
     startEffect(board, Counter::EnemyDamaged);
     Orb& enemy = board.orbAt(x, y);
-    if (engine::Sprite* s = enemy.getSprite()) {
-        std::string name = Orb::enemyName(enemy.type);
-        s->stopAllActionsByTag(OrbActionTag::Effect);
-        auto frames = engine::Animate::create({name + "Damaged.png", name + ".png"}, kEnemyDamageEnds / 2);
-        frames->setTag(OrbActionTag::Effect);
-        s->runAction(frames);
-        auto flash = [] {
-            return engine::Sequence::of(engine::TintTo::create(0.07, kDamageRed),
-                                        engine::TintTo::create(0.07, engine::Color3B::white()));
-        };
-        s->runAction(engine::Sequence::of(flash(), flash()));
-    }
+    if (BoardView* view = board.pictures()) view->enemyFlashes(enemy, kEnemyDamageEnds);
     Board* b = &board;
     board.after(kEnemyDamageEnds, [b] { endEnemyDamaged(*b); });
 }
@@ -299,31 +230,7 @@ void SpecialCombos::timeBombExplosion(Board& board, int x, int y) {
     board.locked = true;
     board.reportBombExplosion(x, y);
 
-    if (engine::Layer* layer = orbLayerOf(board)) {
-        if (engine::Sprite* bomb = board.orbAt(x, y).getSprite()) {
-            layer->reorderChild(bomb, 2);
-            bomb->runAction(engine::Spawn::of(engine::ScaleTo::create(2.0, 3.0f),
-                                              engine::TintTo::create(2.0, engine::Color3B{255, 0, 0})));
-        }
-        engine::Size screen = host.screenSize();
-        auto white = engine::LayerColor::create(engine::Color4B{255, 255, 255, 255}, screen.width, screen.height);
-        white->setOpacity(0);
-        white->runAction(engine::Sequence::of(engine::DelayTime::create(1.0), engine::FadeIn::create(1.0),
-                                              engine::DelayTime::create(1.0), engine::FadeOut::create(0.5),
-                                              engine::RemoveSelf::create()));
-        if (engine::Node* screenNode = host.levelScreen()) {
-            screenNode->addChild(white, 25);
-        } else {
-            white->setPosition(engine::Vec2() - layer->getPosition());
-            layer->addChild(white, 25);
-        }
-        auto flower = engine::ParticleSystem::create(engine::ParticlePreset::Flower, 60);
-        flower->setTexture("ParticleStar.png");
-        flower->setDuration(0.5f);
-        flower->setAutoRemoveOnFinish(true);
-        flower->setPosition(board.cellPosition(x, y));
-        layer->addChild(flower, 21);
-    }
+    if (BoardView* view = board.pictures()) view->bombGoesOff(x, y);
 
     Board* b = &board;
     board.after(kBombCleanAfter, [b] {
@@ -369,21 +276,7 @@ void SpecialCombos::MagicFireAndCrystalBall(Board& board) {
     startCombination(board, Combination::MagicFireAndCrystalBall);
     const int a = static_cast<int>(board.comboFirst.x), b = static_cast<int>(board.comboFirst.y);
     board.orbAt(a, b).hideSprite();
-    if (engine::Layer* layer = orbLayerOf(board)) {
-        auto ball = engine::Sprite::createWithSpriteFrameName("CrystalBall.png");
-        ball->setPosition(board.cellPosition(a, b));
-        engine::Size s = ball->getContentSize();
-        for (const auto& [pic, turn] : {std::pair<const char*, double>{"CrystalBallSmoke.png", 1.5},
-                                        std::pair<const char*, double>{"CrystalBallStars.png", 1.0}}) {
-            auto layerPic = engine::Sprite::createWithSpriteFrameName(pic);
-            layerPic->setPosition(s.width / 2, s.height / 2);
-            layerPic->runAction(engine::RotateBy::create(turn, 360));
-            ball->addChild(layerPic, 1);
-        }
-        ball->runAction(engine::ScaleTo::create(1.0, 2.0f));
-        ball->runAction(engine::Sequence::of(engine::DelayTime::create(2.0), engine::RemoveSelf::create()));
-        layer->addChild(ball, 31);
-    }
+    if (BoardView* view = board.pictures()) view->flamingSphere(a, b);
     for (int i = 0; i < Board::kSize; ++i) {
         setToBurn(board, i, b, std::abs(i - a) * 0.1, true);
         if (i != b) setToBurn(board, a, i, std::abs(i - b) * 0.1, true);
@@ -422,45 +315,7 @@ void SpecialCombos::CrystalBallAndCrystalBall(Board& board) {
         });
     }
 
-    engine::Layer* layer = overLayerOf(board);
-    if (!layer) return;
-    const engine::Size screen = board.host().screenSize();
-    const float top = 0.4f * screen.height;
-    const Vec2 c = board.cellPosition(a, b);
-    auto rise = engine::Sprite::createWithSpriteFrameName("Rolling1.png");
-    rise->setPosition(c);
-    rise->setScale(0.333f);
-    rise->runAction(engine::Sequence::of(
-        engine::Spawn::of(engine::ScaleTo::create(1.0, 1.0f), engine::MoveTo::create(1.0, {c.x, top})),
-        engine::RemoveSelf::create()));
-    layer->addChild(rise, 15);
-
-    auto roller = [](float rotation) {
-        auto s = engine::Sprite::createWithSpriteFrameName("Rolling1.png");
-        s->setRotation(rotation);
-        s->runAction(engine::RepeatForever::create(engine::Animate::create(
-            names({"Rolling1.png", "Rolling2.png", "Rolling3.png", "Rolling4.png", "Rolling5.png", "Rolling6.png"}),
-            1.0 / 12)));
-        auto smoke = engine::Sprite::createWithSpriteFrameName("RollingSmoke.png");
-        engine::Size sz = s->getContentSize();
-        smoke->setPosition(sz.width / 2, sz.height / 2);
-        smoke->runAction(engine::RepeatForever::create(engine::RotateBy::create(2.0, 360)));
-        s->addChild(smoke, -1);
-        s->setVisible(false);
-        return s;
-    };
-    auto down = roller(90);
-    down->setPosition(c.x, top);
-    down->runAction(engine::Sequence::of(engine::DelayTime::create(1.0), engine::Show::create(),
-                                         engine::MoveTo::create(2.0, {c.x, -screen.height}),
-                                         engine::RemoveSelf::create()));
-    layer->addChild(down, 1);
-    auto across = roller(0);
-    across->setPosition(-0.2f * screen.width, c.y);
-    across->runAction(engine::Sequence::of(engine::DelayTime::create(3.0), engine::Show::create(),
-                                           engine::MoveTo::create(2.0, {1.2f * screen.width, c.y}),
-                                           engine::RemoveSelf::create()));
-    layer->addChild(across, 1);
+    if (BoardView* view = board.pictures()) view->rollingSphere(a, b);
 }
 
 // The storms of a book with a fire (kind 1) or a crystal ball (kind 2):

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/Platform.h"
-#include "game/online/DataSource.h"
 
 #include <optional>
 
@@ -145,16 +144,6 @@ int LevelDesign::bombsRandomTurn(const Record& r, uint32_t draw) {
 
 void LevelDesign::setEffectiveSource(EffectiveSource source) { state().effective = std::move(source); }
 
-void LevelDesign::useRemoteConfiguration() {
-    DataSource::setLevelDefaults([](int level) {
-        const Record r = recordOf(level);
-        return DataSource::LevelDefaults{r[3] == 1, r[1], r[0]};
-    });
-    setEffectiveSource([](int level, const Record& r) {
-        const DataSource* ds = DataSource::GetInstance();
-        return Effective{ds->getTargetScore(level), r[3] == 1 ? ds->getTime(level) : ds->getMaxMoves(level)};
-    });
-}
 int LevelDesign::getTargetScore(int level) { return effectiveOf(level).targetScore; }
 int LevelDesign::getTargetScore() { return getTargetScore(currentLevel()); }
 int LevelDesign::getMaxMoves(int level) {

@@ -95,8 +95,9 @@ bool Bot::choose(const LevelSession& session, Step& step) {
     double best = -1e18;
     size_t bestIndex = 0;
     int ties = 0;
+    const std::vector<MoveGain> gains = lookAhead_.playAll(board, moves, lookahead);
     for (size_t i = 0; i < moves.size(); ++i) {
-        const double v = value(lookAhead_.play(board, moves[i], lookahead), board, score, target);
+        const double v = value(gains[i], board, score, target);
         if (v > best + 1e-9) {
             best = v;
             bestIndex = i;

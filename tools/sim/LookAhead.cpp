@@ -8,22 +8,22 @@
 
 namespace sim {
 
-namespace {
-
 // Web layers on a cell: a cocoon or a web of one or two layers.
-int webLayers(const Orb& o) {
+static int webLayers(const Orb& o) {
     if (o.webState == WebState::Cocoon) return 1;
     if (o.webState == WebState::TwoLayers) return 2;
     if (o.webState == WebState::OneLayer) return 1;
     return 0;
 }
 
+// What the gains are counted on: web and wall layers, enemies' lives,
+// potions' depth, special pieces and the bombs' urgency.
 struct Tally {
     int webLayers = 0, enemyLives = 0, wallLayers = 0, potionDepth = 0, specials = 0;
     double bombUrgency = 0;
 };
 
-Tally tally(const Board& b) {
+static Tally tally(const Board& b) {
     Tally t;
     for (int x = 0; x < Board::kSize; ++x)
         for (int y = 0; y < Board::kSize; ++y) {
@@ -38,6 +38,8 @@ Tally tally(const Board& b) {
     return t;
 }
 
+namespace {
+
 int fallen(const std::array<int, 3>& before, const std::array<int, 3>& after) {
     int n = 0;
     for (size_t i = 0; i < 3; ++i)
@@ -45,19 +47,9 @@ int fallen(const std::array<int, 3>& before, const std::array<int, 3>& after) {
     return n;
 }
 
-} // namespace
-
-std::vector<BotMove> legalMoves(const Board& board) {
-    std::vector<BotMove> moves;
-    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back(PlayerAction::swap(m.x, m.y, m.dx, m.dy));
-    for (int y = 0; y < Board::kSize; ++y)
-        for (int x = 0; x < Board::kSize; ++x)
-            if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back(PlayerAction::bat(x, y));
-    return moves;
-}
-
-MoveGain gainOf(const Board& before, const Board& after, int pointsEarned, bool bombWentOff) {
-    const Tally a = tally(before), b = tally(after);
+// What a move earned, with the board's tally before it taken already.
+MoveGain gainFrom(const Tally& a, const Board& before, const Board& after, int pointsEarned, bool bombWentOff) {
+    const Tally b = tally(after);
     MoveGain g;
     g.points = pointsEarned;
     g.websCleared = std::max(0, before.websLeft - after.websLeft);
@@ -75,10 +67,43 @@ MoveGain gainOf(const Board& before, const Board& after, int pointsEarned, bool 
     return g;
 }
 
+} // namespace
+
+std::vector<BotMove> legalMoves(const Board& board) {
+    std::vector<BotMove> moves;
+    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back(PlayerAction::swap(m.x, m.y, m.dx, m.dy));
+    for (int y = 0; y < Board::kSize; ++y)
+        for (int x = 0; x < Board::kSize; ++x)
+            if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back(PlayerAction::bat(x, y));
+    return moves;
+}
+
+MoveGain gainOf(const Board& before, const Board& after, int pointsEarned, bool bombWentOff) {
+    return gainFrom(tally(before), before, after, pointsEarned, bombWentOff);
+}
+
 LookAhead::LookAhead() : host_(std::make_unique<ValueBoardHost>()) {}
 LookAhead::~LookAhead() = default;
 
+struct LookAhead::Before {
+    const Board& board;
+    Tally tally;
+};
+
 MoveGain LookAhead::play(const Board& board, const BotMove& move, uint64_t seed) {
+    return playFrom({board, tally(board)}, move, seed);
+}
+
+std::vector<MoveGain> LookAhead::playAll(const Board& board, const std::vector<BotMove>& moves, uint64_t seed) {
+    const Before before{board, tally(board)};
+    std::vector<MoveGain> gains;
+    gains.reserve(moves.size());
+    for (const BotMove& m : moves) gains.push_back(playFrom(before, m, seed));
+    return gains;
+}
+
+MoveGain LookAhead::playFrom(const Before& before, const BotMove& move, uint64_t seed) {
+    const Board& board = before.board;
     const BoardHost& real = board.host();
     *host_ = ValueBoardHost{};
     host_->setSessionValues(real.score(), real.movesLeft(), real.secondsLeft());
@@ -87,7 +112,7 @@ MoveGain LookAhead::play(const Board& board, const BotMove& move, uint64_t seed)
     ++played;
     if (!move.apply(*copy_)) return {};
     copy_->settle();
-    return gainOf(board, *copy_, host_->scoreValue - real.score(), host_->bombWentOff || host_->lost);
+    return gainFrom(before.tally, board, *copy_, host_->scoreValue - real.score(), host_->bombWentOff || host_->lost);
 }
 
 } // namespace sim

@@ -65,10 +65,15 @@ struct LookAhead {
     LookAhead();
     ~LookAhead();
     MoveGain play(const Board& board, const BotMove& move, uint64_t seed);
+    // Every candidate, each on a fresh copy with the same seed (the board's
+    // own tally is taken once).
+    std::vector<MoveGain> playAll(const Board& board, const std::vector<BotMove>& moves, uint64_t seed);
     // Moves played out so far.
     long played = 0;
 
 private:
+    struct Before;
+    MoveGain playFrom(const Before& before, const BotMove& move, uint64_t seed);
     std::unique_ptr<ValueBoardHost> host_;
     std::unique_ptr<Board> copy_;
 };

@@ -263,7 +263,7 @@ TEST_F(CascadeTest, OnePieceCanCountForTwoOrders) {
 
 TEST_F(CascadeTest, TimeBombsCountDownOncePerMove) {
     Board& b = make(1, rowsWith({{1, 1, "b1:5"}, {3, 3, "u2:5"}, {5, 5, "b1:3"}}));
-    b.bombsDecreased = false;
+    b.reached = MoveStep::FirstPass;
     b.decreaseBombsCountdown();
     b.decreaseBombsCountdown(); // the same move: nothing more
     EXPECT_EQ(b.orbAt(1, 1).bombCountdown, 4);
@@ -276,7 +276,7 @@ TEST_F(CascadeTest, TimeBombsCountDownOncePerMove) {
 
 TEST_F(CascadeTest, ABombAtZeroLosesTheLevel) {
     Board& b = make(1, rowsWith({{1, 1, "b1:1"}}));
-    b.bombsDecreased = false;
+    b.reached = MoveStep::FirstPass;
     b.decreaseBombsCountdown();
     EXPECT_TRUE(host.levelOver());
     EXPECT_TRUE(host.levelLost());
@@ -318,7 +318,7 @@ TEST_F(CascadeTest, TimeLevelsRunTheEndCheckOnlyOnceTheTimeIsOver) {
         Board& b = make(12, kit::movableRows(2), "\"secondsLeft\": 20");
         host.timeIsOver = timeOver;
         b.locked = true;
-        b.bombsDecreased = true;
+        b.reached = MoveStep::EndOfMove;
         b.endMove();
         EXPECT_EQ(b.locked, timeOver);
         EXPECT_EQ(host.levelOver(), timeOver);

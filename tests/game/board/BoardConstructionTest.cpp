@@ -3,6 +3,7 @@
 
 #include "BoardTestKit.h"
 
+#include "engine/core/Layer.h"
 #include "engine/render/Renderer.h"
 
 #include <fstream>

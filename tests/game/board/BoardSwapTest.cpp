@@ -104,8 +104,8 @@ TEST_F(SwapTest, PlayedSwapSpendsAMoveAndClearsTheRecordedSwap) {
     EXPECT_FALSE(b.lastSwapUndone);
     EXPECT_EQ(host.movesLeft(), 6);
     EXPECT_EQ(b.swapX, -1);
-    EXPECT_FALSE(b.enemiesPlayed);
-    EXPECT_FALSE(b.bombsDecreased);
+    EXPECT_FALSE(b.enemiesPlayed());
+    EXPECT_FALSE(b.bombsDecreased());
     for (int x = 0; x < 3; ++x) {
         EXPECT_TRUE(b.orbAt(x, 4).markedToDelete) << x;
         EXPECT_EQ(b.orbAt(x, 4).color, OrbColor::None) << x;

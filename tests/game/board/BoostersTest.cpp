@@ -68,8 +68,8 @@ TEST_F(BoostersTest, TheBroomSweepsForTwoSecondsAndSetsOffWhatItHits) {
         EXPECT_NEAR(refills[0], c.refillAt, 1e-6);
         // No move spent, no enemies' turn, no countdown.
         EXPECT_EQ(host.movesValue, 5);
-        EXPECT_TRUE(b.enemiesPlayed);
-        EXPECT_TRUE(b.bombsDecreased);
+        EXPECT_TRUE(b.enemiesPlayed());
+        EXPECT_TRUE(b.bombsDecreased());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "EffectsTestKit.h"
 
+#include "engine/core/Layer.h"
+
 using fx::EffectsTest;
 using fx::Event;
 using kit::put;

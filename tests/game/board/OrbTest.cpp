@@ -3,6 +3,7 @@
 
 #include "BoardTestKit.h"
 
+#include "engine/core/Layer.h"
 #include "game/board/OrbPictures.h"
 
 using kit::BoardTest;
@@ -123,8 +124,8 @@ TEST_F(OrbPictureTest, ThePictureFollowsTheValues) {
         Orb& o = b.orbAt(4, 4);
         ASSERT_TRUE(o.hasPictures());
         if (c.selected) o.select(true);
-        ASSERT_NE(o.pictures()->frame, nullptr);
-        EXPECT_STREQ(o.pictures()->frame, c.frame);
+        ASSERT_NE(OrbPictures::of(o)->frame, nullptr);
+        EXPECT_STREQ(OrbPictures::of(o)->frame, c.frame);
         EXPECT_EQ(o.getSprite()->getScale(), c.selected ? 1.25f : 1.0f);
         o.unselect();
         EXPECT_EQ(o.getSprite()->getScale(), 1.0f);
@@ -141,21 +142,21 @@ TEST_F(OrbPictureTest, OverlaysShowWhatTheCellHolds) {
     put(rows, 6, 6, "0");
     put(rows, 7, 7, "I1");
     Board& b = make(12, rows); // a time level: hourglasses show
-    auto* cocoon = b.orbAt(1, 1).pictures();
+    auto* cocoon = OrbPictures::of(b.orbAt(1, 1));
     EXPECT_TRUE(cocoon->webBack->isVisible());
     EXPECT_FALSE(b.orbAt(1, 1).getSprite()->isVisible()) << "the cocoon hides its piece";
-    EXPECT_TRUE(b.orbAt(2, 2).pictures()->web2->isVisible());
-    EXPECT_TRUE(b.orbAt(3, 3).pictures()->heart->isVisible());
-    EXPECT_EQ(b.orbAt(3, 3).pictures()->lifeLabel->getString(), "4");
-    EXPECT_TRUE(b.orbAt(4, 4).pictures()->bomb->isVisible());
-    EXPECT_EQ(b.orbAt(4, 4).pictures()->bombLabel->getString(), "2");
-    EXPECT_TRUE(b.orbAt(4, 4).pictures()->bombWarning);
-    EXPECT_TRUE(b.orbAt(5, 5).pictures()->hourglass->isVisible());
-    EXPECT_FALSE(b.orbAt(6, 6).pictures()->tile->isVisible()) << "a hole has no floor";
-    EXPECT_TRUE(b.orbAt(7, 7).pictures()->ice->isVisible());
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(2, 2))->web2->isVisible());
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(3, 3))->heart->isVisible());
+    EXPECT_EQ(OrbPictures::of(b.orbAt(3, 3))->lifeLabel->getString(), "4");
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(4, 4))->bomb->isVisible());
+    EXPECT_EQ(OrbPictures::of(b.orbAt(4, 4))->bombLabel->getString(), "2");
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(4, 4))->bombWarning);
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(5, 5))->hourglass->isVisible());
+    EXPECT_FALSE(OrbPictures::of(b.orbAt(6, 6))->tile->isVisible()) << "a hole has no floor";
+    EXPECT_TRUE(OrbPictures::of(b.orbAt(7, 7))->ice->isVisible());
     EXPECT_TRUE(b.orbAt(7, 7).getSprite()->isVisible());
     // Pictures stand on their cells.
     EXPECT_EQ(b.orbAt(3, 3).getSprite()->getPosition(), engine::Vec2(3 * 76, -3 * 76));
-    EXPECT_EQ(b.orbAt(3, 3).pictures()->tile->getParent(), b.boardLayer());
-    EXPECT_EQ(b.orbAt(3, 3).pictures()->web1->getParent(), b.overLayer());
+    EXPECT_EQ(OrbPictures::of(b.orbAt(3, 3))->tile->getParent(), b.boardLayer());
+    EXPECT_EQ(OrbPictures::of(b.orbAt(3, 3))->web1->getParent(), b.overLayer());
 }
