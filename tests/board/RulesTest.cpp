@@ -211,8 +211,8 @@ TEST_F(RulesTest, AMoveTakesItsStepsInOrderEachAfterItsAnimation) {
         if (b.step != steps.back().first) steps.push_back({b.step, timeline.now()});
 
     auto wholeRows = [](double seconds) {
-        const double rows = seconds / MoveTiming::kFallStep;
-        return rows >= 1 - 1e-9 && std::abs(rows - std::round(rows)) < 1e-9;
+        const double fallen = seconds / MoveTiming::kFallStep;
+        return fallen >= 1 - 1e-9 && std::abs(fallen - std::round(fallen)) < 1e-9;
     };
     int enemyTurns = 0;
     ASSERT_GE(steps.size(), 6u);
