@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -66,10 +68,16 @@ public:
     int ascent() const override { return TTF_FontAscent(font_); }
     int descent() const override { return -TTF_FontDescent(font_); }
     int lineHeight() const override { return std::max(1, TTF_FontLineSkip(font_)); }
+    // Wrapping measures the same beginnings of lines again and again (and a
+    // label fitted to a box wraps many times), so widths are remembered.
     int measure(const std::string& text) const override {
         if (text.empty()) return 0;
+        std::lock_guard<std::mutex> lock(widthsMutex_);
+        if (auto it = widths_.find(text); it != widths_.end()) return it->second;
         int w = 0, h = 0;
-        if (TTF_SizeUTF8(font_, text.c_str(), &w, &h) != 0) return 0;
+        if (TTF_SizeUTF8(font_, text.c_str(), &w, &h) != 0) w = 0;
+        if (widths_.size() >= kRememberedWidths) widths_.clear();
+        widths_.emplace(text, w);
         return w;
     }
     void drawLine(Image& target, int x, int y, const std::string& text, Color4B color, int outline) override {
@@ -98,6 +106,9 @@ private:
     int size_;
     TTF_Font* font_;
     std::map<int, TTF_Font*> outlined_;
+    static constexpr size_t kRememberedWidths = 4096;
+    mutable std::mutex widthsMutex_;
+    mutable std::unordered_map<std::string, int> widths_;
 };
 
 } // namespace
