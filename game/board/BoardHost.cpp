@@ -4,6 +4,8 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/SessionRules.h"
 
+#include <algorithm>
+
 engine::Size BoardHost::screenSize() const { return {}; }
 
 void BoardHost::orderPieceArrived(int order, int left) {
@@ -11,22 +13,32 @@ void BoardHost::orderPieceArrived(int order, int left) {
     playSound("OrbCollected.mp3");
 }
 
-void BoardHost::checkGameSituation(Board& board) {
-    if (!isLevelScreenCurrent() || levelLost()) return;
-    MissionCounters c;
-    c.mission = board.mission();
-    c.timeLevel = board.isTimeLevel();
-    c.score = score();
-    c.target = LevelDesign::getTargetScore(board.level);
-    c.movesLeft = movesLeft();
-    c.timeOver = timeOver();
+BoardCounters countersOf(const Board& board) {
+    BoardCounters c;
     c.websLeft = board.websLeft;
     c.iceLeft = board.iceLeft;
     c.enemiesLeft = board.enemiesLeft;
     c.potionsLeft = board.potionsLeft;
     c.orderQuantity = board.orderQuantity;
-    if (SessionRules::endCheck(c) == EndCheck::MissionComplete)
-        board.missionComplete();
-    else
-        board.unlockBoard();
+    return c;
+}
+
+LevelSession::Level BoardHost::levelOf(const Board& board) {
+    LevelSession::Level l;
+    l.number = board.level;
+    l.mission = board.mission();
+    l.target = LevelDesign::getTargetScore(board.level);
+    l.maxMoves = board.maxMoves;
+    // A time level always runs a clock.
+    l.seconds = board.isTimeLevel() ? std::max(1, LevelDesign::getTime(board.level)) : 0;
+    return l;
+}
+
+void BoardHost::checkGameSituation(Board& board) {
+    if (!isLevelScreenCurrent()) return;
+    switch (session().endOfMove(countersOf(board))) {
+    case LevelSession::EndOfMove::LevelEnds: board.missionComplete(); break;
+    case LevelSession::EndOfMove::Continue: board.unlockBoard(); break;
+    case LevelSession::EndOfMove::Ignored: break; // ended on the lose path
+    }
 }

@@ -13,6 +13,7 @@
 // the main thread by the board's rules.
 
 #include "engine/core/Types.h"
+#include "game/leveldata/LevelSession.h"
 
 #include <array>
 #include <string>
@@ -22,6 +23,9 @@ namespace engine {
 class Node;
 }
 class Board;
+
+// The board's mission counters, as the session's checks read them.
+BoardCounters countersOf(const Board& board);
 
 class BoardHost {
 public:
@@ -42,6 +46,12 @@ public:
     virtual engine::Size screenSize() const;
 
     // ------------------------------------------------- the level session
+    // The session the board's level is played in: its score, limiter and end
+    // state, and the one end-of-move check (each host says where it lives).
+    virtual LevelSession& session() = 0;
+    const LevelSession& session() const { return const_cast<BoardHost*>(this)->session(); }
+    // The level a board plays, as its session sees it.
+    static LevelSession::Level levelOf(const Board& board);
     virtual int score() const = 0;
     // Adds to the session score (the board has already doubled it in the
     // end phase) and refreshes the score display.
@@ -105,8 +115,8 @@ public:
 
     // --------------------------------------------------- the level's end
     // The end check at the end of a move: either the level ends (the board
-    // calls missionComplete) or the board unlocks. The base class applies
-    // the session rules to the board's counters.
+    // calls missionComplete) or the board unlocks. The base class asks the
+    // session's end-of-move check with the board's counters.
     virtual void checkGameSituation(Board& board);
     // A board built from a snapshot starts its session with these values.
     virtual void setSessionValues(int score, int movesLeft, float secondsLeft) = 0;

@@ -34,9 +34,12 @@ public:
     // The director's visible size (the screen globals belong to the app).
     engine::Size screenSize() const override;
 
-    // The level's end check of every host (the session's rules), and the
-    // collected order piece's label and sound.
-    void checkGameSituation(Board& board) override { BoardHost::checkGameSituation(board); }
+    // The level's end check of every host (the session's), on the level
+    // the board plays, and the collected order piece's label and sound.
+    void checkGameSituation(Board& board) override {
+        values.setLevel(levelOf(board));
+        BoardHost::checkGameSituation(board);
+    }
     void orderPieceArrived(int order, int left) override { BoardHost::orderPieceArrived(order, left); }
 
     void playSound(const std::string& name) override;

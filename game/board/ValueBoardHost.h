@@ -10,33 +10,32 @@
 
 class ValueBoardHost : public BoardHost {
 public:
-    int scoreValue = 0;
-    int movesValue = 0;
-    float seconds = -1;
-    bool timeIsOver = false;
-    bool over = false, lost = false, bonus = false;
+    // The session's values: score, moves, the level clock's seconds and the
+    // end-phase flags.
+    LevelSession values;
     // A time bomb went off.
     bool bombWentOff = false;
 
     float sizeM() const override { return 1; }
     engine::Size screenSize() const override { return {640, 960}; }
 
-    int score() const override { return scoreValue; }
-    void addScore(int points) override { scoreValue += points; }
-    int movesLeft() const override { return movesValue; }
-    void reduceMoves() override { --movesValue; }
-    bool levelOver() const override { return over; }
-    bool levelLost() const override { return lost; }
-    bool bonusShown() const override { return bonus; }
-    void setLevelOver(bool on) override { over = on; }
-    void setLevelLost(bool on) override { lost = on; }
-    float secondsLeft() const override { return seconds; }
-    bool timeOver() const override { return timeIsOver; }
-    void addHourglassSeconds(int s) override { seconds += static_cast<float>(s); }
+    LevelSession& session() override { return values; }
+    int score() const override { return values.score; }
+    void addScore(int points) override { values.score += points; }
+    int movesLeft() const override { return values.movesLeft; }
+    void reduceMoves() override { values.reduceMoves(); }
+    bool levelOver() const override { return values.levelOver; }
+    bool levelLost() const override { return values.levelLost; }
+    bool bonusShown() const override { return values.bonusShown; }
+    void setLevelOver(bool on) override { values.levelOver = on; }
+    void setLevelLost(bool on) override { values.levelLost = on; }
+    float secondsLeft() const override { return values.secondsLeft; }
+    bool timeOver() const override { return values.timeOver; }
+    void addHourglassSeconds(int s) override { values.secondsLeft += static_cast<float>(s); }
     void setSessionValues(int score, int moves, float secondsLeft) override {
-        scoreValue = score;
-        movesValue = moves;
-        seconds = secondsLeft;
+        values.score = score;
+        values.movesLeft = moves;
+        values.secondsLeft = secondsLeft;
     }
 
     // Nothing to show or collect.

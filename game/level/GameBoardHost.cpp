@@ -17,9 +17,7 @@ engine::Size GameBoardHost::screenSize() const {
     return engine::Director::getInstance().getVisibleSize();
 }
 
-namespace {
-LevelSession& session() { return GameManager::GetInstance()->session(); }
-} // namespace
+LevelSession& GameBoardHost::session() { return GameManager::GetInstance()->session(); }
 
 int GameBoardHost::score() const { return session().score; }
 void GameBoardHost::addScore(int points) { session().addScore(points); }

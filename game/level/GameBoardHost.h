@@ -14,6 +14,9 @@ public:
     float sizeM() const override;
     engine::Size screenSize() const override;
 
+    // GameManager's session.
+    LevelSession& session() override;
+    using BoardHost::session;
     int score() const override;
     void addScore(int points) override;
     int movesLeft() const override;

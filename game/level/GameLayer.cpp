@@ -242,19 +242,8 @@ void GameLayer::takeLife() {
 
 // ------------------------------------------------------------ board access
 
-LevelSession& GameLayer::session() const { return GameManager::GetInstance()->session(); }
 
-BoardCounters GameLayer::boardCounters() const {
-    BoardCounters c;
-    if (!board_) return c;
-    const Board& b = *board_;
-    c.websLeft = b.websLeft;
-    c.iceLeft = b.iceLeft;
-    c.enemiesLeft = b.enemiesLeft;
-    c.potionsLeft = b.potionsLeft;
-    c.orderQuantity = b.orderQuantity;
-    return c;
-}
+BoardCounters GameLayer::boardCounters() const { return board_ ? countersOf(*board_) : BoardCounters(); }
 
 MissionCounters GameLayer::counters() const { return session().counters(boardCounters()); }
 

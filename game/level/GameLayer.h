@@ -94,8 +94,7 @@ public:
     void onExit() override;
 
     Board* getBoard() const { return board_.get(); }
-    // The level session being played (GameManager's).
-    LevelSession& session() const;
+    // The level session being played is GameManager's (GameBoardHost::session).
     // The board's mission counters now (none before the board exists).
     BoardCounters boardCounters() const;
     // The session's values with the board's counters, and their totals.

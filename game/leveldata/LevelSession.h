@@ -52,6 +52,9 @@ public:
     // clear.
     void start(const Level& level);
     const Level& level() const { return level_; }
+    // A host that follows a board it did not start (the simulator's) names
+    // the level the board plays; the values stay as they are.
+    void setLevel(const Level& level) { level_ = level; }
     bool isTimeLevel() const { return level_.seconds > 0; }
     Phase phase() const;
 

@@ -93,8 +93,8 @@ TEST_F(RulesTest, ASwapScoresRefillsAndSpendsAMove) {
     Board& b = make(kit::movableRows());
     play(kBottomRun);
     EXPECT_EQ(count(BoardEvent::Destroyed), 3);
-    EXPECT_GT(host.scoreValue, 0);
-    EXPECT_EQ(host.movesValue, 19);
+    EXPECT_GT(host.values.score, 0);
+    EXPECT_EQ(host.values.movesLeft, 19);
     EXPECT_EQ(kit::cellsInRuns(b), 0);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_FALSE(b.orbAt(x, y).markedToDelete) << x << "," << y;
@@ -106,7 +106,7 @@ TEST_F(RulesTest, ASwapWithoutARunIsUndone) {
     play(PlayerAction::swap(4, 4, 1, 0));
     EXPECT_TRUE(b.lastSwapUndone);
     EXPECT_EQ(b.orbAt(4, 4).color, before);
-    EXPECT_EQ(host.movesValue, 20);
+    EXPECT_EQ(host.values.movesLeft, 20);
 }
 
 TEST_F(RulesTest, EveryCombinationPlaysToItsEnd) {
@@ -133,7 +133,7 @@ TEST_F(RulesTest, EveryCombinationPlaysToItsEnd) {
         EXPECT_GT(count(BoardEvent::Destroyed), 2);
         EXPECT_EQ(b.inFlight, Board::EffectsInFlight{});
         EXPECT_FALSE(b.specialsAnimating);
-        EXPECT_EQ(host.movesValue, 19);
+        EXPECT_EQ(host.values.movesLeft, 19);
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(RulesTest, EveryBoosterPlaysToItsEnd) {
         EXPECT_TRUE(ended(c.name));
         EXPECT_GE(count(BoardEvent::Destroyed), 1);
         EXPECT_FALSE(b.inFlight.booster);
-        EXPECT_EQ(host.movesValue, 20) << "a booster costs no move";
+        EXPECT_EQ(host.values.movesLeft, 20) << "a booster costs no move";
     }
 }
 

@@ -112,7 +112,7 @@ MoveGain LookAhead::playFrom(const Before& before, const BotMove& move, uint64_t
     ++played;
     if (!move.apply(*copy_)) return {};
     copy_->settle();
-    return gainFrom(before.tally, board, *copy_, host_->scoreValue - real.score(), host_->bombWentOff || host_->lost);
+    return gainFrom(before.tally, board, *copy_, host_->values.score - real.score(), host_->bombWentOff || host_->values.levelLost);
 }
 
 } // namespace sim

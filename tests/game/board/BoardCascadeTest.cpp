@@ -125,7 +125,7 @@ TEST_F(CascadeTest, LargeMovesArePraised) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pieces);
         Board& b = make(1, kit::movableRows());
-        host.bonus = c.bonusShown;
+        host.values.bonusShown = c.bonusShown;
         b.orbsCount = c.pieces;
         b.showComboMessages();
         EXPECT_EQ(b.orbsCount, 0);
@@ -171,8 +171,8 @@ TEST_F(CascadeTest, AnHourglassAddsFiveSecondsWhileTheClockRuns) {
     };
     for (const Case& c : {Case{false, false, 35}, Case{true, false, 30}, Case{false, true, 30}}) {
         Board& b = make(12, rowsWith({{2, 4, "h1"}, {3, 4, "1"}, {4, 4, "1"}}, 2), "\"secondsLeft\": 30");
-        host.over = c.levelOver;
-        host.timeIsOver = c.timeOver;
+        host.values.levelOver = c.levelOver;
+        host.values.timeOver = c.timeOver;
         b.destroyAllMatchedCandies();
         EXPECT_FLOAT_EQ(host.secondsLeft(), c.after);
         EXPECT_FALSE(b.orbAt(2, 4).isTimeBooster);
@@ -316,7 +316,7 @@ TEST_F(CascadeTest, TimeLevelsRunTheEndCheckOnlyOnceTheTimeIsOver) {
     for (bool timeOver : {false, true}) {
         SCOPED_TRACE(timeOver);
         Board& b = make(12, kit::movableRows(2), "\"secondsLeft\": 20");
-        host.timeIsOver = timeOver;
+        host.values.timeOver = timeOver;
         b.locked = true;
         b.reached = MoveStep::EndOfMove;
         b.endMove();

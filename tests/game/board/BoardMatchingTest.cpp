@@ -119,13 +119,13 @@ TEST_F(MatchingTest, TheEndPhaseMakesNoSpecialPieces) {
     for (const auto& cells : runs) {
         SCOPED_TRACE(cells.size());
         Board& b = make(1, rowsWith(cells));
-        host.over = true;
+        host.values.levelOver = true;
         EXPECT_TRUE(b.destroyAllMatchedCandies());
         for (const Placed& p : cells) {
             EXPECT_TRUE(b.orbAt(p.x, p.y).markedToDelete) << p.x << "," << p.y;
             EXPECT_FALSE(b.orbAt(p.x, p.y).isSpecialOrb()) << p.x << "," << p.y;
         }
-        host.over = false;
+        host.values.levelOver = false;
     }
 }
 

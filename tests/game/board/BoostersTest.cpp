@@ -67,7 +67,7 @@ TEST_F(BoostersTest, TheBroomSweepsForTwoSecondsAndSetsOffWhatItHits) {
         ASSERT_EQ(refills.size(), 1u);
         EXPECT_NEAR(refills[0], c.refillAt, 1e-6);
         // No move spent, no enemies' turn, no countdown.
-        EXPECT_EQ(host.movesValue, 5);
+        EXPECT_EQ(host.values.movesLeft, 5);
         EXPECT_TRUE(b.enemiesPlayed());
         EXPECT_TRUE(b.bombsDecreased());
     }

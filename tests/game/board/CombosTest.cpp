@@ -155,7 +155,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
             if (e.kind == Event::EffectEnd) {
                 EXPECT_LE(e.t, refills[0] + 1e-9) << e.text;
             }
-        EXPECT_EQ(host.movesValue, 6); // a combination spends a move
+        EXPECT_EQ(host.values.movesLeft, 6); // a combination spends a move
         EXPECT_FALSE(b.specialsAnimating);
         c.check(*this, b);
     }

@@ -111,10 +111,10 @@ TEST_F(BlackHoleTest, ALevelLostMeanwhileKeepsTheBookOpenAndScoresNothing) {
     Board& b = twoBooks(quietRows());
     ASSERT_TRUE(swap(4, 4, kRight));
     runFor(3.0);
-    host.lost = true; // a time bomb, say
-    const int score = host.scoreValue;
+    host.values.levelLost = true; // a time bomb, say
+    const int score = host.values.score;
     runHoldingRefills();
-    EXPECT_EQ(host.scoreValue, score);
+    EXPECT_EQ(host.values.score, score);
     for (const auto& e : host.events) EXPECT_NE(e.points, 5000);
     EXPECT_TRUE(refills.empty());
     EXPECT_FALSE(BoardAnimation::isAnimating(*board));

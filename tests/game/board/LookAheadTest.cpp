@@ -89,10 +89,10 @@ TEST_F(LookAheadTest, CopiesPlayOnTheirOwnAndTheSameStreamPlaysTheSame) {
             ASSERT_TRUE(a->settle());
             ASSERT_TRUE(b->settle());
             EXPECT_TRUE(a->sameValues(*b));
-            EXPECT_EQ(ha.scoreValue, hb.scoreValue);
+            EXPECT_EQ(ha.values.score, hb.values.score);
             EXPECT_FALSE(a->locked) << "the move ran to its end";
-            EXPECT_EQ(ha.movesValue, 19) << "one move spent";
-            scored += ha.scoreValue > 0;
+            EXPECT_EQ(ha.values.movesLeft, 19) << "one move spent";
+            scored += ha.values.score > 0;
         }
         EXPECT_EQ(scored, static_cast<int>(moves.size())) << "every legal swap scores";
         EXPECT_TRUE(board->sameValues(*untouched));
@@ -121,7 +121,7 @@ TEST_F(LookAheadTest, ACopysFirstPassIsTheBoardsFirstPass) {
         for (int x = 0; x < Board::kSize; ++x)
             for (int y = 0; y < Board::kSize; ++y)
                 EXPECT_TRUE(board->orbAt(x, y).values() == copy->orbAt(x, y).values()) << x << "," << y;
-        EXPECT_EQ(copyHost.scoreValue, host.score() - before);
+        EXPECT_EQ(copyHost.values.score, host.score() - before);
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(LookAheadTest, ACopyPlaysEveryKindOfMoveWithoutTheSceneGraph) {
         ASSERT_TRUE(a.apply(*copy));
         ASSERT_TRUE(copy->settle());
         EXPECT_FALSE(copy->locked) << "the move ran to its end";
-        EXPECT_GT(copyHost.scoreValue, 0);
+        EXPECT_GT(copyHost.values.score, 0);
         EXPECT_EQ(engine::Node::madeCount(), nodesBefore) << "no node was made";
     }
 }
