@@ -426,9 +426,25 @@ public:
         return true;
     }
     double seconds() const override {
+        if (config_.steppedClock) return steppedNow_;
         return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     }
-    void sleepSeconds(double s) override { SDL_Delay(static_cast<Uint32>(s * 1000)); }
+    void sleepSeconds(double s) override {
+        if (config_.steppedClock) {
+            steppedNow_ += std::max(0.0, s);
+            return;
+        }
+        SDL_Delay(static_cast<Uint32>(s * 1000));
+    }
+    void waitForInput(double s) override {
+        if (config_.steppedClock) {
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) steppedNow_ += std::max(0.0, s);
+            return;
+        }
+        // The event is only looked at here; pollEvents takes it.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::lround(s * 1000))));
+    }
 
 private:
     void resized(InputSink& sink) {
@@ -465,6 +481,7 @@ private:
     void (*glFinish_)() = nullptr; // with waitForDrawing on a GL renderer
     Size size_;
     bool mouseDown_ = false;
+    double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)
 };
 
 } // namespace
@@ -540,6 +557,17 @@ TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::strin
 } // namespace engine
 
 namespace engine {
+
+bool sdlQueueMouseButton(bool down, int x, int y) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return SDL_PushEvent(&e) == 1;
+}
 
 bool sdlUsableDisplaySize(int& width, int& height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
