@@ -50,6 +50,9 @@ void Director::reset() {
     d.sceneEpoch_ = 0;
     d.shown_ = false;
     d.inputArrived_ = false;
+    d.cacheLength_ = 0;
+    d.lastShared_ = 0;
+    d.shownRecord_.reset();
 }
 
 // ------------------------------------------------------------------ scenes
@@ -182,6 +185,9 @@ bool Director::isAnimating() const { return transition_.active || scheduler_->is
 void Director::setBackend(std::unique_ptr<Backend> backend) {
     backend_ = std::move(backend);
     shown_ = false; // a new screen shows nothing of ours yet
+    cacheLength_ = 0;
+    lastShared_ = 0;
+    shownRecord_.reset();
     if (backend_) setFrameSize(backend_->frameSize());
 }
 
@@ -205,11 +211,45 @@ void Director::recordScene() {
     if (letterboxed) r.popClip();
 }
 
+void Director::drawRecord() {
+    const FrameRecord& rec = *record_;
+    Renderer& out = backend_->renderer();
+    const size_t n = rec.size();
+    // The kept bottom of the frame is still what this frame draws first:
+    // only the rest is drawn over it.
+    if (frameCache_ && cacheLength_ > 0 && cacheLength_ < n && rec.signatureOf(cacheLength_) == cacheSignature_ && out.drawCache()) {
+        rec.touchPictures(cacheLength_);
+        rec.replay(out, cacheLength_);
+        return;
+    }
+    cacheLength_ = 0;
+    // Where this frame starts to differ from the last one. When that is the
+    // same place two frames running, and what lies below it covers most of
+    // the frame, it is kept (drawn once into the cache).
+    const size_t same = shownRecord_ ? rec.sharedPrefix(*shownRecord_) : 0;
+    const bool settled = same > 0 && same < n && same == lastShared_;
+    lastShared_ = same;
+    if (frameCache_ && settled && rec.pixelsOf(same) >= kCacheWorthScreens * frame_.width * frame_.height && out.beginCache()) {
+        rec.replay(out, 0, same);
+        out.endCache();
+        if (out.drawCache()) {
+            cacheLength_ = same;
+            cacheSignature_ = rec.signatureOf(same);
+            rec.replay(out, same);
+            return;
+        }
+    }
+    rec.replay(out);
+}
+
 void Director::presentRecord() {
     Texture::beginDrawEpoch();
-    record_->replay(backend_->renderer());
+    drawRecord();
+    // This frame's record becomes the one on screen.
+    if (!shownRecord_) shownRecord_ = std::make_unique<FrameRecord>();
+    std::swap(record_, shownRecord_);
     backend_->present();
-    shownSignature_ = record_->signature();
+    shownSignature_ = shownRecord_->signature();
     shown_ = true;
     inputArrived_ = false;
     ++presented_;

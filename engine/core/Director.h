@@ -105,6 +105,12 @@ public:
     // real-time loop rests: it draws nothing and sleeps until input or the
     // next timer.
     bool isAnimating() const;
+    // Keeping the still bottom of the frame: when a frame starts to differ
+    // from the last one at the same place two frames running, and what lies
+    // below covers most of the frame, the renderer keeps that part drawn
+    // (Renderer::beginCache) and later frames draw only what lies above it.
+    // On by default; the picture is the same either way.
+    void setFrameCache(bool on) { frameCache_ = on; cacheLength_ = 0; }
     // Times the real-time loop has slept at rest so far.
     int64_t rests() const { return rests_; }
     // Frames presented on screen since the process started (0 headless).
@@ -162,6 +168,7 @@ private:
     // Draws the running scene into the frame record (not on screen yet).
     void recordScene();
     void presentRecord();
+    void drawRecord();
     void reportSceneShown();
     // Advances the clock by `frames` frames at once (frame-start hooks once).
     void stepFrames(int64_t frames);
@@ -195,7 +202,14 @@ private:
     std::function<void(uint64_t)> sceneShownHook_;
     uint64_t sceneEpoch_ = 0; // draw epoch when the running scene came, 0 when reported
     int64_t presented_ = 0;
-    std::unique_ptr<FrameRecord> record_;
+    std::unique_ptr<FrameRecord> record_, shownRecord_;
+    // The bottom of the frame that stays the same, kept by the renderer:
+    // its first cacheLength_ commands, with their signature.
+    size_t cacheLength_ = 0, lastShared_ = 0;
+    uint64_t cacheSignature_ = 0;
+    bool frameCache_ = true;
+    // Keeping the bottom pays when it covers this many frames of pixels.
+    static constexpr double kCacheWorthScreens = 0.75;
     uint64_t shownSignature_ = 0; // of the picture on screen
     bool shown_ = false;          // whether shownSignature_ is known
     bool inputArrived_ = false;   // since the last present

@@ -15,6 +15,7 @@ constexpr uint64_t kFnvPrime = 1099511628211ull;
 
 void FrameRecord::begin(Size framePixels) {
     commands_.clear();
+    marks_.clear();
     clips_.clear();
     frame_ = framePixels;
     hash_ = kFnvOffset;
@@ -22,6 +23,40 @@ void FrameRecord::begin(Size framePixels) {
     const Affine& v = viewTransform();
     const float m[6] = {v.a, v.b, v.c, v.d, v.tx, v.ty};
     mix(m, sizeof m);
+    start_ = hash_;
+}
+
+void FrameRecord::add(Command c) {
+    commands_.push_back(c);
+    marks_.push_back(hash_);
+}
+
+double FrameRecord::area(const Vec2 corners[4]) const {
+    double twice = 0; // the shoelace formula, in pixels
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 a = view_.apply(corners[i]), b = view_.apply(corners[(i + 1) % 4]);
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+size_t FrameRecord::sharedPrefix(const FrameRecord& other) const {
+    if (start_ != other.start_) return 0;
+    const size_t n = std::min(marks_.size(), other.marks_.size());
+    size_t i = 0;
+    while (i < n && marks_[i] == other.marks_[i]) ++i;
+    return i;
+}
+
+double FrameRecord::pixelsOf(size_t count) const {
+    double sum = 0;
+    for (size_t i = 0; i < count && i < commands_.size(); ++i) sum += commands_[i].pixels;
+    return sum;
+}
+
+void FrameRecord::touchPictures(size_t count) const {
+    for (size_t i = 0; i < count && i < commands_.size(); ++i)
+        if (commands_[i].kind == Kind::Picture && commands_[i].shows) commands_[i].texture->native();
 }
 
 void FrameRecord::mix(const void* data, size_t bytes) {
@@ -60,11 +95,11 @@ void FrameRecord::clear(Color4B color) {
     Command c;
     c.kind = Kind::Clear;
     c.colors[0] = color;
-    commands_.push_back(c);
     clips_.clear();
     const uint8_t k = 1;
     mix(&k, 1);
     mix(&color, sizeof color);
+    add(c);
 }
 
 void FrameRecord::fillQuad(const Vec2 corners[4], const Color4B colors[4]) {
@@ -72,12 +107,15 @@ void FrameRecord::fillQuad(const Vec2 corners[4], const Color4B colors[4]) {
     c.kind = Kind::Fill;
     std::copy(corners, corners + 4, c.corners);
     std::copy(colors, colors + 4, c.colors);
-    commands_.push_back(c);
-    if (showsNothing(corners)) return;
-    const uint8_t k = 2;
-    mix(&k, 1);
-    mixCorners(corners);
-    for (int i = 0; i < 4; ++i) mix(&colors[i], sizeof colors[i]);
+    c.shows = !showsNothing(corners);
+    if (c.shows) {
+        const uint8_t k = 2;
+        mix(&k, 1);
+        mixCorners(corners);
+        for (int i = 0; i < 4; ++i) mix(&colors[i], sizeof colors[i]);
+        c.pixels = area(corners);
+    }
+    add(c);
 }
 
 void FrameRecord::drawTexture(Texture& texture, const Rect& src, const Vec2 corners[4], Color4B tint, bool additive) {
@@ -88,27 +126,29 @@ void FrameRecord::drawTexture(Texture& texture, const Rect& src, const Vec2 corn
     std::copy(corners, corners + 4, c.corners);
     c.colors[0] = tint;
     c.additive = additive;
-    commands_.push_back(c);
-    if (showsNothing(corners)) return;
-    const uint8_t k = 3;
-    mix(&k, 1);
-    const uint64_t serial = texture.serial();
-    mix(&serial, sizeof serial);
-    const bool drawable = texture.drawable(), opaque = texture.isOpaque();
-    mix(&drawable, 1);
-    mix(&opaque, 1);
-    const float r[4] = {src.origin.x, src.origin.y, src.size.width, src.size.height};
-    mix(r, sizeof r);
-    mixCorners(corners);
-    mix(&tint, sizeof tint);
-    mix(&additive, 1);
+    c.shows = !showsNothing(corners);
+    if (c.shows) {
+        const uint8_t k = 3;
+        mix(&k, 1);
+        const uint64_t serial = texture.serial();
+        mix(&serial, sizeof serial);
+        const bool drawable = texture.drawable(), opaque = texture.isOpaque();
+        mix(&drawable, 1);
+        mix(&opaque, 1);
+        const float r[4] = {src.origin.x, src.origin.y, src.size.width, src.size.height};
+        mix(r, sizeof r);
+        mixCorners(corners);
+        mix(&tint, sizeof tint);
+        mix(&additive, 1);
+        c.pixels = area(corners);
+    }
+    add(c);
 }
 
 void FrameRecord::pushClip(const Rect& world) {
     Command c;
     c.kind = Kind::PushClip;
     c.rect = world;
-    commands_.push_back(c);
     const Vec2 a = view_.apply(world.origin), b = view_.apply({world.maxX(), world.maxY()});
     PixelRect px{std::floor(std::min(a.x, b.x)), std::floor(std::min(a.y, b.y)), 0, 0};
     px.x1 = px.x0 + std::ceil(std::fabs(b.x - a.x));
@@ -122,20 +162,29 @@ void FrameRecord::pushClip(const Rect& world) {
     mix(&k, 1);
     const float r[4] = {px.x0, px.y0, px.x1, px.y1};
     mix(r, sizeof r);
+    add(c);
 }
 
 void FrameRecord::popClip() {
     Command c;
     c.kind = Kind::PopClip;
-    commands_.push_back(c);
     if (!clips_.empty()) clips_.pop_back();
     const uint8_t k = 5;
     mix(&k, 1);
+    add(c);
 }
 
-void FrameRecord::replay(Renderer& out) const {
+void FrameRecord::replay(Renderer& out, size_t from, size_t to) const {
     out.setViewTransform(view_);
-    for (const Command& c : commands_) {
+    to = std::min(to, commands_.size());
+    for (size_t i = 0; i < from && i < to; ++i) {
+        // What lies before was drawn already: only its clips still hold.
+        const Command& c = commands_[i];
+        if (c.kind == Kind::PushClip) out.pushClip(c.rect);
+        if (c.kind == Kind::PopClip) out.popClip();
+    }
+    for (size_t i = from; i < to; ++i) {
+        const Command& c = commands_[i];
         switch (c.kind) {
         case Kind::Clear:
             out.clear(c.colors[0]);

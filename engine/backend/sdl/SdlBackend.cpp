@@ -86,6 +86,7 @@ public:
         liveRenderers().push_back(this);
     }
     ~SdlRenderer() override {
+        if (cache_) SDL_DestroyTexture(cache_);
         auto& v = liveRenderers();
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
@@ -183,6 +184,60 @@ public:
         if (!clips_.empty()) clips_.pop_back();
         SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
     }
+    // Only the software renderer keeps one: there a picture drawn into a
+    // texture has exactly the pixels it has drawn onto the frame. Through
+    // GL (Mesa) a texture target is drawn upside down, and filtering then
+    // rounds a few pixels one step apart.
+    bool beginCache() override {
+        if (!software_) return false;
+        flush();
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        if (cache_ && (w != cacheW_ || h != cacheH_)) {
+            SDL_DestroyTexture(cache_);
+            cache_ = nullptr;
+        }
+        if (!cache_) {
+            // The frame's own format, so that drawing into it blends exactly
+            // as drawing onto the frame does.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (SDL_Window* w0 = SDL_RenderGetWindow(r_)) {
+                const Uint32 f = SDL_GetWindowPixelFormat(w0);
+                if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+            }
+            cache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!cache_) {
+                SDL_ClearError();
+                return false;
+            }
+            SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+            cacheW_ = w;
+            cacheH_ = h;
+        }
+        if (SDL_SetRenderTarget(r_, cache_) != 0) {
+            SDL_ClearError();
+            return false;
+        }
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+        return true;
+    }
+    void endCache() override {
+        flush();
+        SDL_SetRenderTarget(r_, nullptr);
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+    }
+    bool drawCache() override {
+        flush();
+        if (!cache_) return false;
+        SDL_RenderSetClipRect(r_, nullptr);
+        const bool ok = SDL_RenderCopy(r_, cache_, nullptr, nullptr) == 0;
+        SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+        ++stats_.calls;
+        stats_.pixels += static_cast<double>(cacheW_) * cacheH_;
+        return ok;
+    }
     void flush() override {
         if (!batchTexture_) return;
         if (!batchIndices_.empty()) {
@@ -254,6 +309,8 @@ private:
     }
 
     SDL_Renderer* r_;
+    SDL_Texture* cache_ = nullptr; // the kept part of the frame (beginCache)
+    int cacheW_ = 0, cacheH_ = 0;
     bool software_ = false;
     int outW_ = 0, outH_ = 0;
     std::vector<SDL_Rect> clips_;
