@@ -29,6 +29,9 @@ public:
     virtual void onMouseWheel(Vec2 pixel, float amount) { (void)pixel; (void)amount; }
     // The window's drawable area changed size (pixels).
     virtual void onFrameResized(Size pixels) { (void)pixels; }
+    // The window system lost what the window showed (uncovered, shown
+    // again): the picture has to be presented anew.
+    virtual void onFrameExposed() {}
 };
 
 struct BackendConfig {

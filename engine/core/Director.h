@@ -156,6 +156,7 @@ public:
     void onBackKey() override;
     void onQuitRequested() override { end(); }
     void onFrameResized(Size pixels) override { resizeFrame(pixels); }
+    void onFrameExposed() override { inputArrived_ = true; }
     void onEnterBackground() override;
     void onEnterForeground() override;
     void onMouseWheel(Vec2 pixel, float amount) override;
@@ -212,7 +213,7 @@ private:
     static constexpr double kCacheWorthScreens = 0.75;
     uint64_t shownSignature_ = 0; // of the picture on screen
     bool shown_ = false;          // whether shownSignature_ is known
-    bool inputArrived_ = false;   // since the last present
+    bool inputArrived_ = false;   // input (or the window exposed) since the last present
     int64_t rests_ = 0;
 };
 

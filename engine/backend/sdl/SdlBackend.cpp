@@ -449,6 +449,8 @@ public:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) sink.onEnterBackground();
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) sink.onEnterForeground();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized(sink);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    sink.onFrameExposed();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 sink.onEnterBackground();

@@ -13,6 +13,13 @@
 namespace gfxtest {
 namespace {
 
+// Clips its children to a square, as a scroll view or the board does.
+class Clipper : public Node {
+protected:
+    void beforeChildren(Renderer& r, const DrawState&) override { r.pushClip(Rect(20, 20, 150, 150)); }
+    void afterChildren(Renderer& r, const DrawState&) override { r.popClip(); }
+};
+
 class FrameCacheTest : public GraphicsTest {
 protected:
     void SetUp() override {
@@ -55,8 +62,17 @@ protected:
         glow->setScale(5);
         glow->setBlendAdditive(true);
         scene()->addChild(glow);
+        // The dot moves inside a clip, over a still picture in the same
+        // clip: the kept part ends with the clip still open.
+        auto clip = std::make_shared<Clipper>();
+        scene()->addChild(clip);
+        auto inside = Sprite::create("glow.png");
+        inside->setPosition({40, 160});
+        inside->setScale(2);
+        clip->addChild(inside);
         dot_ = Sprite::create("dot.png");
-        scene()->addChild(dot_);
+        dot_->setScale(3);
+        clip->addChild(dot_);
     }
     Renderer& renderer() { return Director::getInstance().getBackend()->renderer(); }
 

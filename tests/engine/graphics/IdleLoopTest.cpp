@@ -164,6 +164,22 @@ TEST_F(IdleLoopTest, InputWakesTheRestingLoopAndIsShownAtOnce) {
     EXPECT_GE(d.rests() - rests, static_cast<int64_t>(0.9 / Director::kHookPollSeconds));
 }
 
+TEST_F(IdleLoopTest, AWindowShownAgainGetsItsPictureAgain) {
+    dot({100, 100});
+    EXPECT_EQ(run(kSecond), 1);
+    Director& d = Director::getInstance();
+    const double start = clock().now();
+    bool exposed = false;
+    d.addFrameStartHook([&] {
+        if (!exposed && clock().now() - start >= 0.5) {
+            exposed = true;
+            d.onFrameExposed(); // as the backend reports it
+        }
+    });
+    EXPECT_EQ(run(kSecond), 1);
+    EXPECT_TRUE(exposed);
+}
+
 TEST_F(IdleLoopTest, LockstepShowsEveryFrame) {
     dot({100, 100});
     Director::getInstance().setLockstep(true);
