@@ -7,7 +7,9 @@
 //   cpu_ms_frame    (CPU of the 600-frame run - CPU of the 60-frame run) / 540
 //   cpu_ms_s        the same CPU per second of game time (540 frames are 9 s):
 //                   what the game costs while it runs, resting or not
-//   fps             frames presented per second over those 540 frames
+//   fps             frames presented per second over those 540 frames (the
+//                   game presents only pictures that changed: a scene with
+//                   still moments shows fewer, and one at rest none)
 //   rss_mb, pss_mb  memory at the end of the 600-frame run (on the map, or in
 //                   the level named)
 // The scenes: the map and level 1 (its tutorial hand always moves), and

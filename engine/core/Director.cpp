@@ -339,11 +339,13 @@ void Director::mainLoop(int64_t maxFrames) {
         // The first picture shows at once, without waiting for a frame's time.
         if (presented_ == 0) {
             drawScene();
-        } else if (steps > 0 || inputArrived_ || !shown_) {
+        } else if (steps > 0 || !shown_) {
             drawSceneIfChanged();
         }
         if (maxFrames > 0 && frames >= maxFrames) break;
-        if (isAnimating()) {
+        // Input is shown with the next frame (at most one a frame's time,
+        // however fast the mouse reports).
+        if (isAnimating() || inputArrived_) {
             const double wait = (dt - acc) / speed_;
             if (wait > 0.001) backend_->sleepSeconds(wait);
             continue;
