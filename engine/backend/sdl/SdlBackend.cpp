@@ -184,12 +184,12 @@ public:
         if (!clips_.empty()) clips_.pop_back();
         SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
     }
-    // Only the software renderer keeps one: there a picture drawn into a
-    // texture has exactly the pixels it has drawn onto the frame. Through
-    // GL (Mesa) a texture target is drawn upside down, and filtering then
-    // rounds a few pixels one step apart.
+    // The software renderer draws the still part into a texture target:
+    // there its pixels are exactly those drawn onto the frame. Through GL
+    // (Mesa) a texture target is drawn upside down and filtering rounds a
+    // few pixels one step apart, so GL draws the still part onto the frame
+    // and copies the frame's pixels into the kept texture.
     bool beginCache() override {
-        if (!software_) return false;
         flush();
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
@@ -201,20 +201,23 @@ public:
             // The frame's own format, so that drawing into it blends exactly
             // as drawing onto the frame does.
             Uint32 format = SDL_PIXELFORMAT_ARGB8888;
-            if (SDL_Window* w0 = SDL_RenderGetWindow(r_)) {
-                const Uint32 f = SDL_GetWindowPixelFormat(w0);
-                if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+            if (software_) {
+                if (SDL_Window* w0 = SDL_RenderGetWindow(r_)) {
+                    const Uint32 f = SDL_GetWindowPixelFormat(w0);
+                    if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+                }
             }
-            cache_ = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+            cache_ = SDL_CreateTexture(r_, format, software_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, w, h);
             if (!cache_) {
                 SDL_ClearError();
                 return false;
             }
             SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
             cacheW_ = w;
             cacheH_ = h;
         }
-        if (SDL_SetRenderTarget(r_, cache_) != 0) {
+        if (software_ && SDL_SetRenderTarget(r_, cache_) != 0) {
             SDL_ClearError();
             return false;
         }
@@ -224,7 +227,17 @@ public:
     }
     void endCache() override {
         flush();
-        SDL_SetRenderTarget(r_, nullptr);
+        if (software_) {
+            SDL_SetRenderTarget(r_, nullptr);
+        } else {
+            void* pixels = nullptr;
+            int pitch = 0;
+            SDL_RenderSetClipRect(r_, nullptr);
+            if (SDL_LockTexture(cache_, nullptr, &pixels, &pitch) == 0) {
+                if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) SDL_ClearError();
+                SDL_UnlockTexture(cache_);
+            }
+        }
         clips_.clear();
         SDL_RenderSetClipRect(r_, nullptr);
     }

@@ -1,6 +1,6 @@
-// The still bottom of a frame is kept drawn by the software renderer: later
-// frames draw only what changes above it, and every frame has exactly the
-// pixels it has when drawn whole.
+// The still bottom of a frame is kept drawn by the renderer (software and
+// GL): later frames draw only what changes above it, and every frame has
+// exactly the pixels it has when drawn whole.
 
 #include "GraphicsSupport.h"
 
@@ -22,9 +22,8 @@ protected:
 
 class FrameCacheTest : public GraphicsTest {
 protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    void useRenderer(bool software) {
+        if (software) ::setenv("SDL_RENDER_DRIVER", "software", 1);
         BackendConfig c;
         c.width = kW;
         c.height = kH;
@@ -35,6 +34,9 @@ protected:
         ::unsetenv("SDL_RENDER_DRIVER");
         ASSERT_TRUE(b) << error;
         Director::getInstance().setBackend(std::move(b));
+    }
+    void SetUp() override {
+        GraphicsTest::SetUp();
         // Pictures that blend in every way a scene's bottom does: opaque,
         // see-through, added, scaled and turned.
         writePicture(path("sky.png"), 64, 64, [](int x, int y) {
@@ -97,6 +99,9 @@ protected:
 };
 
 TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
+  for (bool software : {true, false}) {
+    SCOPED_TRACE(software ? "software" : "GL");
+    useRenderer(software);
     Director::getInstance().setFrameCache(false);
     const std::vector<Shown> whole = play();
     Director::getInstance().setFrameCache(true);
@@ -120,6 +125,7 @@ TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
     // still part is kept again at frame 6.
     for (size_t k : {3u, 7u}) EXPECT_LT(kept[k].pixels, whole[k].pixels * 0.6) << k;
     for (size_t k : {0u, 1u, 4u, 5u}) EXPECT_EQ(kept[k].pixels, whole[k].pixels) << k;
+  }
 }
 
 } // namespace
