@@ -5,9 +5,16 @@
 //   first_frame_ms  exec to the first presented frame (the 60-frame run)
 //   window_ms       exec to the window made
 //   cpu_ms_frame    (CPU of the 600-frame run - CPU of the 60-frame run) / 540
-//   fps             frames presented per second over those 540 frames
+//   cpu_ms_s        the same CPU per second of game time (540 frames are 9 s):
+//                   what the game costs while it runs, resting or not
+//   fps             frames presented per second over those 540 frames (the
+//                   game presents only pictures that changed: a scene with
+//                   still moments shows fewer, and one at rest none)
 //   rss_mb, pss_mb  memory at the end of the 600-frame run (on the map, or in
-//                   level 1 with /level)
+//                   the level named)
+// The scenes: the map and level 1 (its tutorial hand always moves), and
+// level 12 left alone (the board at rest, then the hint now and then): the
+// game rests while nothing moves, so this shows what an idle level costs.
 //   peak_rss_mb     the 600-frame run's peak resident size
 // Absolute figures on a shared machine are noisy: run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and read
@@ -223,14 +230,15 @@ Run launch(const std::vector<std::string>& args, bool software, const std::strin
     return run;
 }
 
-void BM_Desktop(benchmark::State& state, bool level, bool software) {
+// `level` 0: the map.
+void BM_Desktop(benchmark::State& state, int level, bool software) {
     namespace fs = std::filesystem;
     const fs::path dataDir = fs::temp_directory_path() / ("nocturna-bench-" + std::to_string(::getpid()));
     fs::create_directories(dataDir);
     std::vector<std::string> common{"--timings", "--seed", "7"};
-    if (level) {
+    if (level > 0) {
         common.push_back("--level");
-        common.push_back("1");
+        common.push_back(std::to_string(level));
     }
     // A first run makes the profile, so every measured run starts alike.
     {
@@ -261,6 +269,7 @@ void BM_Desktop(benchmark::State& state, bool level, bool software) {
         const double wall = static_cast<double>((b.timing["end"] - b.timing["first-frame"]) -
                                                 (a.timing["end"] - a.timing["first-frame"])) / 1e9;
         state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / (longFrames - 60);
+        state.counters["cpu_ms_s"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / ((longFrames - 60) / 60.0);
         state.counters["fps"] = wall > 0 ? frames / wall : 0;
         state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
         state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
@@ -270,10 +279,12 @@ void BM_Desktop(benchmark::State& state, bool level, bool software) {
     fs::remove_all(dataDir, ignored);
 }
 
-BENCHMARK_CAPTURE(BM_Desktop, map_gl, false, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Desktop, level_gl, true, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Desktop, map_software, false, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Desktop, level_software, true, true)
+BENCHMARK_CAPTURE(BM_Desktop, map_gl, 0, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, level_gl, 1, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, idle_level_gl, 12, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, map_software, 0, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, level_software, 1, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Desktop, idle_level_software, 12, true)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

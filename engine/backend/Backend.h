@@ -29,6 +29,9 @@ public:
     virtual void onMouseWheel(Vec2 pixel, float amount) { (void)pixel; (void)amount; }
     // The window's drawable area changed size (pixels).
     virtual void onFrameResized(Size pixels) { (void)pixels; }
+    // The window system lost what the window showed (uncovered, shown
+    // again): the picture has to be presented anew.
+    virtual void onFrameExposed() {}
 };
 
 struct BackendConfig {
@@ -36,6 +39,10 @@ struct BackendConfig {
     std::string title = "Nocturna";
     bool offscreen = false;          // SDL: render without showing a window
     bool keepLastFrame = false;      // SDL: copy each frame so a screenshot can be saved
+    // SDL: the real-time clock is a stand-in that only sleeping advances
+    // (at once, without waiting): a test runs seconds of the real-time loop
+    // in no time, and the same every run.
+    bool steppedClock = false;
     // SDL: each present waits until the device has drawn the frame. A GL
     // driver otherwise queues the work (offscreen, a present never makes it
     // draw), and a benchmark of frames would leave the drawing out.
@@ -55,6 +62,9 @@ public:
     // Monotonic seconds, for the real-time loop.
     virtual double seconds() const = 0;
     virtual void sleepSeconds(double s) = 0;
+    // Sleeps up to `s` seconds, less when input arrives (it stays queued
+    // for pollEvents).
+    virtual void waitForInput(double s) { sleepSeconds(s); }
 
     // Textures of this backend's renderer, from a picture file or from RGBA
     // pixels; null when the file cannot be decoded. A backend that draws

@@ -157,6 +157,15 @@ double ActionManager::timeToNextEvent() const {
     return next;
 }
 
+bool ActionManager::hasActiveActions() const {
+    for (const auto& s : slots_) {
+        if (!s.target || !s.target->isActive()) continue;
+        for (const auto& a : s.actions)
+            if (a) return true;
+    }
+    return false;
+}
+
 bool ActionManager::hasFiniteWork() const {
     for (const auto& s : slots_) {
         if (!s.target) continue;

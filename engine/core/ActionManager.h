@@ -30,6 +30,8 @@ public:
     void update(double dt);
     double timeToNextEvent() const;
     bool hasFiniteWork() const;
+    // Whether any running, unpaused node has an action (it moves this frame).
+    bool hasActiveActions() const;
 
 private:
     struct Slot {

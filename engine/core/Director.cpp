@@ -1,6 +1,7 @@
 #include "engine/core/Director.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/FrameRecord.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -20,7 +21,8 @@ Scene::Scene() {
     if (Director::exists()) setContentSize(Director::getInstance().getVisibleSize());
 }
 
-Director::Director() : scheduler_(std::make_unique<Scheduler>()) {}
+Director::Director() : scheduler_(std::make_unique<Scheduler>()), record_(std::make_unique<FrameRecord>()) {}
+Director::~Director() = default;
 
 Director& Director::getInstance() {
     if (!instance) instance = new Director(); // lives for the process
@@ -46,6 +48,11 @@ void Director::reset() {
     d.resize_ = nullptr;
     d.sceneShownHook_ = nullptr;
     d.sceneEpoch_ = 0;
+    d.shown_ = false;
+    d.inputArrived_ = false;
+    d.cacheLength_ = 0;
+    d.lastShared_ = 0;
+    d.shownRecord_.reset();
 }
 
 // ------------------------------------------------------------------ scenes
@@ -166,22 +173,28 @@ Vec2 Director::pixelToWorld(Vec2 pixel) const { return worldToPixels().inverse()
 
 // ------------------------------------------------------------------- clock
 
-void Director::stepFrame() {
+void Director::stepFrame() { stepFrames(1); }
+
+void Director::stepFrames(int64_t frames) {
     for (auto& hook : frameHooks_) hook();
-    if (!paused_) scheduler_->tick();
+    if (!paused_) scheduler_->advanceFrames(frames);
 }
+
+bool Director::isAnimating() const { return transition_.active || scheduler_->isAnimating(); }
 
 void Director::setBackend(std::unique_ptr<Backend> backend) {
     backend_ = std::move(backend);
+    shown_ = false; // a new screen shows nothing of ours yet
+    cacheLength_ = 0;
+    lastShared_ = 0;
+    shownRecord_.reset();
     if (backend_) setFrameSize(backend_->frameSize());
 }
 
-void Director::drawScene() {
-    if (!backend_) return;
-    Renderer& r = backend_->renderer();
-    if (r.isNull()) return;
-    Texture::beginDrawEpoch();
+void Director::recordScene() {
+    FrameRecord& r = *record_;
     r.setViewTransform(worldToPixels());
+    r.begin(frame_);
     r.clear(clearColor_);
     // Between bars, nothing of the scene may spill onto them.
     const Rect port = getViewportPixels();
@@ -196,14 +209,75 @@ void Director::drawScene() {
         r.fillQuad(q, cs);
     }
     if (letterboxed) r.popClip();
+}
+
+void Director::drawRecord() {
+    const FrameRecord& rec = *record_;
+    Renderer& out = backend_->renderer();
+    const size_t n = rec.size();
+    // The kept bottom of the frame is still what this frame draws first:
+    // only the rest is drawn over it.
+    if (frameCache_ && cacheLength_ > 0 && cacheLength_ < n && rec.signatureOf(cacheLength_) == cacheSignature_ && out.drawCache()) {
+        rec.touchPictures(cacheLength_);
+        rec.replay(out, cacheLength_);
+        return;
+    }
+    cacheLength_ = 0;
+    // Where this frame starts to differ from the last one. When that is the
+    // same place two frames running, and what lies below it covers most of
+    // the frame, it is kept (drawn once into the cache).
+    const size_t same = shownRecord_ ? rec.sharedPrefix(*shownRecord_) : 0;
+    const bool settled = same > 0 && same < n && same == lastShared_;
+    lastShared_ = same;
+    if (frameCache_ && settled && rec.pixelsOf(same) >= kCacheWorthScreens * frame_.width * frame_.height && out.beginCache()) {
+        rec.replay(out, 0, same);
+        out.endCache();
+        if (out.drawCache()) {
+            cacheLength_ = same;
+            cacheSignature_ = rec.signatureOf(same);
+            rec.replay(out, same);
+            return;
+        }
+    }
+    rec.replay(out);
+}
+
+void Director::presentRecord() {
+    Texture::beginDrawEpoch();
+    drawRecord();
+    // This frame's record becomes the one on screen.
+    if (!shownRecord_) shownRecord_ = std::make_unique<FrameRecord>();
+    std::swap(record_, shownRecord_);
     backend_->present();
+    shownSignature_ = shownRecord_->signature();
+    shown_ = true;
+    inputArrived_ = false;
     ++presented_;
     if (presentHook_) presentHook_(presented_);
+}
+
+void Director::reportSceneShown() {
     if (sceneEpoch_ != 0 && !transition_.active && Texture::drawEpoch() >= sceneEpoch_) {
         const uint64_t first = sceneEpoch_;
         sceneEpoch_ = 0;
         if (sceneShownHook_) sceneShownHook_(first);
     }
+}
+
+void Director::drawScene() {
+    if (!backend_ || backend_->renderer().isNull()) return;
+    recordScene();
+    presentRecord();
+    reportSceneShown();
+}
+
+bool Director::drawSceneIfChanged() {
+    if (!backend_ || backend_->renderer().isNull()) return false;
+    recordScene();
+    const bool changed = !shown_ || inputArrived_ || record_->signature() != shownSignature_;
+    if (changed) presentRecord();
+    reportSceneShown();
+    return changed;
 }
 
 void Director::mainLoop(int64_t maxFrames) {
@@ -214,6 +288,7 @@ void Director::mainLoop(int64_t maxFrames) {
     const double dt = scheduler_->frameInterval();
     double last = backend_->seconds();
     double acc = 0;
+    double restedFor = 0; // wall seconds the loop chose to sleep last
     int64_t frames = 0;
     while (!ended_ && (maxFrames <= 0 || frames < maxFrames)) {
         backend_->pollEvents(*this);
@@ -236,23 +311,67 @@ void Director::mainLoop(int64_t maxFrames) {
             continue;
         }
         double now = backend_->seconds();
-        acc += std::min(now - last, 0.25) * speed_; // never try to catch up more than this
+        // Never try to catch up more than a quarter of a second, beyond
+        // the time the loop chose to rest.
+        acc += std::min(now - last, 0.25 + restedFor) * speed_;
         last = now;
+        restedFor = 0;
         int steps = 0;
-        while (acc >= dt && steps < 8 * speed_) {
-            stepFrame();
-            acc -= dt;
+        while (acc >= dt - Scheduler::kEpsilon && steps < 8 * speed_) {
+            int64_t n = 1;
+            if (!isAnimating()) {
+                // Nothing moves: jump to the next timer at once (as
+                // fast-forward does), over the frames in which nothing runs.
+                const auto owed = static_cast<int64_t>(std::floor((acc + Scheduler::kEpsilon) / dt));
+                const double next = scheduler_->timeToNextEvent();
+                const int64_t toNext = std::isfinite(next)
+                                           ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil((next - Scheduler::kEpsilon) / dt)))
+                                           : owed;
+                n = std::clamp<int64_t>(toNext, 1, std::max<int64_t>(1, owed));
+                if (maxFrames > 0) n = std::min(n, maxFrames - frames);
+            }
+            stepFrames(n);
+            acc -= static_cast<double>(n) * dt;
             ++steps;
-            ++frames;
+            frames += n;
             if (maxFrames > 0 && frames >= maxFrames) break;
         }
         // The first picture shows at once, without waiting for a frame's time.
-        if (steps > 0 || maxFrames > 0 || presented_ == 0) drawScene();
-        double wait = (dt - acc) / speed_;
-        if (wait > 0.001) backend_->sleepSeconds(wait);
+        if (presented_ == 0) {
+            drawScene();
+        } else if (steps > 0 || !shown_) {
+            drawSceneIfChanged();
+        }
+        if (maxFrames > 0 && frames >= maxFrames) break;
+        // Input is shown with the next frame (at most one a frame's time,
+        // however fast the mouse reports).
+        if (isAnimating() || inputArrived_) {
+            const double wait = (dt - acc) / speed_;
+            if (wait > 0.001) backend_->sleepSeconds(wait);
+            continue;
+        }
+        // At rest: sleep until the frame of the next timer, or input.
+        const double next = scheduler_->timeToNextEvent();
+        double gameWait = std::isfinite(next)
+                              ? static_cast<double>(std::max<int64_t>(1, static_cast<int64_t>(std::ceil((next - Scheduler::kEpsilon) / dt)))) * dt
+                              : 3600.0;
+        if (maxFrames > 0) gameWait = std::min(gameWait, static_cast<double>(maxFrames - frames) * dt);
+        double wait = (gameWait - acc) / speed_;
+        wait = std::min(wait, frameHooks_.empty() ? 1.0 : kHookPollSeconds);
+        if (wait > 0.001) {
+            backend_->waitForInput(wait);
+            restedFor = wait;
+            ++rests_;
+        }
     }
     // The last frame drawn is the one a screenshot shows.
-    if (!backend_->isHeadless()) drawScene();
+    if (!backend_->isHeadless()) {
+        if (lockstep_) {
+            drawScene();
+        } else {
+            drawSceneIfChanged();
+        }
+    }
 }
 
 void Director::setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
@@ -262,19 +381,32 @@ void Director::setLifecycleHandlers(std::function<void()> background, std::funct
 
 // ------------------------------------------------------------------- input
 
-void Director::onTouchBegan(int id, Vec2 pixel) { touch_.touchBegan(id, pixelToWorld(pixel)); }
-void Director::onTouchMoved(int id, Vec2 pixel) { touch_.touchMoved(id, pixelToWorld(pixel)); }
-void Director::onTouchEnded(int id, Vec2 pixel) { touch_.touchEnded(id, pixelToWorld(pixel)); }
+// Input shows a fresh picture at once, even one that looks the same.
+void Director::onTouchBegan(int id, Vec2 pixel) {
+    inputArrived_ = true;
+    touch_.touchBegan(id, pixelToWorld(pixel));
+}
+void Director::onTouchMoved(int id, Vec2 pixel) {
+    inputArrived_ = true;
+    touch_.touchMoved(id, pixelToWorld(pixel));
+}
+void Director::onTouchEnded(int id, Vec2 pixel) {
+    inputArrived_ = true;
+    touch_.touchEnded(id, pixelToWorld(pixel));
+}
 void Director::onBackKey() {
+    inputArrived_ = true;
     if (!transition_.active) touch_.backKey();
 }
 void Director::onEnterBackground() {
     if (onBackground_) onBackground_();
 }
 void Director::onEnterForeground() {
+    inputArrived_ = true;
     if (onForeground_) onForeground_();
 }
 void Director::onMouseWheel(Vec2 pixel, float amount) {
+    inputArrived_ = true;
     if (wheel_) wheel_(pixelToWorld(pixel), amount);
 }
 

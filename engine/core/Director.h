@@ -21,6 +21,8 @@
 
 namespace engine {
 
+class FrameRecord;
+
 class Director : public InputSink {
 public:
     static Director& getInstance();
@@ -95,6 +97,22 @@ public:
     Backend* getBackend() const { return backend_.get(); }
     // Draws the running scene (and the fade) and presents it.
     void drawScene();
+    // Draws the running scene, but presents it only when the picture differs
+    // from the one on screen (or input arrived since). True when presented.
+    bool drawSceneIfChanged();
+    // Whether anything changes from frame to frame now: an action, a
+    // per-frame update, particles, a scene's fade. While nothing does, the
+    // real-time loop rests: it draws nothing and sleeps until input or the
+    // next timer.
+    bool isAnimating() const;
+    // Keeping the still bottom of the frame: when a frame starts to differ
+    // from the last one at the same place two frames running, and what lies
+    // below covers most of the frame, the renderer keeps that part drawn
+    // (Renderer::beginCache) and later frames draw only what lies above it.
+    // On by default; the picture is the same either way.
+    void setFrameCache(bool on) { frameCache_ = on; cacheLength_ = 0; }
+    // Times the real-time loop has slept at rest so far.
+    int64_t rests() const { return rests_; }
     // Frames presented on screen since the process started (0 headless).
     int64_t framesPresented() const { return presented_; }
     // Called after each presented frame with the count so far (start-up
@@ -105,12 +123,18 @@ public:
     // since belonged to the scene before.
     void setSceneShownHook(std::function<void(uint64_t)> hook) { sceneShownHook_ = std::move(hook); }
     // Real-time loop: input, fixed 1/60 s frames, drawing; returns when
-    // end() is called or the window closes, or after `maxFrames` frames
-    // when given (> 0).
+    // end() is called or the window closes, or after `maxFrames` frames of
+    // game time when given (> 0). A picture is presented only when it
+    // changed. While nothing is animating, the loop sleeps until input, the
+    // next timer, or (when frame-start hooks are set, to hear from other
+    // threads) at most kHookPollSeconds, and then jumps the clock over the
+    // frames slept through as fast-forward does: the game runs the same
+    // callbacks at the same game times as it would frame by frame.
     void mainLoop(int64_t maxFrames = 0);
     // Lockstep: every frame of game time is drawn, however long drawing
     // takes, so a run of N frames always ends on the same picture.
     void setLockstep(bool on) { lockstep_ = on; }
+    static constexpr double kHookPollSeconds = 0.1;
     // Game time per real second in the real-time loop (1 to 8): at 4, four
     // frames of game time run for each frame's time of the wall clock and
     // one picture shows them. The game itself plays the same; it is only
@@ -132,6 +156,7 @@ public:
     void onBackKey() override;
     void onQuitRequested() override { end(); }
     void onFrameResized(Size pixels) override { resizeFrame(pixels); }
+    void onFrameExposed() override { inputArrived_ = true; }
     void onEnterBackground() override;
     void onEnterForeground() override;
     void onMouseWheel(Vec2 pixel, float amount) override;
@@ -139,7 +164,15 @@ public:
 
 private:
     Director();
+    ~Director() override;
     void swapToPending();
+    // Draws the running scene into the frame record (not on screen yet).
+    void recordScene();
+    void presentRecord();
+    void drawRecord();
+    void reportSceneShown();
+    // Advances the clock by `frames` frames at once (frame-start hooks once).
+    void stepFrames(int64_t frames);
 
     std::unique_ptr<Scheduler> scheduler_;
     TouchDispatcher touch_;
@@ -170,6 +203,18 @@ private:
     std::function<void(uint64_t)> sceneShownHook_;
     uint64_t sceneEpoch_ = 0; // draw epoch when the running scene came, 0 when reported
     int64_t presented_ = 0;
+    std::unique_ptr<FrameRecord> record_, shownRecord_;
+    // The bottom of the frame that stays the same, kept by the renderer:
+    // its first cacheLength_ commands, with their signature.
+    size_t cacheLength_ = 0, lastShared_ = 0;
+    uint64_t cacheSignature_ = 0;
+    bool frameCache_ = true;
+    // Keeping the bottom pays when it covers this many frames of pixels.
+    static constexpr double kCacheWorthScreens = 0.75;
+    uint64_t shownSignature_ = 0; // of the picture on screen
+    bool shown_ = false;          // whether shownSignature_ is known
+    bool inputArrived_ = false;   // input (or the window exposed) since the last present
+    int64_t rests_ = 0;
 };
 
 } // namespace engine

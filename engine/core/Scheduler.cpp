@@ -88,6 +88,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         byTarget_.erase(bt);
     }
     pausedTargets_.erase(target);
+    frameHolders_.erase(target);
     unscheduleUpdate(target);
 }
 
@@ -262,6 +263,21 @@ void Scheduler::fastForwardFor(double seconds) {
 
 bool Scheduler::hasFiniteWork() const {
     return finiteTimers_ > 0 || actions_->hasFiniteWork();
+}
+
+bool Scheduler::isAnimating() const {
+    if (!frameHolders_.empty()) return true;
+    for (const auto& u : updates_)
+        if (!u.removed && !u.paused) return true;
+    return actions_->hasActiveActions();
+}
+
+void Scheduler::holdFrames(const void* owner, bool hold) {
+    if (hold) {
+        frameHolders_.insert(owner);
+    } else {
+        frameHolders_.erase(owner);
+    }
 }
 
 bool Scheduler::runUntilIdle(double capSeconds) {

@@ -94,6 +94,18 @@ public:
     // True while finite work (one-shots, finite repeats, finite actions) waits.
     bool hasFiniteWork() const;
 
+    // --- rest ----------------------------------------------------------
+    // True while something changes from frame to frame: a per-frame update
+    // that is not paused, an action of a running node, or a holder of
+    // frames. While it is false, nothing happens between timers, and a
+    // real-time loop may sleep until the next one (timeToNextEvent()).
+    bool isAnimating() const;
+    // Things that change with the clock but are drawn, not updated
+    // (particles, streaks), hold frames while they move. Holding does not
+    // change fast-forward.
+    void holdFrames(const void* owner, bool hold);
+    bool holdsFrames(const void* owner) const { return frameHolders_.count(owner) != 0; }
+
     ActionManager& actions() { return *actions_; }
 
 private:
@@ -155,6 +167,7 @@ private:
     std::vector<Update> updates_;
     bool updatesDirty_ = false;
     size_t finiteTimers_ = 0;
+    std::unordered_set<const void*> frameHolders_;
     std::unique_ptr<ActionManager> actions_;
 };
 

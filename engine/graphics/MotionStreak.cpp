@@ -51,9 +51,20 @@ void MotionStreak::sample() {
     while (points_.size() > 512) points_.pop_front();
 }
 
+MotionStreak::~MotionStreak() {
+    if (Director::exists()) Director::getInstance().getScheduler().holdFrames(this, false);
+}
+
+void MotionStreak::onExit() {
+    Node::onExit();
+    Director::getInstance().getScheduler().holdFrames(this, false);
+}
+
 void MotionStreak::draw(Renderer& r, const DrawState& st) {
     if (r.isNull()) return;
     sample();
+    // A trail fades on its own: the next frames are wanted until it is gone.
+    Director::getInstance().getScheduler().holdFrames(this, isActive() && points_.size() >= 2);
     if (points_.size() < 2 || st.opacity == 0) return;
     // Our trail lies in the parent's space: undo our own transform.
     const Affine parentWorld = st.world * nodeToParentTransform().inverse();

@@ -20,6 +20,8 @@ public:
     static std::shared_ptr<MotionStreak> create(float fadeSeconds, float minSegment, float strokeWidth, Color3B color,
                                                 const std::string& textureFile = "");
     MotionStreak();
+    ~MotionStreak() override;
+    void onExit() override;
 
     void setBlendAdditive(bool on) { additive_ = on; }
     // Forgets the trail (after a jump).

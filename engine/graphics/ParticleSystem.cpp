@@ -50,7 +50,9 @@ Image dotImage() {
 } // namespace
 
 ParticleSystem::ParticleSystem() : rng_(nextSeed()) {}
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem() {
+    if (Director::exists()) clock().holdFrames(this, false);
+}
 
 ParticleSystemPtr ParticleSystem::create(int totalParticles) {
     auto p = std::make_shared<ParticleSystem>();
@@ -320,9 +322,13 @@ void ParticleSystem::onEnter() {
     }
 }
 
-void ParticleSystem::onExit() { Node::onExit(); }
+void ParticleSystem::onExit() {
+    Node::onExit();
+    clock().holdFrames(this, false);
+}
 
 void ParticleSystem::finish() {
+    clock().holdFrames(this, false);
     finishScheduled_ = false;
     finished_ = true;
     emitting_ = false;
@@ -451,6 +457,9 @@ void ParticleSystem::draw(Renderer& r, const DrawState& st) {
     const double dt = now - lastTime_;
     lastTime_ = now;
     if (Node::isActive() && !finished_) simulate(static_cast<float>(dt));
+    // Moving particles want the next frame drawn too, even when nothing
+    // else moves.
+    clock().holdFrames(this, Node::isActive() && !finished_ && (emitting_ || !particles_.empty()));
     if (particles_.empty() || st.opacity == 0) return;
     ensureTexture();
     if (!texture_ || !texture_->native()) return;

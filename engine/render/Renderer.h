@@ -34,6 +34,14 @@ public:
     // Sends whatever is still queued to the device (before a present).
     virtual void flush() {}
 
+    // A picture of the whole frame kept from frame to frame (what stays the
+    // same at the bottom of a frame): from beginCache() to endCache() the
+    // drawing goes into it, drawCache() copies it onto the frame as it is
+    // (with no clip). False when this renderer keeps none.
+    virtual bool beginCache() { return false; }
+    virtual void endCache() {}
+    virtual bool drawCache() { return false; }
+
     // What the drawing of frames cost since the last reset: quads asked for,
     // quads skipped because nothing of them shows (outside the frame or the
     // clip), the calls that reached the device, and the pixels the quads

@@ -16,7 +16,8 @@ namespace engine {
 
 class Texture {
 public:
-    Texture(int w, int h, void* native, std::string name) : w_(w), h_(h), native_(native), name_(std::move(name)) {}
+    Texture(int w, int h, void* native, std::string name)
+        : w_(w), h_(h), native_(native), name_(std::move(name)), serial_(++lastSerial_) {}
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -65,6 +66,9 @@ public:
     static uint64_t drawEpoch() { return drawEpoch_; }
     static void beginDrawEpoch() { ++drawEpoch_; }
     const std::string& name() const { return name_; }
+    // Unique for the process: two textures never share one, even when one
+    // takes the other's place in memory (a frame's picture is known by it).
+    uint64_t serial() const { return serial_; }
     // Set by the backend that made the native handle, to free it.
     void (*release)(void*) = nullptr;
     // The backend is going away and frees the handle itself: from now on the
@@ -88,7 +92,9 @@ private:
     uint64_t loaderGeneration_ = 0;
     mutable uint64_t lastUse_ = 0;
     bool opaque_ = false;
+    uint64_t serial_;
     static inline uint64_t drawEpoch_ = 1;
+    static inline uint64_t lastSerial_ = 0;
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -86,6 +86,7 @@ public:
         liveRenderers().push_back(this);
     }
     ~SdlRenderer() override {
+        if (cache_) SDL_DestroyTexture(cache_);
         auto& v = liveRenderers();
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
     }
@@ -183,6 +184,73 @@ public:
         if (!clips_.empty()) clips_.pop_back();
         SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
     }
+    // The software renderer draws the still part into a texture target:
+    // there its pixels are exactly those drawn onto the frame. Through GL
+    // (Mesa) a texture target is drawn upside down and filtering rounds a
+    // few pixels one step apart, so GL draws the still part onto the frame
+    // and copies the frame's pixels into the kept texture.
+    bool beginCache() override {
+        flush();
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+        if (cache_ && (w != cacheW_ || h != cacheH_)) {
+            SDL_DestroyTexture(cache_);
+            cache_ = nullptr;
+        }
+        if (!cache_) {
+            // The frame's own format, so that drawing into it blends exactly
+            // as drawing onto the frame does.
+            Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+            if (software_) {
+                if (SDL_Window* w0 = SDL_RenderGetWindow(r_)) {
+                    const Uint32 f = SDL_GetWindowPixelFormat(w0);
+                    if (f != SDL_PIXELFORMAT_UNKNOWN) format = f;
+                }
+            }
+            cache_ = SDL_CreateTexture(r_, format, software_ ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!cache_) {
+                SDL_ClearError();
+                return false;
+            }
+            SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
+            cacheW_ = w;
+            cacheH_ = h;
+        }
+        if (software_ && SDL_SetRenderTarget(r_, cache_) != 0) {
+            SDL_ClearError();
+            return false;
+        }
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+        return true;
+    }
+    void endCache() override {
+        flush();
+        if (software_) {
+            SDL_SetRenderTarget(r_, nullptr);
+        } else {
+            void* pixels = nullptr;
+            int pitch = 0;
+            SDL_RenderSetClipRect(r_, nullptr);
+            if (SDL_LockTexture(cache_, nullptr, &pixels, &pitch) == 0) {
+                if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) != 0) SDL_ClearError();
+                SDL_UnlockTexture(cache_);
+            }
+        }
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+    }
+    bool drawCache() override {
+        flush();
+        if (!cache_) return false;
+        SDL_RenderSetClipRect(r_, nullptr);
+        const bool ok = SDL_RenderCopy(r_, cache_, nullptr, nullptr) == 0;
+        SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+        ++stats_.calls;
+        stats_.pixels += static_cast<double>(cacheW_) * cacheH_;
+        return ok;
+    }
     void flush() override {
         if (!batchTexture_) return;
         if (!batchIndices_.empty()) {
@@ -254,6 +322,8 @@ private:
     }
 
     SDL_Renderer* r_;
+    SDL_Texture* cache_ = nullptr; // the kept part of the frame (beginCache)
+    int cacheW_ = 0, cacheH_ = 0;
     bool software_ = false;
     int outW_ = 0, outH_ = 0;
     std::vector<SDL_Rect> clips_;
@@ -392,6 +462,8 @@ public:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) sink.onEnterBackground();
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) sink.onEnterForeground();
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized(sink);
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    sink.onFrameExposed();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 sink.onEnterBackground();
@@ -426,9 +498,25 @@ public:
         return true;
     }
     double seconds() const override {
+        if (config_.steppedClock) return steppedNow_;
         return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
     }
-    void sleepSeconds(double s) override { SDL_Delay(static_cast<Uint32>(s * 1000)); }
+    void sleepSeconds(double s) override {
+        if (config_.steppedClock) {
+            steppedNow_ += std::max(0.0, s);
+            return;
+        }
+        SDL_Delay(static_cast<Uint32>(s * 1000));
+    }
+    void waitForInput(double s) override {
+        if (config_.steppedClock) {
+            SDL_PumpEvents();
+            if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) steppedNow_ += std::max(0.0, s);
+            return;
+        }
+        // The event is only looked at here; pollEvents takes it.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(std::lround(s * 1000))));
+    }
 
 private:
     void resized(InputSink& sink) {
@@ -465,6 +553,7 @@ private:
     void (*glFinish_)() = nullptr; // with waitForDrawing on a GL renderer
     Size size_;
     bool mouseDown_ = false;
+    double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)
 };
 
 } // namespace
@@ -540,6 +629,17 @@ TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::strin
 } // namespace engine
 
 namespace engine {
+
+bool sdlQueueMouseButton(bool down, int x, int y) {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return SDL_PushEvent(&e) == 1;
+}
 
 bool sdlUsableDisplaySize(int& width, int& height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

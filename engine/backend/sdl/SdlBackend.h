@@ -18,6 +18,10 @@ SDL_Renderer* sdlRendererOf(Backend* backend);
 // The usable size of the main display in pixels; false when SDL's video
 // cannot start.
 bool sdlUsableDisplaySize(int& width, int& height);
+// Puts a press (down) or release of the left mouse button at pixel (x, y)
+// of the window into SDL's event queue, as the window system would; false
+// when SDL's events are not running. For scripted input (tests).
+bool sdlQueueMouseButton(bool down, int x, int y);
 // A texture of `backend`'s renderer from a picture file, decoded when it is
 // first drawn; null when the backend is not SDL's or the file is not a
 // readable picture.
