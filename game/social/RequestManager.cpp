@@ -179,7 +179,7 @@ void RequestManager::insertNewRequests(int64_t playerId, std::vector<FBFriendReq
                             in.type.c_str());
             continue;
         }
-        if (in.date.empty()) in.date = "0";
+        if (in.date.empty()) in.date.assign(1, '0');
         int firstEmpty = -1;
         bool placed = false;
         for (int i = 0; i < kSlots && !placed; ++i) {
