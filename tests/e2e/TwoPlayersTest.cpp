@@ -12,6 +12,7 @@
 // database); each game run has a generous deadline of its own.
 
 #include "engine/settings/SettingsStore.h"
+#include "SqliteRows.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -45,26 +46,6 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-// The first column of every row `sql` answers, as text.
-std::vector<std::string> rows(const std::string& db, const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(h);
-        return out;
-    }
-    sqlite3_busy_timeout(h, 2000);
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(s, 0);
-            out.push_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-    return out;
-}
 
 // A program started with extra environment, its output in `log`.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
@@ -176,7 +157,7 @@ protected:
     // Waits (up to a minute) until `sql` answers a row.
     bool waitForRow(const std::string& sql) {
         for (int i = 0; i < 600; ++i) {
-            if (!rows(db, sql).empty()) return true;
+            if (!firstColumn(db, sql).empty()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -195,8 +176,8 @@ const char* kLoggedIn = "map\nwait 2465\n";
 
 TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
     const std::string ids = "SELECT id FROM social_accounts WHERE name = ";
-    ASSERT_EQ(rows(db, ids + "'Morgana'"), std::vector<std::string>{"1000001"});
-    ASSERT_EQ(rows(db, ids + "'Bob'"), std::vector<std::string>{"1000002"});
+    ASSERT_EQ(firstColumn(db, ids + "'Morgana'"), std::vector<std::string>{"1000001"});
+    ASSERT_EQ(firstColumn(db, ids + "'Bob'"), std::vector<std::string>{"1000002"});
     const std::string morgana = "1000001", bob = "1000002";
 
     // 1. Bob plays on; the inbox button shows once a request is his. He
@@ -215,13 +196,13 @@ TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
                                    std::string(kLoggedIn) + "call showAskFriendsPopUp\npress 7732/9471\n"
                                                             "online-idle\nquit\n");
     ASSERT_TRUE(ranWell("morgana-ask", askRun));
-    EXPECT_EQ(rows(db, "SELECT action FROM requests WHERE from_id = " + morgana + " AND to_id = " + bob),
+    EXPECT_EQ(firstColumn(db, "SELECT action FROM requests WHERE from_id = " + morgana + " AND to_id = " + bob),
               std::vector<std::string>{"ASK"});
     ASSERT_TRUE(ranWell("bob-inbox", bobRun));
     // Bob's sync took the ask in and told the service it was processed.
-    EXPECT_EQ(rows(db, "SELECT consumed FROM requests WHERE action = 'ASK' AND to_id = " + bob),
+    EXPECT_EQ(firstColumn(db, "SELECT consumed FROM requests WHERE action = 'ASK' AND to_id = " + bob),
               std::vector<std::string>{"1"});
-    EXPECT_EQ(rows(db, "SELECT id_item FROM requests WHERE action = 'GIVE' AND from_id = " + bob +
+    EXPECT_EQ(firstColumn(db, "SELECT id_item FROM requests WHERE action = 'GIVE' AND from_id = " + bob +
                            " AND to_id = " + morgana),
               std::vector<std::string>{"11"});
 
@@ -233,7 +214,7 @@ TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
                                   std::string(kLoggedIn) + "press 9877\npress 7731/9821\npress 7731/9471\n"
                                                            "online-idle\nquit\n")));
     EXPECT_EQ(saved("morgana", "Lifes"), livesBefore + 1);
-    EXPECT_EQ(rows(db, "SELECT consumed FROM requests WHERE action = 'GIVE' AND to_id = " + morgana),
+    EXPECT_EQ(firstColumn(db, "SELECT consumed FROM requests WHERE action = 'GIVE' AND to_id = " + morgana),
               std::vector<std::string>{"1"});
 
     // 4. Morgana beats level 1 (its tutorial's swipes, then any move that
@@ -243,7 +224,7 @@ TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
     const int score = saved("morgana", "HighScoreLevel1");
     ASSERT_GT(score, 0);
     EXPECT_GE(saved("morgana", "StarsLevel1"), 1);
-    EXPECT_EQ(rows(db, "SELECT score FROM highscores WHERE level = 1 AND social_id = " + morgana),
+    EXPECT_EQ(firstColumn(db, "SELECT score FROM highscores WHERE level = 1 AND social_id = " + morgana),
               std::vector<std::string>{std::to_string(score)});
 
     // 5. Bob opens level 1 on his map: its leaderboard shows Morgana and her score.

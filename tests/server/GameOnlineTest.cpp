@@ -4,6 +4,7 @@
 // registered, and the game's log holds no secret.
 
 #include "Server.h"
+#include "SqliteRows.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -25,21 +26,6 @@ std::string readAll(const std::string& path) {
     return s.str();
 }
 
-std::vector<std::string> column(const std::string& db, const char* sql) {
-    std::vector<std::string> out;
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &s, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            const unsigned char* t = sqlite3_column_text(s, 0);
-            out.push_back(t ? reinterpret_cast<const char*>(t) : "");
-        }
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(h);
-    return out;
-}
 
 } // namespace
 
@@ -70,7 +56,7 @@ TEST(GameOnline, HeadlessLaunchRegistersTheDeviceOnce) {
     for (const auto& s : server.seen()) calls.push_back(s.method + " " + s.path + " " + std::to_string(s.status));
     EXPECT_EQ(calls, (std::vector<std::string>{"GET /Nocturna/Android/161/data.json 200", "GET /oauth/token 200",
                                                "POST /statistics/devices 200"}));
-    const auto models = column(o.dbPath, "SELECT model FROM devices");
+    const auto models = firstColumn(o.dbPath, "SELECT model FROM devices");
     ASSERT_EQ(models.size(), 1u);
     EXPECT_FALSE(models[0].empty());
 
@@ -87,7 +73,7 @@ TEST(GameOnline, HeadlessLaunchRegistersTheDeviceOnce) {
     EXPECT_NE(log.find("the device report was answered (taken)"), std::string::npos);
     EXPECT_EQ(log.find("devsecret"), std::string::npos);
     EXPECT_EQ(log.find("bm9jdHVybmFhcHA6ZGV2c2VjcmV0"), std::string::npos);
-    for (const std::string& token : column(o.dbPath, "SELECT token FROM tokens"))
+    for (const std::string& token : firstColumn(o.dbPath, "SELECT token FROM tokens"))
         EXPECT_EQ(log.find(token), std::string::npos) << "token in the log";
 
     server.stop();

@@ -24,16 +24,8 @@ class FrameCacheTest : public GraphicsTest {
 protected:
     void useRenderer(bool software) {
         if (software) ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        BackendConfig c;
-        c.width = kW;
-        c.height = kH;
-        c.offscreen = true;
-        c.keepLastFrame = true;
-        std::string error;
-        auto b = createSdlBackend(c, error);
+        useSdl();
         ::unsetenv("SDL_RENDER_DRIVER");
-        ASSERT_TRUE(b) << error;
-        Director::getInstance().setBackend(std::move(b));
     }
     void SetUp() override {
         GraphicsTest::SetUp();

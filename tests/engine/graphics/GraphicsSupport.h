@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -87,12 +88,15 @@ protected:
     }
 
     void useHeadless() { Director::getInstance().setBackend(createHeadlessBackend(BackendConfig{kW, kH})); }
-    void useSdl() {
+    // The SDL backend offscreen, at the test's size; `tune` changes the
+    // rest of its configuration.
+    void useSdl(const std::function<void(BackendConfig&)>& tune = {}) {
         BackendConfig c;
         c.width = kW;
         c.height = kH;
         c.offscreen = true;
         c.keepLastFrame = true;
+        if (tune) tune(c);
         std::string error;
         auto b = createSdlBackend(c, error);
         ASSERT_TRUE(b) << error;

@@ -24,15 +24,10 @@ class IdleLoopTest : public GraphicsTest {
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        BackendConfig c;
-        c.width = kW;
-        c.height = kH;
-        c.offscreen = true;
-        c.steppedClock = true;
-        std::string error;
-        auto b = createSdlBackend(c, error);
-        ASSERT_TRUE(b) << error;
-        Director::getInstance().setBackend(std::move(b));
+        useSdl([](BackendConfig& c) {
+            c.keepLastFrame = false;
+            c.steppedClock = true;
+        });
         writeSolid(path("dot.png"), 16, 16, {250, 250, 250, 255});
         background = LayerColor::create({20, 30, 40, 255});
         scene()->addChild(background);
