@@ -19,11 +19,48 @@ constexpr double kShuffleLoopDelay = MoveTiming::kShuffle;
 bool Board::destroyAllMatchedCandies() {
     comboSoundPending = true;
     bool any = false;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            if (destroyMatchedCandies(x, y)) any = true;
+    // The cells before the first that matches change nothing, so the pass
+    // starts there (and most passes that end a cascade find none at all).
+    const int first = firstMatchingCell();
+    if (first >= 0)
+        for (int i = first; i < kCells; ++i)
+            if (destroyMatchedCandies(i % kSize, i / kSize)) any = true;
     resetPassFlags();
     return any;
+}
+
+// A cell acts in the pass when it is a crystal ball waiting for its second
+// explosion, or when it lies in a line of three or more of its colour.
+int Board::firstMatchingCell() const {
+    // Colours by column (the grid's order) and the cells in a line of three.
+    std::array<int, kCells> colour;
+    std::array<uint8_t, kCells> inLine{};
+    for (int i = 0; i < kCells; ++i) colour[static_cast<size_t>(i)] = grid_[static_cast<size_t>(i)].color;
+    for (int x = 0; x < kSize; ++x)
+        for (int y = 0; y < kSize; ++y) {
+            const size_t i = static_cast<size_t>(kSize * x + y);
+            const int c = colour[i];
+            if (y + 2 < kSize) {
+                const uint8_t down = (c != OrbColor::None) & (colour[i + 1] == c) & (colour[i + 2] == c);
+                inLine[i] |= down;
+                inLine[i + 1] |= down;
+                inLine[i + 2] |= down;
+            }
+            if (x + 2 < kSize) {
+                const uint8_t across = (c != OrbColor::None) & (colour[i + kSize] == c) & (colour[i + 2 * kSize] == c);
+                inLine[i] |= across;
+                inLine[i + kSize] |= across;
+                inLine[i + 2 * kSize] |= across;
+            }
+        }
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = static_cast<size_t>(kSize * x + y);
+            const Orb& o = grid_[i];
+            if (o.type == OrbType::Hole || o.color == OrbColor::None) continue;
+            if (inLine[i] || (o.type == OrbType::CrystalBallSecond && o.transformable)) return kSize * y + x;
+        }
+    return -1;
 }
 
 void Board::resetPassFlags() {
