@@ -31,36 +31,39 @@ bool Board::destroyAllMatchedCandies() {
 
 // A cell acts in the pass when it is a crystal ball waiting for its second
 // explosion, or when it lies in a line of three or more of its colour.
+// Each colour is a mask of 81 bits in the pass's order (bit 9 * row +
+// column), so the lines of three are a few shifts.
 int Board::firstMatchingCell() const {
-    // Colours by column (the grid's order) and the cells in a line of three.
-    std::array<int, kCells> colour;
-    std::array<uint8_t, kCells> inLine{};
-    for (int i = 0; i < kCells; ++i) colour[static_cast<size_t>(i)] = grid_[static_cast<size_t>(i)].color;
-    for (int x = 0; x < kSize; ++x)
-        for (int y = 0; y < kSize; ++y) {
-            const size_t i = static_cast<size_t>(kSize * x + y);
-            const int c = colour[i];
-            if (y + 2 < kSize) {
-                const uint8_t down = (c != OrbColor::None) & (colour[i + 1] == c) & (colour[i + 2] == c);
-                inLine[i] |= down;
-                inLine[i + 1] |= down;
-                inLine[i + 2] |= down;
-            }
-            if (x + 2 < kSize) {
-                const uint8_t across = (c != OrbColor::None) & (colour[i + kSize] == c) & (colour[i + 2 * kSize] == c);
-                inLine[i] |= across;
-                inLine[i + kSize] |= across;
-                inLine[i + 2 * kSize] |= across;
-            }
-        }
+    __extension__ typedef unsigned __int128 Mask;
+    constexpr int kColours = 8;
+    static_assert(OrbColor::None < kColours);
+    Mask byColour[kColours] = {};
+    Mask playable = 0, waiting = 0, lineStarts = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const size_t i = static_cast<size_t>(kSize * x + y);
-            const Orb& o = grid_[i];
-            if (o.type == OrbType::Hole || o.color == OrbColor::None) continue;
-            if (inLine[i] || (o.type == OrbType::CrystalBallSecond && o.transformable)) return kSize * y + x;
+            const Orb& o = orbAt(x, y);
+            const unsigned c = static_cast<unsigned>(o.color);
+            // A colour the masks do not cover: the pass scans every cell.
+            if (c >= kColours) return 0;
+            const Mask bit = Mask(1) << (kSize * y + x);
+            byColour[c] |= bit;
+            if (x + 2 < kSize) lineStarts |= bit;
+            if (o.type == OrbType::Hole || c == OrbColor::None) continue;
+            playable |= bit;
+            if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
         }
-    return -1;
+    Mask inLine = 0;
+    for (int c = 0; c < kColours; ++c) {
+        if (c == OrbColor::None) continue;
+        const Mask m = byColour[c];
+        const Mask across = m & (m >> 1) & (m >> 2) & lineStarts;
+        const Mask down = m & (m >> kSize) & (m >> (2 * kSize));
+        inLine |= across | (across << 1) | (across << 2) | down | (down << kSize) | (down << (2 * kSize));
+    }
+    const Mask acting = (inLine & playable) | waiting;
+    if (acting == 0) return -1;
+    const uint64_t low = static_cast<uint64_t>(acting);
+    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(acting >> 64));
 }
 
 void Board::resetPassFlags() {
