@@ -37,21 +37,25 @@ int Board::firstMatchingCell() const {
     __extension__ typedef unsigned __int128 Mask;
     constexpr int kColours = 8;
     static_assert(OrbColor::None < kColours);
+    // The cells where a line of three across can start: columns 0-6.
+    constexpr Mask kRow = (Mask(1) << (kSize - 2)) - 1;
+    Mask lineStarts = 0;
+    for (int y = 0; y < kSize; ++y) lineStarts |= kRow << (kSize * y);
     Mask byColour[kColours] = {};
-    Mask playable = 0, waiting = 0, lineStarts = 0;
+    Mask holes = 0, waiting = 0, bit = 1;
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+        for (int x = 0; x < kSize; ++x, bit <<= 1) {
             const Orb& o = orbAt(x, y);
             const unsigned c = static_cast<unsigned>(o.color);
             // A colour the masks do not cover: the pass scans every cell.
             if (c >= kColours) return 0;
-            const Mask bit = Mask(1) << (kSize * y + x);
             byColour[c] |= bit;
-            if (x + 2 < kSize) lineStarts |= bit;
-            if (o.type == OrbType::Hole || c == OrbColor::None) continue;
-            playable |= bit;
-            if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
+            if (o.type == OrbType::Hole) holes |= bit;
+            else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
         }
+    // Holes and cells without a colour never act.
+    const Mask playable = ~(holes | byColour[OrbColor::None]);
+    waiting &= playable;
     Mask inLine = 0;
     for (int c = 0; c < kColours; ++c) {
         if (c == OrbColor::None) continue;
