@@ -23,10 +23,27 @@ bool Board::destroyAllMatchedCandies() {
     // starts there (and most passes that end a cascade find none at all).
     const int first = firstMatchingCell();
     if (first >= 0)
-        for (int i = first; i < kCells; ++i)
-            if (destroyMatchedCandies(i % kSize, i / kSize)) any = true;
+        for (int i = first; i < kCells; ++i) {
+            const int x = i % kSize, y = i / kSize;
+            if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+        }
     resetPassFlags();
     return any;
+}
+
+// What destroyMatchedCandies asks before it acts, on the board as it is
+// now: a cell with a colour, not a hole, that is a crystal ball waiting for
+// its second explosion or lies in a line of three of its colour.
+bool Board::mayMatchAt(int x, int y) const {
+    const Orb& o = orbAt(x, y);
+    const int c = o.color;
+    if (o.type == OrbType::Hole || c == OrbColor::None) return false;
+    auto same = [this, c](int cx, int cy) { return onBoard(cx, cy) && orbAt(cx, cy).color == c; };
+    const bool l1 = same(x - 1, y), l2 = same(x - 2, y), r1 = same(x + 1, y), r2 = same(x + 2, y);
+    const bool u1 = same(x, y - 1), u2 = same(x, y - 2), d1 = same(x, y + 1), d2 = same(x, y + 2);
+    const bool across = (l1 & l2) | (l1 & r1) | (r1 & r2);
+    const bool down = (u1 & u2) | (u1 & d1) | (d1 & d2);
+    return across | down | (o.type == OrbType::CrystalBallSecond && o.transformable);
 }
 
 // A cell acts in the pass when it is a crystal ball waiting for its second
