@@ -328,6 +328,10 @@ private:
     bool tryFireAt(int x, int y);
     void recolourAnimation();
     void resetPassFlags();
+    // The first cell, in the matching pass's order (rows from the top, each
+    // from the left), where the pass would do anything; -1 when none.
+    int firstMatchingCell() const;
+    bool mayMatchAt(int x, int y) const;
 
     // The game's random source, or a splitmix64 stream of the board's own.
     struct RandomSource {

@@ -221,6 +221,14 @@ bool Board::dropDown() {
     if (!host_.isLevelScreenCurrent()) return false;
     bool moved = false;
     for (int x = 0; x < kSize; ++x) {
+        // A piece falls only into an emptied cell it can pass into: a
+        // column without one has nothing to do.
+        bool room = false;
+        for (int y = 1; y < kSize && !room; ++y) {
+            const Orb& o = orbAt(x, y);
+            room = o.markedToDelete && o.type != OrbType::Hole && !o.isBlocked();
+        }
+        if (!room) continue;
         for (int y = 7; y >= 0; --y) {
             Orb& piece = orbAt(x, y);
             if (!piece.isValid()) continue;
@@ -350,6 +358,11 @@ void Board::dropNewOrb(int x, int y) {
 }
 
 bool Board::slideDown() {
+    // A piece slides only into an empty cell below the top row.
+    bool empty = false;
+    for (int x = 0; x < kSize && !empty; ++x)
+        for (int y = 1; y < kSize && !empty; ++y) empty = orbAt(x, y).isEmptyCell();
+    if (!empty) return false;
     for (int x = 0; x < kSize; ++x) {
         for (int y = 0; y < kSize - 1; ++y) {
             Orb& piece = orbAt(x, y);

@@ -19,11 +19,72 @@ constexpr double kShuffleLoopDelay = MoveTiming::kShuffle;
 bool Board::destroyAllMatchedCandies() {
     comboSoundPending = true;
     bool any = false;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-            if (destroyMatchedCandies(x, y)) any = true;
+    // The cells before the first that matches change nothing, so the pass
+    // starts there (and most passes that end a cascade find none at all).
+    const int first = firstMatchingCell();
+    if (first >= 0)
+        for (int i = first; i < kCells; ++i) {
+            const int x = i % kSize, y = i / kSize;
+            if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+        }
     resetPassFlags();
     return any;
+}
+
+// What destroyMatchedCandies asks before it acts, on the board as it is
+// now: a cell with a colour, not a hole, that is a crystal ball waiting for
+// its second explosion or lies in a line of three of its colour.
+bool Board::mayMatchAt(int x, int y) const {
+    const Orb& o = orbAt(x, y);
+    const int c = o.color;
+    if (o.type == OrbType::Hole || c == OrbColor::None) return false;
+    auto same = [this, c](int cx, int cy) { return onBoard(cx, cy) && orbAt(cx, cy).color == c; };
+    const bool l1 = same(x - 1, y), l2 = same(x - 2, y), r1 = same(x + 1, y), r2 = same(x + 2, y);
+    const bool u1 = same(x, y - 1), u2 = same(x, y - 2), d1 = same(x, y + 1), d2 = same(x, y + 2);
+    const bool across = (l1 & l2) | (l1 & r1) | (r1 & r2);
+    const bool down = (u1 & u2) | (u1 & d1) | (d1 & d2);
+    return across | down | (o.type == OrbType::CrystalBallSecond && o.transformable);
+}
+
+// A cell acts in the pass when it is a crystal ball waiting for its second
+// explosion, or when it lies in a line of three or more of its colour.
+// Each colour is a mask of 81 bits in the pass's order (bit 9 * row +
+// column), so the lines of three are a few shifts.
+int Board::firstMatchingCell() const {
+    __extension__ typedef unsigned __int128 Mask;
+    constexpr int kColours = 8;
+    static_assert(OrbColor::None < kColours);
+    // The cells where a line of three across can start: columns 0-6.
+    constexpr Mask kRow = (Mask(1) << (kSize - 2)) - 1;
+    Mask lineStarts = 0;
+    for (int y = 0; y < kSize; ++y) lineStarts |= kRow << (kSize * y);
+    Mask byColour[kColours] = {};
+    Mask holes = 0, waiting = 0, bit = 1;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x, bit <<= 1) {
+            const Orb& o = orbAt(x, y);
+            const unsigned c = static_cast<unsigned>(o.color);
+            // A colour the masks do not cover: the pass scans every cell.
+            if (c >= kColours) return 0;
+            byColour[c] |= bit;
+            if (o.type == OrbType::Hole) holes |= bit;
+            else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
+        }
+    // Holes and cells without a colour never act.
+    const Mask playable = ~(holes | byColour[OrbColor::None]);
+    waiting &= playable;
+    Mask inLine = 0;
+    for (int c = 0; c < kColours; ++c) {
+        if (c == OrbColor::None) continue;
+        const Mask m = byColour[c];
+        const Mask across = m & (m >> 1) & (m >> 2) & lineStarts;
+        const Mask down = m & (m >> kSize) & (m >> (2 * kSize));
+        inLine |= across | (across << 1) | (across << 2) | down | (down << kSize) | (down << (2 * kSize));
+    }
+    const Mask acting = (inLine & playable) | waiting;
+    if (acting == 0) return -1;
+    const uint64_t low = static_cast<uint64_t>(acting);
+    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(acting >> 64));
 }
 
 void Board::resetPassFlags() {

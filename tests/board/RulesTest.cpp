@@ -272,4 +272,60 @@ TEST_F(RulesTest, TheSameSeedAndActionsGiveTheSameBoardAndEvents) {
     }
 }
 
+// The matching pass starts at the first cell that can act and passes over
+// the cells that cannot; on every board it must leave the same values and
+// events as a pass that asks every cell in turn. Boards of few colours (so
+// runs cross and touch the edges) with holes, crystal balls awaiting their
+// second explosion, walls, ice, webs, cocoons, books and enemies among them.
+TEST_F(RulesTest, TheMatchingPassLeavesWhatAPassOverEveryCellLeaves) {
+    const std::vector<std::string> kinds = {"0", "S1", "S2", "X2", "I1", "W2", "V3", "K", "B", "f2", "F1", "C2", "h3", "b2:3"};
+    // Every cell in the pass's order, then the flags a pass spends.
+    auto everyCell = [](Board& b) {
+        b.comboSoundPending = true;
+        bool any = false;
+        for (int y = 0; y < Board::kSize; ++y)
+            for (int x = 0; x < Board::kSize; ++x) any |= b.destroyMatchedCandies(x, y);
+        for (int x = 0; x < Board::kSize; ++x)
+            for (int y = 0; y < Board::kSize; ++y) {
+                Orb& o = b.orbAt(x, y);
+                o.transformable = true;
+                o.webHit = o.enemyHit = o.wallHit = false;
+                if (o.markedToDelete) o.color = OrbColor::None;
+            }
+        return any;
+    };
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        uint32_t r = seed * 2654435761u;
+        auto next = [&r](uint32_t n) {
+            r ^= r << 13, r ^= r >> 17, r ^= r << 5;
+            return r % n;
+        };
+        std::vector<std::string> rows(9);
+        for (auto& row : rows)
+            for (int x = 0; x < 9; ++x)
+                row += (x ? " " : "") + (next(6) == 0 ? kinds[next(static_cast<uint32_t>(kinds.size()))]
+                                                      : std::to_string(1 + next(3)));
+        std::vector<std::shared_ptr<Board>> boards;
+        std::vector<bool> found;
+        for (int way = 0; way < 2; ++way) {
+            make(rows);
+            engine::Random::seed(seed);
+            found.push_back(way == 0 ? board->destroyAllMatchedCandies() : everyCell(*board));
+            boards.push_back(board);
+        }
+        SCOPED_TRACE("board " + std::to_string(seed));
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_TRUE(boards[0]->sameValues(*boards[1]));
+        const auto& a = boards[0]->events();
+        const auto& b = boards[1]->events();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].kind, b[i].kind) << i;
+            EXPECT_EQ(a[i].text, b[i].text) << i;
+            EXPECT_EQ(a[i].x, b[i].x) << i;
+            EXPECT_EQ(a[i].y, b[i].y) << i;
+        }
+    }
+}
+
 } // namespace
