@@ -3,12 +3,12 @@
 #include "art/Avatar.h"
 
 #include "RandomHex.h"
+#include "Sqlite.h"
 
 #include <httplib.h>
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,39 +30,7 @@ const char* kSchema =
     "  sender INTEGER NOT NULL, receiver INTEGER NOT NULL, type TEXT NOT NULL, item_id INTEGER NOT NULL,"
     "  date TEXT NOT NULL, taken INTEGER NOT NULL DEFAULT 0);";
 
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Stmt() {
-        if (stmt_) sqlite3_finalize(stmt_);
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    Stmt& bind(int i, int64_t v) {
-        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    Stmt& bind(int i, const std::string& v) {
-        if (stmt_) sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
-    bool run() {
-        if (!stmt_) return false;
-        const int rc = sqlite3_step(stmt_);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
-    }
-    int64_t i64(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? reinterpret_cast<const char*>(t) : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+using sqlitedb::Stmt;
 
 int64_t nowSeconds() {
     using namespace std::chrono;
@@ -119,30 +87,14 @@ Json::Value ok() {
 
 SocialService::~SocialService() { close(); }
 
-bool SocialService::exec(const char* sql, std::string* error) {
-    char* msg = nullptr;
-    const bool good = sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK;
-    if (!good && error) *error = msg ? msg : "sqlite error";
-    sqlite3_free(msg);
-    return good;
-}
+bool SocialService::exec(const char* sql, std::string* error) { return sqlitedb::exec(db_, sql, error); }
 
 bool SocialService::open(const std::string& dbPath, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    if (!exec("PRAGMA journal_mode=WAL;", &error) || !exec(kSchema, &error)) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    return true;
+    if (db_) sqlite3_close(db_);
+    const std::string setup = std::string("PRAGMA journal_mode=WAL;") + kSchema;
+    db_ = sqlitedb::open(dbPath, setup.c_str(), error);
+    return db_ != nullptr;
 }
 
 void SocialService::close() {

@@ -1,58 +1,13 @@
 #include "Store.h"
 
-#include <sqlite3.h>
+#include "Sqlite.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// One prepared statement with bound parameters, finalized on scope exit.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Stmt() {
-        if (stmt_) sqlite3_finalize(stmt_);
-    }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    Stmt& bind(int i, int64_t v) {
-        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    Stmt& bind(int i, const std::string& v) {
-        if (stmt_) sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Stmt& bindDouble(int i, double v) {
-        if (stmt_) sqlite3_bind_double(stmt_, i, v);
-        return *this;
-    }
-    // True while a row is there.
-    bool step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
-    bool run() {
-        if (!stmt_) return false;
-        const int rc = sqlite3_step(stmt_);
-        return rc == SQLITE_DONE || rc == SQLITE_ROW;
-    }
-    void reset() {
-        if (!stmt_) return;
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    int64_t i64(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string text(int col) const {
-        const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? reinterpret_cast<const char*>(t) : std::string();
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+using sqlitedb::Stmt;
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS tokens (token TEXT PRIMARY KEY, expires_at INTEGER NOT NULL);"
@@ -81,25 +36,10 @@ Store::~Store() { close(); }
 
 bool Store::open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (db_) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    if (!exec("PRAGMA journal_mode=WAL;", &error) || !exec("PRAGMA synchronous=NORMAL;", &error) ||
-        !exec(kSchema, &error)) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    return true;
+    if (db_) sqlite3_close(db_);
+    const std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
+    db_ = sqlitedb::open(path, setup.c_str(), error);
+    return db_ != nullptr;
 }
 
 void Store::close() {
@@ -108,13 +48,7 @@ void Store::close() {
     db_ = nullptr;
 }
 
-bool Store::exec(const char* sql, std::string* error) {
-    char* msg = nullptr;
-    const bool ok = sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK;
-    if (!ok && error) *error = msg ? msg : "SQL error";
-    sqlite3_free(msg);
-    return ok;
-}
+bool Store::exec(const char* sql, std::string* error) { return sqlitedb::exec(db_, sql, error); }
 
 void Store::putToken(const std::string& token, int64_t expiresAt) {
     std::lock_guard<std::mutex> lock(mutex_);
