@@ -14,6 +14,7 @@
 #include "game/progress/SaveGame.h"
 
 #include "Server.h"
+#include "TwoCores.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -161,17 +161,7 @@ BENCHMARK(BM_FrameWhileAnswersArrive)->Unit(benchmark::kMicrosecond)->UseRealTim
 void BM_ServerOnTwoCores(benchmark::State& state) {
     // Threads made from here on (the service's and the clients') inherit
     // the two cores.
-    cpu_set_t old;
-    sched_getaffinity(0, sizeof old, &old);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int picked = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu)
-        if (CPU_ISSET(cpu, &old)) {
-            CPU_SET(cpu, &two);
-            ++picked;
-        }
-    sched_setaffinity(0, sizeof two, &two);
+    OnTwoCores pinned;
     Loopback net;
 
     httplib::Client tokenClient("127.0.0.1", net.server.port());
@@ -196,7 +186,6 @@ void BM_ServerOnTwoCores(benchmark::State& state) {
         for (auto& t : clients) t.join();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kPerClient);
-    sched_setaffinity(0, sizeof old, &old);
 }
 BENCHMARK(BM_ServerOnTwoCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -15,12 +15,12 @@
 #include "game/progress/SaveGame.h"
 
 #include "Server.h"
+#include "TwoCores.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <filesystem>
-#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,17 +113,9 @@ BENCHMARK(BM_SyncAnswerWaitingForTheDisk)->Unit(benchmark::kMicrosecond)->UseRea
 // The service alone on two cores: two keep-alive clients each syncing a
 // player of their own with 140 scores.
 void BM_ServerSyncsOnTwoCores(benchmark::State& state) {
-    cpu_set_t old;
-    sched_getaffinity(0, sizeof old, &old);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    int picked = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && picked < 2; ++cpu)
-        if (CPU_ISSET(cpu, &old)) {
-            CPU_SET(cpu, &two);
-            ++picked;
-        }
-    sched_setaffinity(0, sizeof two, &two);
+    // Threads made from here on (the service's and the clients') inherit
+    // the two cores.
+    OnTwoCores pinned;
 
     const std::string dir = tempDir();
     NocturnaServer server;
@@ -175,7 +167,6 @@ void BM_ServerSyncsOnTwoCores(benchmark::State& state) {
     server.stop();
     serving.join();
     std::filesystem::remove_all(dir);
-    sched_setaffinity(0, sizeof old, &old);
 }
 BENCHMARK(BM_ServerSyncsOnTwoCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 
