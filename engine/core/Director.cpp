@@ -215,6 +215,24 @@ void Director::drawRecord() {
     const FrameRecord& rec = *record_;
     Renderer& out = backend_->renderer();
     const size_t n = rec.size();
+    // Where this frame starts to differ from the one on screen.
+    const size_t same = shownRecord_ ? rec.sharedPrefix(*shownRecord_) : 0;
+    const bool whole = wholeFrameNext_;
+    wholeFrameNext_ = false;
+    // The target still holds the frame on screen: only the box where the two
+    // differ (what this frame draws there, and what the last one drew) is
+    // drawn anew, with everything that lies in it.
+    if (partialFrames_ && !whole && same > 0 && out.keepsShownFrame()) {
+        const PixelBox changed = rec.changedBox(*shownRecord_);
+        // (An empty box: the picture is the same, shown again for input.)
+        if (changed.area() <= kPartialAtMostScreens * frame_.width * frame_.height) {
+            rec.touchPictures(n);
+            out.limitTo(changed);
+            rec.replay(out);
+            lastShared_ = same;
+            return;
+        }
+    }
     // The kept bottom of the frame is still what this frame draws first:
     // only the rest is drawn over it.
     if (frameCache_ && cacheLength_ > 0 && cacheLength_ < n && rec.signatureOf(cacheLength_) == cacheSignature_ && out.drawCache()) {
@@ -223,10 +241,9 @@ void Director::drawRecord() {
         return;
     }
     cacheLength_ = 0;
-    // Where this frame starts to differ from the last one. When that is the
-    // same place two frames running, and what lies below it covers most of
-    // the frame, it is kept (drawn once into the cache).
-    const size_t same = shownRecord_ ? rec.sharedPrefix(*shownRecord_) : 0;
+    // When the frame starts to differ at the same place two frames running,
+    // and what lies below it covers most of the frame, that part is kept
+    // (drawn once into the cache).
     const bool settled = same > 0 && same < n && same == lastShared_;
     lastShared_ = same;
     if (frameCache_ && settled && rec.pixelsOf(same) >= kCacheWorthScreens * frame_.width * frame_.height && out.beginCache()) {

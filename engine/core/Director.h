@@ -111,6 +111,11 @@ public:
     // (Renderer::beginCache) and later frames draw only what lies above it.
     // On by default; the picture is the same either way.
     void setFrameCache(bool on) { frameCache_ = on; cacheLength_ = 0; }
+    // Redrawing only what changed: when the renderer's target still holds
+    // the frame on screen (Renderer::keepsShownFrame) and the part where the
+    // new frame differs from it is small, only that part is drawn and shown.
+    // On by default; the picture is the same either way.
+    void setPartialFrames(bool on) { partialFrames_ = on; }
     // Times the real-time loop has slept at rest so far.
     int64_t rests() const { return rests_; }
     // Frames presented on screen since the process started (0 headless).
@@ -156,7 +161,10 @@ public:
     void onBackKey() override;
     void onQuitRequested() override { end(); }
     void onFrameResized(Size pixels) override { resizeFrame(pixels); }
-    void onFrameExposed() override { inputArrived_ = true; }
+    void onFrameExposed() override {
+        inputArrived_ = true;
+        wholeFrameNext_ = true; // the window lost what it showed
+    }
     void onEnterBackground() override;
     void onEnterForeground() override;
     void onMouseWheel(Vec2 pixel, float amount) override;
@@ -211,6 +219,10 @@ private:
     bool frameCache_ = true;
     // Keeping the bottom pays when it covers this many frames of pixels.
     static constexpr double kCacheWorthScreens = 0.75;
+    bool partialFrames_ = true;
+    bool wholeFrameNext_ = false; // the next frame is drawn and shown whole
+    // Redrawing a changed part pays while it is at most this much of the frame.
+    static constexpr double kPartialAtMostScreens = 0.5;
     uint64_t shownSignature_ = 0; // of the picture on screen
     bool shown_ = false;          // whether shownSignature_ is known
     bool inputArrived_ = false;   // input (or the window exposed) since the last present

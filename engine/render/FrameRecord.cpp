@@ -24,11 +24,23 @@ void FrameRecord::begin(Size framePixels) {
     const float m[6] = {v.a, v.b, v.c, v.d, v.tx, v.ty};
     mix(m, sizeof m);
     start_ = hash_;
+    own_ = kFnvOffset;
 }
 
 void FrameRecord::add(Command c) {
+    c.own = own_;
+    if (!c.box.empty() && c.kind != Kind::Clear) {
+        // A quad looks the same only under the same clip.
+        const PixelRect clip = drawArea();
+        const auto* p = reinterpret_cast<const unsigned char*>(&clip);
+        for (size_t i = 0; i < sizeof clip; ++i) {
+            c.own ^= p[i];
+            c.own *= kFnvPrime;
+        }
+    }
     commands_.push_back(c);
     marks_.push_back(hash_);
+    own_ = kFnvOffset;
 }
 
 double FrameRecord::area(const Vec2 corners[4]) const {
@@ -64,6 +76,8 @@ void FrameRecord::mix(const void* data, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i) {
         hash_ ^= p[i];
         hash_ *= kFnvPrime;
+        own_ ^= p[i];
+        own_ *= kFnvPrime;
     }
 }
 
@@ -76,19 +90,90 @@ void FrameRecord::mixCorners(const Vec2 corners[4]) {
     }
 }
 
-bool FrameRecord::showsNothing(const Vec2 corners[4]) const {
+FrameRecord::PixelRect FrameRecord::boundsOf(const Vec2 corners[4]) const {
     Vec2 p = view_.apply(corners[0]);
-    float x0 = p.x, x1 = p.x, y0 = p.y, y1 = p.y;
+    PixelRect r{p.x, p.y, p.x, p.y};
     for (int i = 1; i < 4; ++i) {
         p = view_.apply(corners[i]);
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
+        r.x0 = std::min(r.x0, p.x);
+        r.x1 = std::max(r.x1, p.x);
+        r.y0 = std::min(r.y0, p.y);
+        r.y1 = std::max(r.y1, p.y);
     }
-    const PixelRect area = clips_.empty() ? PixelRect{0, 0, frame_.width, frame_.height} : clips_.back();
-    return area.x1 <= area.x0 || area.y1 <= area.y0 || x1 <= area.x0 || x0 >= area.x1 || y1 <= area.y0 ||
-           y0 >= area.y1;
+    return r;
+}
+
+FrameRecord::PixelRect FrameRecord::drawArea() const {
+    return clips_.empty() ? PixelRect{0, 0, frame_.width, frame_.height} : clips_.back();
+}
+
+bool FrameRecord::showsNothing(const Vec2 corners[4]) const {
+    const PixelRect r = boundsOf(corners);
+    const PixelRect area = drawArea();
+    return area.x1 <= area.x0 || area.y1 <= area.y0 || r.x1 <= area.x0 || r.x0 >= area.x1 || r.y1 <= area.y0 ||
+           r.y0 >= area.y1;
+}
+
+PixelBox FrameRecord::boxOf(const Vec2 corners[4]) const {
+    // A pixel more on each side: the device's rounding never reaches past it.
+    const PixelRect r = boundsOf(corners);
+    const PixelRect a = drawArea();
+    const PixelBox quad{static_cast<int>(std::floor(r.x0)) - 1, static_cast<int>(std::floor(r.y0)) - 1,
+                        static_cast<int>(std::ceil(r.x1)) + 1, static_cast<int>(std::ceil(r.y1)) + 1};
+    const PixelBox area{static_cast<int>(std::floor(a.x0)), static_cast<int>(std::floor(a.y0)),
+                        static_cast<int>(std::ceil(a.x1)), static_cast<int>(std::ceil(a.y1))};
+    return quad.intersected(area);
+}
+
+PixelBox FrameRecord::changedBox(const FrameRecord& shown) const {
+    const PixelBox whole{0, 0, static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height))};
+    if (start_ != shown.start_) return whole;
+    const std::vector<Command>& now = commands_;
+    const std::vector<Command>& before = shown.commands_;
+    // The commands both frames begin with, and those both end with.
+    size_t head = 0;
+    while (head < now.size() && head < before.size() && now[head].own == before[head].own) ++head;
+    size_t tail = 0;
+    while (tail < now.size() - head && tail < before.size() - head &&
+           now[now.size() - 1 - tail].own == before[before.size() - 1 - tail].own)
+        ++tail;
+    // The commands between are matched in order where they are the same (a
+    // command or a few more, or fewer, in between are looked past). Every
+    // command left unmatched, in either frame, marks its box: a pixel outside
+    // all of them is touched by the same commands in the same order in both
+    // frames, so it did not change.
+    constexpr size_t kLookAhead = 16;
+    const size_t nowEnd = now.size() - tail, beforeEnd = before.size() - tail;
+    auto find = [](const std::vector<Command>& in, size_t from, size_t end, uint64_t own) {
+        for (size_t k = from; k < end && k < from + kLookAhead; ++k)
+            if (in[k].own == own) return k - from;
+        return kLookAhead;
+    };
+    PixelBox box;
+    size_t i = head, j = head;
+    while (i < nowEnd && j < beforeEnd) {
+        if (now[i].own == before[j].own) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const size_t gone = find(before, j + 1, beforeEnd, now[i].own);  // old commands before now[i]
+        const size_t added = find(now, i + 1, nowEnd, before[j].own);    // new commands before before[j]
+        if (gone < kLookAhead && gone <= added) {
+            for (size_t k = 0; k <= gone; ++k) box = box.united(before[j + k].box);
+            j += gone + 1;
+        } else if (added < kLookAhead) {
+            for (size_t k = 0; k <= added; ++k) box = box.united(now[i + k].box);
+            i += added + 1;
+        } else {
+            box = box.united(now[i].box).united(before[j].box);
+            ++i;
+            ++j;
+        }
+    }
+    for (; i < nowEnd; ++i) box = box.united(now[i].box);
+    for (; j < beforeEnd; ++j) box = box.united(before[j].box);
+    return box;
 }
 
 void FrameRecord::clear(Color4B color) {
@@ -96,6 +181,7 @@ void FrameRecord::clear(Color4B color) {
     c.kind = Kind::Clear;
     c.colors[0] = color;
     clips_.clear();
+    c.box = {0, 0, static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height))};
     const uint8_t k = 1;
     mix(&k, 1);
     mix(&color, sizeof color);
@@ -114,6 +200,7 @@ void FrameRecord::fillQuad(const Vec2 corners[4], const Color4B colors[4]) {
         mixCorners(corners);
         for (int i = 0; i < 4; ++i) mix(&colors[i], sizeof colors[i]);
         c.pixels = area(corners);
+        c.box = boxOf(corners);
     }
     add(c);
 }
@@ -141,6 +228,7 @@ void FrameRecord::drawTexture(Texture& texture, const Rect& src, const Vec2 corn
         mix(&tint, sizeof tint);
         mix(&additive, 1);
         c.pixels = area(corners);
+        c.box = boxOf(corners);
     }
     add(c);
 }

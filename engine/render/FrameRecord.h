@@ -37,6 +37,9 @@ public:
     // Pixels covered by the first `count` commands (quads that show; before
     // clipping).
     double pixelsOf(size_t count) const;
+    // The box of pixels where this frame's picture may differ from `shown`'s
+    // (empty when it cannot; the whole frame when their views differ).
+    PixelBox changedBox(const FrameRecord& shown) const;
     // Marks the pictures of the first `count` commands as drawn now (as
     // drawing them would), without drawing them.
     void touchPictures(size_t count) const;
@@ -58,12 +61,20 @@ private:
         Color4B colors[4];
         bool shows = true; // a quad with something inside the frame and the clip
         double pixels = 0;
+        PixelBox box;     // what it may touch, for a quad that shows or a clear
+        uint64_t own = 0; // what it draws (the clip it draws in included)
     };
     struct PixelRect {
         float x0, y0, x1, y1;
     };
+    // The quad's bounds in pixels, and what the frame and the clip leave of
+    // the frame to draw in.
+    PixelRect boundsOf(const Vec2 corners[4]) const;
+    PixelRect drawArea() const;
     // True when nothing of the quad lies inside the frame and the clip.
     bool showsNothing(const Vec2 corners[4]) const;
+    // The whole pixels the quad may touch, inside the frame and the clip.
+    PixelBox boxOf(const Vec2 corners[4]) const;
     void mix(const void* data, size_t bytes);
     void mixCorners(const Vec2 corners[4]);
     double area(const Vec2 corners[4]) const;
@@ -75,6 +86,7 @@ private:
     std::vector<PixelRect> clips_;
     Size frame_;
     uint64_t hash_ = 0;
+    uint64_t own_ = 0; // of the command being recorded
 };
 
 } // namespace engine

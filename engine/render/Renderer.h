@@ -11,6 +11,24 @@ namespace engine {
 
 class Texture;
 
+// A rectangle of the frame in whole pixels, [x0, x1) x [y0, y1), y down.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    double area() const { return empty() ? 0.0 : static_cast<double>(x1 - x0) * (y1 - y0); }
+    // The smallest box holding both (an empty box adds nothing).
+    PixelBox united(const PixelBox& o) const {
+        if (o.empty()) return *this;
+        if (empty()) return o;
+        return {x0 < o.x0 ? x0 : o.x0, y0 < o.y0 ? y0 : o.y0, x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1};
+    }
+    PixelBox intersected(const PixelBox& o) const {
+        PixelBox b{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1, y1 < o.y1 ? y1 : o.y1};
+        return b.empty() ? PixelBox{} : b;
+    }
+    bool operator==(const PixelBox&) const = default;
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -41,6 +59,14 @@ public:
     virtual bool beginCache() { return false; }
     virtual void endCache() {}
     virtual bool drawCache() { return false; }
+
+    // Redrawing only what changed. A renderer whose target still holds the
+    // frame presented last says so with keepsShownFrame(); the director may
+    // then limit the next frame to a box of pixels: until that frame is
+    // presented, clears and clips stay inside the box, quads wholly outside
+    // it are skipped, and the present shows only that part of the frame.
+    virtual bool keepsShownFrame() const { return false; }
+    virtual void limitTo(const PixelBox& box) { (void)box; }
 
     // What the drawing of frames cost since the last reset: quads asked for,
     // quads skipped because nothing of them shows (outside the frame or the

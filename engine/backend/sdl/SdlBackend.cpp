@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <future>
@@ -97,8 +98,15 @@ public:
     void clear(Color4B c) override {
         flush();
         SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-        SDL_RenderSetClipRect(r_, nullptr);
         clips_.clear();
+        if (limited_) {
+            // A clear ignores clips: inside the limit, the colour is painted.
+            SDL_RenderSetClipRect(r_, &limit_);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(r_, &limit_);
+            return;
+        }
+        SDL_RenderSetClipRect(r_, nullptr);
         SDL_RenderClear(r_);
     }
     void fillQuad(const Vec2 corners[4], const Color4B colors[4]) override {
@@ -171,9 +179,9 @@ public:
         Vec2 b = view_.apply({world.maxX(), world.maxY()});
         SDL_Rect rc{static_cast<int>(std::floor(std::min(a.x, b.x))), static_cast<int>(std::floor(std::min(a.y, b.y))),
                     static_cast<int>(std::ceil(std::fabs(b.x - a.x))), static_cast<int>(std::ceil(std::fabs(b.y - a.y)))};
-        if (!clips_.empty()) {
+        if (const SDL_Rect* outer = openClip()) {
             SDL_Rect out;
-            if (!SDL_IntersectRect(&rc, &clips_.back(), &out)) out = {0, 0, 0, 0};
+            if (!SDL_IntersectRect(&rc, outer, &out)) out = {0, 0, 0, 0};
             rc = out;
         }
         clips_.push_back(rc);
@@ -182,7 +190,32 @@ public:
     void popClip() override {
         flush();
         if (!clips_.empty()) clips_.pop_back();
-        SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
+        SDL_RenderSetClipRect(r_, openClip());
+    }
+    bool keepsShownFrame() const override { return keepsShown_; }
+    void limitTo(const PixelBox& box) override {
+        flush();
+        const SDL_Rect want{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+        const SDL_Rect all{0, 0, outW_, outH_};
+        if (!SDL_IntersectRect(&want, &all, &limit_)) limit_ = {0, 0, 0, 0};
+        limited_ = true;
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, &limit_);
+    }
+    // The frame's new size in pixels, after the window changed size.
+    void setOutputSize(int w, int h) {
+        outW_ = w;
+        outH_ = h;
+    }
+    // Set by the backend: whether its target keeps the frame shown last.
+    void setKeepsShownFrame(bool keeps) { keepsShown_ = keeps; }
+    // The part of the frame to present: the limit, if this frame had one
+    // (true), which ends with it.
+    bool takeLimit(SDL_Rect& shown) {
+        if (!limited_) return false;
+        shown = limit_;
+        limited_ = false;
+        return true;
     }
     // The software renderer draws the still part into a texture target:
     // there its pixels are exactly those drawn onto the frame. Through GL
@@ -307,10 +340,16 @@ private:
             y0 = std::min(y0, v[i].position.y);
             y1 = std::max(y1, v[i].position.y);
         }
-        const SDL_Rect area = clips_.empty() ? SDL_Rect{0, 0, outW_, outH_} : clips_.back();
+        const SDL_Rect* open = openClip();
+        const SDL_Rect area = open ? *open : SDL_Rect{0, 0, outW_, outH_};
         return area.w <= 0 || area.h <= 0 || x1 <= static_cast<float>(area.x) ||
                x0 >= static_cast<float>(area.x + area.w) || y1 <= static_cast<float>(area.y) ||
                y0 >= static_cast<float>(area.y + area.h);
+    }
+    // The innermost clip, or the frame's limit; null when nothing clips.
+    const SDL_Rect* openClip() const {
+        if (!clips_.empty()) return &clips_.back();
+        return limited_ ? &limit_ : nullptr;
     }
     void countPixels(const SDL_Vertex v[4]) {
         double twice = 0; // the quad's area by the shoelace formula
@@ -318,7 +357,21 @@ private:
             const SDL_FPoint a = v[i].position, b = v[(i + 1) % 4].position;
             twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
         }
-        stats_.pixels += std::fabs(twice) / 2;
+        double pixels = std::fabs(twice) / 2;
+        if (limited_) {
+            // At most what the frame's limit leaves of the quad's bounds.
+            float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, v[i].position.x);
+                x1 = std::max(x1, v[i].position.x);
+                y0 = std::min(y0, v[i].position.y);
+                y1 = std::max(y1, v[i].position.y);
+            }
+            const double w = std::min<double>(x1, limit_.x + limit_.w) - std::max<double>(x0, limit_.x);
+            const double h = std::min<double>(y1, limit_.y + limit_.h) - std::max<double>(y0, limit_.y);
+            pixels = std::min(pixels, std::max(0.0, w) * std::max(0.0, h));
+        }
+        stats_.pixels += pixels;
     }
 
     SDL_Renderer* r_;
@@ -327,6 +380,9 @@ private:
     bool software_ = false;
     int outW_ = 0, outH_ = 0;
     std::vector<SDL_Rect> clips_;
+    bool keepsShown_ = false;
+    bool limited_ = false; // this frame draws inside limit_ only
+    SDL_Rect limit_{};
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> batchVertices_;
@@ -397,10 +453,12 @@ public:
         drawer_ = std::make_unique<SdlRenderer>(renderer_);
         if (c.waitForDrawing && SDL_GetRendererInfo(renderer_, &made) == 0 && SDL_strncmp(made.name, "opengl", 6) == 0)
             glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        keepShownFrames();
         bumpRenderGeneration();
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
-        engine::log("SDL: video driver %s, renderer %s, %dx%d", SDL_GetCurrentVideoDriver(), info.name, w, h);
+        engine::log("SDL: video driver %s, renderer %s, %dx%d%s", SDL_GetCurrentVideoDriver(), info.name, w, h,
+                    drawer_->keepsShownFrame() ? ", redrawing only what changes" : "");
         return true;
     }
     ~SdlBackend() override {
@@ -484,6 +542,16 @@ public:
             if (glFinish_) glFinish_();
         }
         if (config_.keepLastFrame) capture();
+        SDL_Rect part{0, 0, static_cast<int>(size_.width), static_cast<int>(size_.height)};
+        drawer_->takeLimit(part);
+        if (copySubBuffer_) {
+            // GL's y runs up from the bottom of the window.
+            SDL_RenderFlush(renderer_);
+            if (part.w > 0 && part.h > 0)
+                copySubBuffer_(x11Display_, x11Window_, part.x, static_cast<int>(size_.height) - part.y - part.h, part.w,
+                           part.h);
+            return;
+        }
         SDL_RenderPresent(renderer_);
     }
 
@@ -524,6 +592,7 @@ private:
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
         if (w == static_cast<int>(size_.width) && h == static_cast<int>(size_.height)) return;
         size_ = {static_cast<float>(w), static_cast<float>(h)};
+        drawer_->setOutputSize(w, h);
         if (last_) {
             SDL_FreeSurface(last_); // the next capture has the new size
             last_ = nullptr;
@@ -545,12 +614,63 @@ private:
         }
     }
 
+    // Whether the frame on screen stays in the renderer's target after a
+    // present, so that the next frame may redraw only what changed. A GL driver
+    // that draws in software (Mesa's llvmpipe) pays for every pixel drawn:
+    // offscreen its frame is a buffer that a present leaves as it is; in an
+    // X window, a frame is shown by copying (part of) the back buffer to the
+    // window instead of swapping, which keeps the back buffer. GL on a real
+    // GPU redraws whole frames, which costs it nothing, and keeps swapping.
+    void keepShownFrames() {
+        SDL_RendererInfo made;
+        if (SDL_GetRendererInfo(renderer_, &made) != 0) return;
+        // SDL's software renderer draws into the window's framebuffer, which
+        // keeps the frame; but its scaled copies pick their source pixels
+        // anew when a clip cuts them, so a part redrawn under a clip would
+        // not match the whole frame: it redraws whole frames.
+        if (made.flags & SDL_RENDERER_SOFTWARE) return;
+        if (SDL_strncmp(made.name, "opengl", 6) != 0) return;
+        using GetString = const unsigned char* (*)(unsigned);
+        auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const char* name = glGetString ? reinterpret_cast<const char*>(glGetString(0x1F01 /* GL_RENDERER */)) : nullptr;
+        if (!name || (!SDL_strstr(name, "llvmpipe") && !SDL_strstr(name, "softpipe"))) return;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && SDL_strcmp(driver, "offscreen") == 0) {
+            drawer_->setKeepsShownFrame(true);
+            return;
+        }
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (!SDL_GetWindowWMInfo(window_, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+        using QueryExtensions = const char* (*)(Display*, int);
+        auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        const char* extensions = query ? query(wm.info.x11.display, DefaultScreen(wm.info.x11.display)) : nullptr;
+        if (!extensions || !SDL_strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+        copySubBuffer_ = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+        if (!copySubBuffer_) return;
+        x11Display_ = wm.info.x11.display;
+        x11Window_ = wm.info.x11.window;
+        drawer_->setKeepsShownFrame(true);
+#endif
+    }
+
     BackendConfig config_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
     SDL_Surface* last_ = nullptr;
     void (*glFinish_)() = nullptr; // with waitForDrawing on a GL renderer
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using CopySubBuffer = void (*)(Display*, Window, int, int, int, int);
+    CopySubBuffer copySubBuffer_ = nullptr; // frames shown by copy, not swap
+    Display* x11Display_ = nullptr;
+    Window x11Window_ = 0;
+#else
+    void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;
+    void* x11Display_ = nullptr;
+    unsigned long x11Window_ = 0;
+#endif
     Size size_;
     bool mouseDown_ = false;
     double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)

@@ -1,11 +1,16 @@
-// The still bottom of a frame is kept drawn by the renderer (software and
-// GL): later frames draw only what changes above it, and every frame has
-// exactly the pixels it has when drawn whole.
+// Frames that draw less than the whole picture (software and GL): the still
+// bottom of a frame kept drawn by the renderer, so later frames draw only
+// what changes above it; and, where the renderer's target keeps the frame
+// on screen, only the box where the next frame differs redrawn. Every frame
+// has exactly the pixels it has when drawn whole.
 
 #include "GraphicsSupport.h"
 
 #include "engine/graphics/Sprite.h"
+#include "engine/backend/sdl/SdlBackend.h"
 #include "engine/render/Renderer.h"
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <vector>
@@ -42,7 +47,7 @@ protected:
         auto sky = Sprite::create("sky.png");
         sky->setAnchorPoint({0, 0});
         sky->setScale(kW / 64.0f);
-        scene()->addChild(sky);
+        scene()->addChild(sky, -2);
         sky_ = sky;
         for (int i = 0; i < 3; ++i) {
             auto mist = Sprite::create("mist.png");
@@ -74,11 +79,25 @@ protected:
         Image picture;
         double pixels; // drawn for it
     };
+    // Two more changes, for frames that differ in more than their last
+    // drawing: a picture low in the drawing order that moves each frame, and
+    // one between the mists that shows only every other frame (so the frames
+    // do not even draw as many pictures).
+    void addDrifterAndBlinker() {
+        drifter_ = Sprite::create("dot.png");
+        scene()->addChild(drifter_, -1);
+        blinker_ = Sprite::create("glow.png");
+        blinker_->setPosition({150, 60});
+        blinker_->setRotation(30);
+        scene()->addChild(blinker_, -1);
+    }
     // The same run of frames: the dot moves each frame, and at frame 4 the
     // sky below changes colour.
     std::vector<Shown> play() {
         std::vector<Shown> out;
         for (int k = 0; k < 8; ++k) {
+            if (drifter_) drifter_->setPosition({150.0f - 3 * k, 110.0f});
+            if (blinker_) blinker_->setVisible(k % 2 == 1);
             dot_->setPosition({30.0f + 20 * k, 40.0f + 7 * k});
             sky_->setColor(k >= 4 ? Color3B{200, 255, 255} : Color3B::white());
             renderer().resetStats();
@@ -87,13 +106,28 @@ protected:
         }
         return out;
     }
-    SpritePtr sky_, dot_;
+    // Pixels where two pictures differ (the frame's own alpha aside).
+    static int differing(const Image& a, const Image& b) {
+        if (a.width != b.width || a.height != b.height) return -1;
+        int differ = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (diff(a.at(x, y), {b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 255}) != 0) ++differ;
+        return differ;
+    }
+    void TearDown() override {
+        Director::getInstance().setFrameCache(true);
+        Director::getInstance().setPartialFrames(true);
+        GraphicsTest::TearDown();
+    }
+    SpritePtr sky_, dot_, drifter_, blinker_;
 };
 
 TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
   for (bool software : {true, false}) {
     SCOPED_TRACE(software ? "software" : "GL");
     useRenderer(software);
+    Director::getInstance().setPartialFrames(false);
     Director::getInstance().setFrameCache(false);
     const std::vector<Shown> whole = play();
     Director::getInstance().setFrameCache(true);
@@ -101,15 +135,7 @@ TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
     ASSERT_EQ(whole.size(), kept.size());
     for (size_t k = 0; k < whole.size(); ++k) {
         SCOPED_TRACE(k);
-        const Image& a = whole[k].picture;
-        const Image& b = kept[k].picture;
-        ASSERT_EQ(a.width, b.width);
-        ASSERT_EQ(a.height, b.height);
-        int differ = 0;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                if (diff(a.at(x, y), {b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 255}) != 0) ++differ;
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differing(whole[k].picture, kept[k].picture), 0);
     }
     // Frames 0 and 1 are drawn whole (where the frame changes is not known
     // yet), frame 2 keeps the still part, and frame 3 only copies it and
@@ -118,6 +144,76 @@ TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
     for (size_t k : {3u, 7u}) EXPECT_LT(kept[k].pixels, whole[k].pixels * 0.6) << k;
     for (size_t k : {0u, 1u, 4u, 5u}) EXPECT_EQ(kept[k].pixels, whole[k].pixels) << k;
   }
+}
+
+// GL through Mesa's software driver keeps the frame on screen; SDL's
+// software renderer redraws whole frames (its scaled copies would pick other
+// source pixels under a clip).
+TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
+  useRenderer(true);
+  EXPECT_FALSE(renderer().keepsShownFrame());
+  {
+    useRenderer(false);
+    ASSERT_TRUE(renderer().keepsShownFrame());
+    auto& director = Director::getInstance();
+    director.setFrameCache(false);
+    director.setPartialFrames(false);
+    const std::vector<Shown> whole = play();
+    director.setPartialFrames(true);
+    const std::vector<Shown> partial = play();
+    ASSERT_EQ(whole.size(), partial.size());
+    for (size_t k = 0; k < whole.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(differing(whole[k].picture, partial[k].picture), 0);
+    }
+    // Where only the dot moves, the box of its last and new places is
+    // redrawn; the sky's change (frames 0 and 4) is drawn whole.
+    for (size_t k : {1u, 2u, 3u, 5u, 6u, 7u}) EXPECT_LT(partial[k].pixels, whole[k].pixels * 0.2) << k;
+    for (size_t k : {0u, 4u}) EXPECT_EQ(partial[k].pixels, whole[k].pixels) << k;
+
+    // A window that lost its picture (uncovered) is drawn and shown whole,
+    // though nothing changed.
+    renderer().resetStats();
+    director.onFrameExposed();
+    EXPECT_EQ(differing(frame(), partial.back().picture), 0);
+    EXPECT_EQ(renderer().stats().pixels, whole.back().pixels);
+
+    // Changes low in the order and pictures that come and go are redrawn
+    // just as exactly.
+    addDrifterAndBlinker();
+    director.setPartialFrames(false);
+    const std::vector<Shown> whole2 = play();
+    director.setPartialFrames(true);
+    const std::vector<Shown> partial2 = play();
+    for (size_t k = 0; k < whole2.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(differing(whole2[k].picture, partial2[k].picture), 0);
+        if (k != 0 && k != 4) EXPECT_LT(partial2[k].pixels, whole2[k].pixels);
+    }
+  }
+}
+
+// A window made larger is drawn to its new edges: a picture that lies
+// wholly beyond the first size shows. (SDL's software renderer: offscreen,
+// a GL frame is a buffer of the first size for good.)
+TEST_F(FrameCacheTest, AWindowMadeLargerIsDrawnToItsNewEdges) {
+    useRenderer(true);
+    auto& director = Director::getInstance();
+    frame();
+    SDL_Window* window = SDL_RenderGetWindow(sdlRendererOf(director.getBackend()));
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 2 * kW, 2 * kH);
+    director.getBackend()->pollEvents(director);
+    ASSERT_EQ(director.getBackend()->frameSize().width, 2 * kW);
+    // The scene is drawn twice as large: a dot at (170, 30) is at pixel
+    // (340, 340), past the first frame's edge.
+    auto far = Sprite::create("dot.png");
+    far->setScale(3);
+    far->setPosition({170, 30});
+    scene()->addChild(far);
+    const Image after = frame();
+    ASSERT_EQ(after.width, 2 * kW);
+    EXPECT_EQ(diff(after.at(340, 340), {255, 255, 0, 255}), 0);
 }
 
 } // namespace
