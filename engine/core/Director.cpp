@@ -53,6 +53,9 @@ void Director::reset() {
     d.cacheLength_ = 0;
     d.lastShared_ = 0;
     d.shownRecord_.reset();
+    d.frameCache_ = true;
+    d.partialFrames_ = true;
+    d.wholeFrameNext_ = false;
 }
 
 // ------------------------------------------------------------------ scenes

@@ -79,6 +79,7 @@ TEST_F(DrawingCostTest, AClipHidesWhatLiesOutsideIt) {
 // them, of another texture, makes the renderer send each at once), the picture is the same.
 TEST_F(DrawingCostTest, QuadsOfOneTextureInARowDrawAsOneCallAndLookTheSame) {
     useSdl();
+    Director::getInstance().setPartialFrames(false); // each frame drawn whole, to count its calls
     writePicture(path("atlas.png"), 32, 16, [](int x, int y) {
         return x < 16 ? Color4B(255, static_cast<uint8_t>(y * 16), 0, 255) : Color4B(0, 80, 255, 160);
     });

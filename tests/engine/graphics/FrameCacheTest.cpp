@@ -115,11 +115,6 @@ protected:
                 if (diff(a.at(x, y), {b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2], 255}) != 0) ++differ;
         return differ;
     }
-    void TearDown() override {
-        Director::getInstance().setFrameCache(true);
-        Director::getInstance().setPartialFrames(true);
-        GraphicsTest::TearDown();
-    }
     SpritePtr sky_, dot_, drifter_, blinker_;
 };
 
