@@ -331,8 +331,8 @@ private:
         return true;
     }
 
-    // True when no pixel of the quad falls inside the frame (or the clip).
-    bool showsNothing(const SDL_Vertex v[4]) const {
+    // The quad's bounds in pixels.
+    static SDL_FRect boundsOf(const SDL_Vertex v[4]) {
         float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
         for (int i = 1; i < 4; ++i) {
             x0 = std::min(x0, v[i].position.x);
@@ -340,6 +340,12 @@ private:
             y0 = std::min(y0, v[i].position.y);
             y1 = std::max(y1, v[i].position.y);
         }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    // True when no pixel of the quad falls inside the frame (or the clip).
+    bool showsNothing(const SDL_Vertex v[4]) const {
+        const SDL_FRect b = boundsOf(v);
+        const float x0 = b.x, x1 = b.x + b.w, y0 = b.y, y1 = b.y + b.h;
         const SDL_Rect* open = openClip();
         const SDL_Rect area = open ? *open : SDL_Rect{0, 0, outW_, outH_};
         return area.w <= 0 || area.h <= 0 || x1 <= static_cast<float>(area.x) ||
@@ -360,15 +366,9 @@ private:
         double pixels = std::fabs(twice) / 2;
         if (limited_) {
             // At most what the frame's limit leaves of the quad's bounds.
-            float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
-            for (int i = 1; i < 4; ++i) {
-                x0 = std::min(x0, v[i].position.x);
-                x1 = std::max(x1, v[i].position.x);
-                y0 = std::min(y0, v[i].position.y);
-                y1 = std::max(y1, v[i].position.y);
-            }
-            const double w = std::min<double>(x1, limit_.x + limit_.w) - std::max<double>(x0, limit_.x);
-            const double h = std::min<double>(y1, limit_.y + limit_.h) - std::max<double>(y0, limit_.y);
+            const SDL_FRect q = boundsOf(v);
+            const double w = std::min<double>(q.x + q.w, limit_.x + limit_.w) - std::max<double>(q.x, limit_.x);
+            const double h = std::min<double>(q.y + q.h, limit_.y + limit_.h) - std::max<double>(q.y, limit_.y);
             pixels = std::min(pixels, std::max(0.0, w) * std::max(0.0, h));
         }
         stats_.pixels += pixels;
