@@ -11,6 +11,14 @@ namespace engine {
 namespace {
 constexpr uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr uint64_t kFnvPrime = 1099511628211ull;
+
+void fnv(uint64_t& hash, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) {
+        hash ^= p[i];
+        hash *= kFnvPrime;
+    }
+}
 } // namespace
 
 void FrameRecord::begin(Size framePixels) {
@@ -32,11 +40,7 @@ void FrameRecord::add(Command c) {
     if (!c.box.empty() && c.kind != Kind::Clear) {
         // A quad looks the same only under the same clip.
         const PixelRect clip = drawArea();
-        const auto* p = reinterpret_cast<const unsigned char*>(&clip);
-        for (size_t i = 0; i < sizeof clip; ++i) {
-            c.own ^= p[i];
-            c.own *= kFnvPrime;
-        }
+        fnv(c.own, &clip, sizeof clip);
     }
     commands_.push_back(c);
     marks_.push_back(hash_);
@@ -72,13 +76,8 @@ void FrameRecord::touchPictures(size_t count) const {
 }
 
 void FrameRecord::mix(const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i) {
-        hash_ ^= p[i];
-        hash_ *= kFnvPrime;
-        own_ ^= p[i];
-        own_ *= kFnvPrime;
-    }
+    fnv(hash_, data, bytes);
+    fnv(own_, data, bytes);
 }
 
 void FrameRecord::mixCorners(const Vec2 corners[4]) {
@@ -125,9 +124,12 @@ PixelBox FrameRecord::boxOf(const Vec2 corners[4]) const {
     return quad.intersected(area);
 }
 
+PixelBox FrameRecord::wholeFrame() const {
+    return {0, 0, static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height))};
+}
+
 PixelBox FrameRecord::changedBox(const FrameRecord& shown) const {
-    const PixelBox whole{0, 0, static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height))};
-    if (start_ != shown.start_) return whole;
+    if (start_ != shown.start_) return wholeFrame();
     const std::vector<Command>& now = commands_;
     const std::vector<Command>& before = shown.commands_;
     // The commands both frames begin with, and those both end with.
@@ -181,7 +183,7 @@ void FrameRecord::clear(Color4B color) {
     c.kind = Kind::Clear;
     c.colors[0] = color;
     clips_.clear();
-    c.box = {0, 0, static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height))};
+    c.box = wholeFrame();
     const uint8_t k = 1;
     mix(&k, 1);
     mix(&color, sizeof color);

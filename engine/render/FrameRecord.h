@@ -75,6 +75,7 @@ private:
     bool showsNothing(const Vec2 corners[4]) const;
     // The whole pixels the quad may touch, inside the frame and the clip.
     PixelBox boxOf(const Vec2 corners[4]) const;
+    PixelBox wholeFrame() const;
     void mix(const void* data, size_t bytes);
     void mixCorners(const Vec2 corners[4]);
     double area(const Vec2 corners[4]) const;

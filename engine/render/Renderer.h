@@ -5,6 +5,7 @@
 
 #include "engine/core/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine {
@@ -20,10 +21,10 @@ struct PixelBox {
     PixelBox united(const PixelBox& o) const {
         if (o.empty()) return *this;
         if (empty()) return o;
-        return {x0 < o.x0 ? x0 : o.x0, y0 < o.y0 ? y0 : o.y0, x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1};
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
     }
     PixelBox intersected(const PixelBox& o) const {
-        PixelBox b{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1, y1 < o.y1 ? y1 : o.y1};
+        const PixelBox b{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
         return b.empty() ? PixelBox{} : b;
     }
     bool operator==(const PixelBox&) const = default;

@@ -45,6 +45,19 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size, Rg
     cairo_show_text(cr, s.c_str());
 }
 
+// A picture of the background's colour with the plot's area filled in.
+cairo_t* startPicture(cairo_surface_t*& surface, int width, int height, double left, double top, double plotW,
+                      double plotH) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    colour(cr, kBackground);
+    cairo_paint(cr);
+    colour(cr, kPlot);
+    cairo_rectangle(cr, left, top, plotW, plotH);
+    cairo_fill(cr);
+    return cr;
+}
+
 // Writes the picture and lets go of Cairo's and fontconfig's state.
 bool finish(cairo_surface_t* surface, cairo_t* cr, const std::string& path, std::string& error) {
     cairo_destroy(cr);
@@ -64,16 +77,10 @@ bool finish(cairo_surface_t* surface, cairo_t* cr, const std::string& path, std:
 } // namespace
 
 bool drawChart(const Chart& chart, const std::string& path, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    colour(cr, kBackground);
-    cairo_paint(cr);
-
     const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
     const double bottom = kTop + plotH;
-    colour(cr, kPlot);
-    cairo_rectangle(cr, kLeft, kTop, plotW, plotH);
-    cairo_fill(cr);
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = startPicture(surface, kWidth, kHeight, kLeft, kTop, plotW, plotH);
 
     // Slots: one per level, and a gap of three before the secret levels.
     const size_t n = chart.levels.size();
@@ -230,15 +237,10 @@ bool drawScoreCurve(const ScoreCurve& curve, const std::string& path, std::strin
     // The axis runs from half the target to 32 times it, a doubling per
     // grid line; a point beyond is drawn at the top as an arrow.
     constexpr double lowest = 0.5, highest = 32;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    colour(cr, kBackground);
-    cairo_paint(cr);
     const double plotW = width - left - right, plotH = height - top - bottomMargin;
     const double bottom = top + plotH;
-    colour(cr, kPlot);
-    cairo_rectangle(cr, left, top, plotW, plotH);
-    cairo_fill(cr);
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = startPicture(surface, width, height, left, top, plotW, plotH);
 
     auto yOf = [&](double ratio) {
         const double r = std::clamp(ratio, lowest, highest);

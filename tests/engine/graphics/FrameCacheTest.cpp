@@ -183,7 +183,9 @@ TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
     for (size_t k = 0; k < whole2.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(differing(whole2[k].picture, partial2[k].picture), 0);
-        if (k != 0 && k != 4) EXPECT_LT(partial2[k].pixels, whole2[k].pixels);
+        if (k != 0 && k != 4) {
+            EXPECT_LT(partial2[k].pixels, whole2[k].pixels);
+        }
     }
   }
 }
