@@ -41,16 +41,33 @@ float boosterHandX(int powerUp) {
 // The page's scroll is centred at 0.21 of the screen height, lower where the
 // board reaches further down (the tall boards of the widest screens), so
 // that no row of the lesson hides under it; the score and the moves then
-// wait under the scroll. Never lower than the scroll's whole height allows.
-float pageHeightFraction(const Board* board) {
-    constexpr float kPageAt = 0.21f;
-    if (!board || H() <= 0) return kPageAt;
-    const float scrollH = sizeOr(picture("ScrollTutorialFull.png").get(), {0, 0}).height;
-    const float boardBottom = board->cellScreenPosition(0, Board::kSize - 1).y - board->cellSize / 2.0f;
-    const float centre = std::min(kPageAt * H(), std::max(boardBottom - scrollH / 2, scrollH / 2));
-    return centre / H();
+// wait under the scroll. Where even the screen's bottom leaves too little
+// room under the board (the squarer tablets), the page is drawn smaller, down
+// to kSmallestPage of its size, and lies on the screen's bottom edge.
+// The lowest row that holds a cell (a level's shape may leave the last rows
+// out).
+int lowestRow(const Board& board) {
+    for (int y = Board::kSize - 1; y > 0; --y)
+        for (int x = 0; x < Board::kSize; ++x)
+            if (board.orbAt(x, y).type != OrbType::Hole) return y;
+    return 0;
 }
 
+struct PagePlace {
+    float heightFraction; // of the screen, for the scroll's centre
+    float scale;          // of the whole page
+};
+
+PagePlace pagePlace(const Board* board) {
+    constexpr float kPageAt = 0.21f;
+    constexpr float kSmallestPage = 0.6f;
+    const float scrollH = sizeOr(picture("ScrollTutorialFull.png").get(), {0, 0}).height;
+    if (!board || H() <= 0 || scrollH <= 0) return {kPageAt, 1};
+    const float boardBottom = board->cellScreenPosition(0, lowestRow(*board)).y - board->cellSize / 2.0f;
+    if (boardBottom >= scrollH) return {std::min(kPageAt * H(), boardBottom - scrollH / 2) / H(), 1};
+    const float scale = std::max(kSmallestPage, boardBottom / scrollH);
+    return {scale * scrollH / 2 / H(), scale};
+}
 } // namespace
 
 Tutorial::ColourAt GameLayer::boardColours() const {
@@ -85,7 +102,8 @@ void GameLayer::createTutorial() {
 void GameLayer::openTutorialInGame() {
     if (!Tutorial::showTutorial() || session().handedOver) return;
     if (auto old = tutorialPage_.lock()) old->removeFromParent();
-    auto page = PopUp::create(pageHeightFraction(board_.get()), PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
+    const PagePlace place = pagePlace(board_.get());
+    auto page = PopUp::create(place.heightFraction, PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
     if (!page->isBuilt()) return;
     const Tutorial::Page text = Tutorial::getPage();
     if (!text.text.empty()) {
@@ -98,6 +116,7 @@ void GameLayer::openTutorialInGame() {
                            PopUp::LabelStyle().font(kScriptFont).color({255, 255, 255}));
     }
     page->addImage("menu_char_wizard.png", {0.32f, 2.0f});
+    page->scaleContent(place.scale);
     addChild(page, 20, kTagTutorialPage);
     tutorialPage_ = page;
     // The wizard's lesson on a time level: no second runs until the spell.

@@ -318,6 +318,27 @@ void PopUp::setBackgroundColor(engine::Color3B c) {
     if (background_) background_->setColor(c);
 }
 
+void PopUp::scaleContent(float factor) {
+    if (!background_ || !(factor > 0) || factor == 1) return;
+    const engine::Vec2 centre = background_->getPosition();
+    auto rescale = [&](engine::Node& n) {
+        n.setPosition(centre + (n.getPosition() - centre) * factor);
+        n.setScaleX(n.getScaleX() * factor);
+        n.setScaleY(n.getScaleY() * factor);
+    };
+    for (const auto& child : getChildren()) {
+        // The two menus stand at the popup's origin; their items carry the
+        // popup's positions.
+        if (child == menu_ || child == toggles_) {
+            for (const auto& item : child->getChildren()) rescale(*item);
+        } else {
+            rescale(*child);
+        }
+    }
+    bgSize_ = bgSize_ * factor;
+    bgOrigin_ = {centre.x - bgSize_.width / 2, centre.y - bgSize_.height / 2};
+}
+
 engine::Node* PopUp::getImage(int tag) const { return getChildByTag(tag); }
 
 void PopUp::removeImage(int tag) { removeChildByTag(tag); }

@@ -201,6 +201,11 @@ public:
     engine::Sprite* getBackground() const { return background_.get(); }
     engine::Menu* getMenu() const { return menu_.get(); }
     engine::Menu* getToggles() const { return toggles_.get(); } // null until a toggle is added
+    // Everything on the popup (its background, pictures, labels, buttons and
+    // toggles) shrinks or grows by `factor` about the background's centre,
+    // and later positions are fractions of the scaled background: for a
+    // popup that must fit in less room than its picture needs.
+    void scaleContent(float factor);
 
     // ---- defaults for labels
     void setDefaultFont(std::string font) { font_ = std::move(font); }

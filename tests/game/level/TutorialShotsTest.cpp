@@ -158,16 +158,24 @@ protected:
         EXPECT_EQ(lessons, 1);
     }
 
-    // The scroll leaves the board's rows free: its top stays at the board's
-    // bottom edge, or, where the screen has no room for it there, it lies on
-    // the screen's bottom edge.
+    // The scroll leaves the board's rows free and stays on the screen: its
+    // top at or under the board's bottom edge, its bottom at or above the
+    // screen's (on the squarer screens the page is drawn smaller for it).
     void expectBoardClear(PopUp* page) {
         ASSERT_NE(page, nullptr);
         const engine::Rect bg = worldBox(page->getBackground());
         const Board& board = *layer->getBoard();
-        const float boardBottom = board.cellScreenPosition(0, Board::kSize - 1).y - board.cellSize / 2.0f;
-        if (bg.minY() > 0.5f) EXPECT_LE(bg.maxY(), boardBottom + 0.5f);
-        else EXPECT_GE(bg.minY(), -0.5f);
+        // The lowest row the level's shape has.
+        auto rowIsEmpty = [&](int y) {
+            for (int x = 0; x < Board::kSize; ++x)
+                if (board.orbAt(x, y).type != OrbType::Hole) return false;
+            return true;
+        };
+        int lowest = Board::kSize - 1;
+        while (lowest > 0 && rowIsEmpty(lowest)) --lowest;
+        const float boardBottom = board.cellScreenPosition(0, lowest).y - board.cellSize / 2.0f;
+        EXPECT_LE(bg.maxY(), boardBottom + 0.5f);
+        EXPECT_GE(bg.minY(), -0.5f);
     }
 
     std::shared_ptr<GameLayer> layer;

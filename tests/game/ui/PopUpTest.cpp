@@ -202,6 +202,42 @@ TEST_F(PopUpTest, BuildingBlocksSitAtFractionsOfTheBackground) {
     EXPECT_EQ(p->getToggleState(50), -1);
 }
 
+// A popup drawn smaller keeps its content where it was on the background:
+// every piece stays at its fraction of the scaled background, its centre
+// stays, and what is added later lands at fractions of the smaller picture.
+TEST_F(PopUpTest, ScaledContentKeepsItsFractionsOfTheBackground) {
+    auto p = open(PopUp::StyleSmall, PopUp::OpenNone, 0.3f);
+    const engine::Vec2 centre = p->getBackground()->getPosition();
+    const engine::Size size = p->getBackgroundSize();
+    engine::Sprite* img = p->addImage("Star1.png", {0.25f, 0.75f}, PopUp::ImageStyle().scale(2));
+    engine::Label* label = p->addLabel("Hello", {0.1f, 1.5f}, 30);
+    engine::MenuItem* button = p->addButton("ButtonBlue.png", "ButtonBlue.png", {0.5f, 0.2f}, nullptr,
+                                            PopUp::ButtonStyle().tag(40));
+    p->addToggleButton("ButtonPlay.png", "ButtonPlay.png", {0.8f, 0.4f}, nullptr, PopUp::ToggleStyle().tag(50));
+    engine::Node* toggle = p->getToggles()->getChildren().front().get();
+
+    p->scaleContent(0.5f);
+    EXPECT_EQ(p->getBackground()->getPosition(), centre);
+    EXPECT_FLOAT_EQ(p->getBackgroundSize().width, size.width * 0.5f);
+    EXPECT_FLOAT_EQ(p->getBackgroundSize().height, size.height * 0.5f);
+    struct Piece {
+        engine::Node* node;
+        engine::Vec2 at;
+        float scale;
+    };
+    for (const Piece& piece : {Piece{img, {0.25f, 0.75f}, 1}, Piece{label, {0.1f, 1.5f}, 0.5f},
+                               Piece{button, {0.5f, 0.2f}, 0.5f}, Piece{toggle, {0.8f, 0.4f}, 0.5f},
+                               Piece{p->getBackground(), {0.5f, 0.5f}, 0.5f}}) {
+        const engine::Vec2 want = p->getRelativePosition(piece.at);
+        EXPECT_NEAR(piece.node->getPositionX(), want.x, 1e-3);
+        EXPECT_NEAR(piece.node->getPositionY(), want.y, 1e-3);
+        EXPECT_FLOAT_EQ(piece.node->getScaleY(), piece.scale);
+    }
+    engine::Sprite* later = p->addImage("Star1.png", {1, 1});
+    EXPECT_NEAR(later->getPositionX(), centre.x + size.width / 4, 1e-3);
+    EXPECT_NEAR(later->getPositionY(), centre.y + size.height / 4, 1e-3);
+}
+
 TEST_F(PopUpTest, TheScrollStyleListsRowsInItsArea) {
     auto p = open(PopUp::StyleScroll, PopUp::OpenNone);
     GameScrollView* list = p->createScrollableArea(0.8f, 0.6f, 2000);
