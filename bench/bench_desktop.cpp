@@ -10,6 +10,9 @@
 //   fps             frames presented per second over those 540 frames (the
 //                   game presents only pictures that changed: a scene with
 //                   still moments shows fewer, and one at rest none)
+//   rests_s         times per second the game went to sleep at rest over
+//                   those 540 frames: each one ends with a wake-up (the idle
+//                   game's wake-ups per second)
 //   rss_mb, pss_mb  memory at the end of the 600-frame run (on the map, or in
 //                   the level named)
 // The scenes: the map and level 1 (its tutorial hand always moves), and
@@ -271,6 +274,9 @@ void BM_Desktop(benchmark::State& state, int level, bool software) {
         state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / (longFrames - 60);
         state.counters["cpu_ms_s"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / ((longFrames - 60) / 60.0);
         state.counters["fps"] = wall > 0 ? frames / wall : 0;
+        // Older builds print no rest count.
+        if (a.timing.count("rests") && b.timing.count("rests"))
+            state.counters["rests_s"] = wall > 0 ? static_cast<double>(b.timing["rests"] - a.timing["rests"]) / wall : 0;
         state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
         state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
         state.counters["peak_rss_mb"] = b.peakRssMb;
