@@ -314,6 +314,7 @@ void GameHttpClient::workerLoop(std::shared_ptr<Shared> s) {
             s->responses.push_back(std::move(response));
         }
         s->answerReady.store(true);
+        engine::Director::wakeUp(); // the frame it brings takes the answer
     }
     std::lock_guard<std::mutex> lock(s->requestMutex);
     s->requests.clear();

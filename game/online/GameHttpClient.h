@@ -8,7 +8,8 @@
 // Threads: send(), stopDownloads(), the dispatcher and every completion run
 // on the main thread; the worker touches only the two queues (each under its
 // own mutex) and its own transfer. When the worker has queued an answer it
-// raises an atomic flag; the frame's start hook sees it and un-pauses the
+// raises an atomic flag and wakes the game loop if it rests
+// (engine::Director::wakeUp); the frame's start hook sees it and un-pauses the
 // dispatcher, which pauses itself again once nothing is outstanding, so an
 // idle client costs the frame one atomic read.
 //
