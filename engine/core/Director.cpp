@@ -398,6 +398,7 @@ void Director::mainLoop(int64_t maxFrames) {
             drawSceneIfChanged();
         }
         if (maxFrames > 0 && frames >= maxFrames) break;
+        if (ended_) break; // (ended during the frame: no rest before the end)
         // Input is shown with the next frame (at most one a frame's time,
         // however fast the mouse reports), and so is what a wake-up brought
         // (the next frame's hooks take it).
