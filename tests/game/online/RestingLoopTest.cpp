@@ -90,3 +90,32 @@ TEST_F(RestingOnline, AnAnswerEndsTheRestAndReachesItsCompletion) {
     EXPECT_EQ(d.rests() - rests, d.wakeUps() - wakeUps) << "a rest ran out of time before the answer was taken";
     EXPECT_FALSE(farFired);
 }
+
+TEST_F(RestingOnline, ATransferStillOnItsWayLetsTheLoopRestUntilItsAnswer) {
+    useSdl(false);
+    engine::Director& d = engine::Director::getInstance();
+    // A quick answer first, then a slow one: between the two completions
+    // the loop rests, and the slow answer ends the rest.
+    std::vector<std::string> done;
+    int64_t wakeUpsAtQuick = -1, wakeUpsAtSlow = -1;
+    auto request = [&](const std::string& path, int64_t& wakeUpsAt, bool last) {
+        auto r = GameHttpRequest::create();
+        r->setRequestType(GameHttpRequest::Type::GET);
+        r->setUrl(base + path);
+        r->setResponseCallback([&, path, last](GameHttpClient*, GameHttpResponse*) {
+            done.push_back(path);
+            wakeUpsAt = engine::Director::getInstance().wakeUps();
+            if (last) engine::Director::getInstance().end();
+        });
+        return r;
+    };
+    GameHttpClient::getInstance()->send(request(NocturnaServer::kConfigPath, wakeUpsAtQuick, false));
+    GameHttpClient::getInstance()->send(request("/slow", wakeUpsAtSlow, true));
+    const int64_t rests = d.rests(), wakeUps = d.wakeUps();
+    d.mainLoop();
+    ASSERT_EQ(done, (std::vector<std::string>{NocturnaServer::kConfigPath, "/slow"}));
+    EXPECT_GE(wakeUpsAtSlow - wakeUpsAtQuick, 1) << "the loop ran frame by frame while the slow answer was on its way";
+    EXPECT_EQ(d.rests() - rests, d.wakeUps() - wakeUps) << "a rest ran out of time before an answer was taken";
+    EXPECT_TRUE(GameHttpClient::getInstance()->isDispatcherPaused());
+    EXPECT_EQ(GameHttpClient::getInstance()->outstanding(), 0);
+}
