@@ -89,8 +89,10 @@ TEST_F(MainThreadWakeUp, WorkPostedWhileTheLoopRestsEndsTheRestAndRunsAtOnce) {
     // The producer starts once the first picture is shown: the loop has
     // nothing else to do then but rest.
     HandOver shown;
-    d.setPresentHook([&](int64_t n) {
-        if (n == 1) shown.runOne();
+    bool first = true;
+    d.setPresentHook([&](int64_t) {
+        if (first) shown.runOne();
+        first = false;
     });
     std::thread::id ranOn;
     bool ran = false;
