@@ -10,6 +10,9 @@
 //   fps             frames presented per second over those 540 frames (the
 //                   game presents only pictures that changed: a scene with
 //                   still moments shows fewer, and one at rest none)
+//   rests_s         times per second the game went to sleep at rest over
+//                   those 540 frames: each one ends with a wake-up (the idle
+//                   game's wake-ups per second)
 //   rss_mb, pss_mb  memory at the end of the 600-frame run (on the map, or in
 //                   the level named)
 // The scenes: the map and level 1 (its tutorial hand always moves), and
@@ -23,6 +26,8 @@
 // The game is pinned to NOCTURNA_BENCH_CORES cores (2 unless set; 0 leaves it
 // free), the first ones this process may use. NOCTURNA_BINARY picks another
 // build of the game (to measure an older one side by side).
+
+#include "Xvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,61 +79,6 @@ int pinnedCores() {
     if (!env || !*env) return 2;
     return std::atoi(env);
 }
-
-// One X server for the whole program, on a display it picks itself.
-class Xvfb {
-public:
-    static Xvfb& get() {
-        static Xvfb x;
-        return x;
-    }
-    const std::string& display() const { return display_; }
-    const std::string& error() const { return error_; }
-
-private:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            error_ = "no pipe";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1400x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = 0, got = 0;
-        while (got < static_cast<ssize_t>(sizeof buf - 1) && (n = ::read(fds[0], buf + got, sizeof buf - 1 - got)) > 0) {
-            got += n;
-            if (std::memchr(buf, '\n', static_cast<size_t>(got))) break;
-        }
-        ::close(fds[0]);
-        const int number = std::atoi(buf);
-        if (got <= 0 || pid_ < 0) {
-            error_ = "Xvfb did not start (install the xvfb package)";
-            return;
-        }
-        display_ = ":" + std::to_string(number);
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    pid_t pid_ = -1;
-    std::string display_, error_;
-};
 
 struct Run {
     bool ok = false;
@@ -271,6 +221,9 @@ void BM_Desktop(benchmark::State& state, int level, bool software) {
         state.counters["cpu_ms_frame"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / (longFrames - 60);
         state.counters["cpu_ms_s"] = (b.cpuSeconds - a.cpuSeconds) * 1000.0 / ((longFrames - 60) / 60.0);
         state.counters["fps"] = wall > 0 ? frames / wall : 0;
+        // Older builds print no rest count.
+        if (a.timing.count("rests") && b.timing.count("rests"))
+            state.counters["rests_s"] = wall > 0 ? static_cast<double>(b.timing["rests"] - a.timing["rests"]) / wall : 0;
         state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
         state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
         state.counters["peak_rss_mb"] = b.peakRssMb;

@@ -195,7 +195,8 @@ bool ScriptPlayer::load(const std::string& file, std::string& error) {
 }
 
 void ScriptPlayer::start() {
-    engine::Director::getInstance().addFrameStartHook([this] { frame(); });
+    // The steps look at the game and the files themselves, while it rests too.
+    engine::Director::getInstance().addFrameStartHook([this] { frame(); }, engine::Director::HookWaking::Polls);
 }
 
 void ScriptPlayer::frame() {

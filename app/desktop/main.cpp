@@ -378,6 +378,7 @@ int main(int argc, char** argv) {
     if (o.timings) {
         reportTiming("end", monotonicNs());
         std::fprintf(stderr, "nocturna-timing presented %lld\n", static_cast<long long>(director.framesPresented()));
+        std::fprintf(stderr, "nocturna-timing rests %lld\n", static_cast<long long>(director.rests()));
         std::fprintf(stderr, "nocturna-timing scene %d\n", GameManager::GetInstance()->currentScene);
         std::fprintf(stderr, "nocturna-timing rss-kb %ld\n", procKb("/proc/self/status", "VmRSS:"));
         std::fprintf(stderr, "nocturna-timing pss-kb %ld\n", procKb("/proc/self/smaps_rollup", "Pss:"));

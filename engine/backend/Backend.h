@@ -63,8 +63,12 @@ public:
     virtual double seconds() const = 0;
     virtual void sleepSeconds(double s) = 0;
     // Sleeps up to `s` seconds, less when input arrives (it stays queued
-    // for pollEvents).
+    // for pollEvents) or wake() is called.
     virtual void waitForInput(double s) { sleepSeconds(s); }
+    // Ends the waitForInput under way at once, or else the next one if it
+    // comes before the next pollEvents. Safe from any thread. (A backend
+    // whose waits never sleep needs to do nothing.)
+    virtual void wake() {}
 
     // Textures of this backend's renderer, from a picture file or from RGBA
     // pixels; null when the file cannot be decoded. A backend that draws

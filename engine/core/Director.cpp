@@ -6,15 +6,29 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace engine {
 
 namespace {
 Director* instance = nullptr;
-}
+
+// What a wake-up from another thread reaches, without the director: the
+// flag the loop looks at before it rests, and the backend whose rest it
+// ends. The flag is raised before the backend is nudged, and the loop
+// clears it before it rests, so a wake-up either shows in the flag or
+// ends the rest that follows (the backend keeps the nudge until then).
+struct WakeLine {
+    std::atomic<bool> due{false};
+    std::mutex mutex;
+    Backend* backend = nullptr; // under the mutex
+};
+constinit WakeLine wakeLine;
+} // namespace
 
 std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
 Scene::Scene() {
@@ -45,6 +59,8 @@ void Director::reset() {
     d.ended_ = false;
     d.speed_ = 1;
     d.frameHooks_.clear();
+    d.pollingHooks_ = 0;
+    d.hooksOwed_ = false; // (a wake-up still due is kept: one frame too many at most)
     d.resize_ = nullptr;
     d.sceneShownHook_ = nullptr;
     d.sceneEpoch_ = 0;
@@ -178,7 +194,20 @@ Vec2 Director::pixelToWorld(Vec2 pixel) const { return worldToPixels().inverse()
 
 void Director::stepFrame() { stepFrames(1); }
 
+void Director::addFrameStartHook(std::function<void()> hook, HookWaking waking) {
+    if (!hook) return;
+    frameHooks_.push_back(std::move(hook));
+    if (waking == HookWaking::Polls) ++pollingHooks_;
+}
+
+void Director::wakeUp() {
+    wakeLine.due.store(true);
+    std::lock_guard<std::mutex> lock(wakeLine.mutex);
+    if (wakeLine.backend) wakeLine.backend->wake();
+}
+
 void Director::stepFrames(int64_t frames) {
+    hooksOwed_ = false;
     for (auto& hook : frameHooks_) hook();
     if (!paused_) scheduler_->advanceFrames(frames);
 }
@@ -186,6 +215,12 @@ void Director::stepFrames(int64_t frames) {
 bool Director::isAnimating() const { return transition_.active || scheduler_->isAnimating(); }
 
 void Director::setBackend(std::unique_ptr<Backend> backend) {
+    {
+        // Wake-ups reach the new backend from now on, and never the old
+        // one once it is gone.
+        std::lock_guard<std::mutex> lock(wakeLine.mutex);
+        wakeLine.backend = backend.get();
+    }
     backend_ = std::move(backend);
     shown_ = false; // a new screen shows nothing of ours yet
     cacheLength_ = 0;
@@ -363,25 +398,30 @@ void Director::mainLoop(int64_t maxFrames) {
             drawSceneIfChanged();
         }
         if (maxFrames > 0 && frames >= maxFrames) break;
+        if (ended_) break; // (ended during the frame: no rest before the end)
         // Input is shown with the next frame (at most one a frame's time,
-        // however fast the mouse reports).
-        if (isAnimating() || inputArrived_) {
+        // however fast the mouse reports), and so is what a wake-up brought
+        // (the next frame's hooks take it).
+        if (wakeLine.due.exchange(false)) hooksOwed_ = true;
+        if (isAnimating() || inputArrived_ || hooksOwed_) {
             const double wait = (dt - acc) / speed_;
             if (wait > 0.001) backend_->sleepSeconds(wait);
             continue;
         }
-        // At rest: sleep until the frame of the next timer, or input.
+        // At rest: sleep until the frame of the next timer, input, or a
+        // wake-up.
         const double next = scheduler_->timeToNextEvent();
         double gameWait = std::isfinite(next)
                               ? static_cast<double>(std::max<int64_t>(1, static_cast<int64_t>(std::ceil((next - Scheduler::kEpsilon) / dt)))) * dt
                               : 3600.0;
         if (maxFrames > 0) gameWait = std::min(gameWait, static_cast<double>(maxFrames - frames) * dt);
         double wait = (gameWait - acc) / speed_;
-        wait = std::min(wait, frameHooks_.empty() ? 1.0 : kHookPollSeconds);
+        wait = std::min(wait, pollingHooks_ > 0 ? kHookPollSeconds : kLongestRest);
         if (wait > 0.001) {
             backend_->waitForInput(wait);
             restedFor = wait;
             ++rests_;
+            if (wakeLine.due.load()) ++wakeUps_;
         }
     }
     // The last frame drawn is the one a screenshot shows.

@@ -87,10 +87,26 @@ public:
     double getAnimationInterval() const { return scheduler_->frameInterval(); }
     // One frame of game time (no drawing, no input).
     void stepFrame();
+    // How a frame-start hook learns, while the real-time loop rests, that
+    // it has something to do.
+    enum class HookWaking {
+        // Whoever gives it work calls wakeUp(): the rest lasts until the
+        // next timer, input or wake-up.
+        OnWakeUp,
+        // It looks for itself (a file, the state of the game): the loop
+        // runs it at least every kHookPollSeconds while it rests.
+        Polls,
+    };
     // Work to run at the start of every real frame, before the clock ticks
     // (e.g. handing over calls that arrived from other threads). Not run by
     // the scheduler's fast-forward.
-    void addFrameStartHook(std::function<void()> hook) { frameHooks_.push_back(std::move(hook)); }
+    void addFrameStartHook(std::function<void()> hook, HookWaking waking = HookWaking::OnWakeUp);
+    // Ends the real-time loop's rest at once, or the next one before it
+    // starts when the loop is busy, and has it run a frame (with its
+    // frame-start hooks) at the next frame's time. Safe from any thread: a
+    // thread that hands work to the main thread calls it after handing it
+    // over, and nothing handed over before the call waits for a timer.
+    static void wakeUp();
 
     // ----------------------------------------------------------- backend
     void setBackend(std::unique_ptr<Backend> backend);
@@ -118,6 +134,8 @@ public:
     void setPartialFrames(bool on) { partialFrames_ = on; }
     // Times the real-time loop has slept at rest so far.
     int64_t rests() const { return rests_; }
+    // Of those, the rests that a wake-up ended.
+    int64_t wakeUps() const { return wakeUps_; }
     // Frames presented on screen since the process started (0 headless).
     int64_t framesPresented() const { return presented_; }
     // Called after each presented frame with the count so far (start-up
@@ -131,15 +149,16 @@ public:
     // end() is called or the window closes, or after `maxFrames` frames of
     // game time when given (> 0). A picture is presented only when it
     // changed. While nothing is animating, the loop sleeps until input, the
-    // next timer, or (when frame-start hooks are set, to hear from other
-    // threads) at most kHookPollSeconds, and then jumps the clock over the
-    // frames slept through as fast-forward does: the game runs the same
-    // callbacks at the same game times as it would frame by frame.
+    // next timer, a wake-up, or at most kLongestRest (kHookPollSeconds while
+    // a frame-start hook polls), and then jumps the clock over the frames
+    // slept through as fast-forward does: the game runs the same callbacks
+    // at the same game times as it would frame by frame.
     void mainLoop(int64_t maxFrames = 0);
     // Lockstep: every frame of game time is drawn, however long drawing
     // takes, so a run of N frames always ends on the same picture.
     void setLockstep(bool on) { lockstep_ = on; }
     static constexpr double kHookPollSeconds = 0.1;
+    static constexpr double kLongestRest = 1.0;
     // Game time per real second in the real-time loop (1 to 8): at 4, four
     // frames of game time run for each frame's time of the wall clock and
     // one picture shows them. The game itself plays the same; it is only
@@ -207,6 +226,8 @@ private:
     std::function<void()> onBackground_, onForeground_;
     std::function<void(Vec2, float)> wheel_;
     std::vector<std::function<void()>> frameHooks_;
+    int pollingHooks_ = 0;      // frame-start hooks that poll (HookWaking::Polls)
+    bool hooksOwed_ = false;    // a wake-up came: the next frame runs the hooks
     std::function<void(int64_t)> presentHook_;
     std::function<void(uint64_t)> sceneShownHook_;
     uint64_t sceneEpoch_ = 0; // draw epoch when the running scene came, 0 when reported
@@ -227,6 +248,7 @@ private:
     bool shown_ = false;          // whether shownSignature_ is known
     bool inputArrived_ = false;   // input (or the window exposed) since the last present
     int64_t rests_ = 0;
+    int64_t wakeUps_ = 0;
 };
 
 } // namespace engine

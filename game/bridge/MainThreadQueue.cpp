@@ -1,5 +1,9 @@
 #include "game/bridge/MainThreadQueue.h"
 
+#include "engine/core/Director.h"
+
+#include <cmath>
+#include <limits>
 #include <utility>
 
 MainThreadQueue& MainThreadQueue::shared() {
@@ -9,11 +13,15 @@ MainThreadQueue& MainThreadQueue::shared() {
 
 void MainThreadQueue::post(std::function<void()> work, double delaySeconds) {
     if (!work) return;
-    std::lock_guard<std::mutex> lock(mutex_);
     Task t;
     t.work = std::move(work);
     t.delay = delaySeconds > 0 ? delaySeconds : 0;
-    tasks_.push_back(std::move(t));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back(std::move(t));
+    }
+    // After the work is in: the frame the wake-up brings finds it.
+    engine::Director::wakeUp();
 }
 
 size_t MainThreadQueue::drain(double now) {
@@ -34,6 +42,30 @@ size_t MainThreadQueue::drain(double now) {
     }
     for (auto& work : due) work();
     return due.size();
+}
+
+double MainThreadQueue::nextDue() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    double next = std::numeric_limits<double>::infinity();
+    for (const Task& t : tasks_)
+        if (t.seen && t.due < next) next = t.due;
+    return next;
+}
+
+void MainThreadQueue::drainForFrame() {
+    engine::Scheduler& clock = engine::Director::getInstance().getScheduler();
+    drain(clock.now());
+    const double next = nextDue();
+    static const char key = 0; // the timer's target
+    const bool kept = clock.isScheduled("main-thread-queue.due", &key);
+    if (!std::isfinite(next)) {
+        if (kept) clock.unschedule("main-thread-queue.due", &key);
+        return;
+    }
+    if (kept && timerDue_ == next) return;
+    timerDue_ = next;
+    clock.scheduleOnce([](float) { engine::Director::wakeUp(); }, &key, std::max(0.0, next - clock.now()),
+                       "main-thread-queue.due");
 }
 
 size_t MainThreadQueue::pending() const {

@@ -4,6 +4,8 @@
 // work posted before a frame runs in that frame, or, with a delay, in the
 // first frame at least that many seconds of game time after the frame that
 // first saw it. Work posted while the queue drains waits for the next frame.
+// Posting wakes the game loop if it rests (engine::Director::wakeUp), and
+// work with a delay wakes it again when it is due.
 
 #include <cstddef>
 #include <functional>
@@ -18,6 +20,13 @@ public:
     // Runs the work due at game time `now` (seconds, never going back), in
     // the order it was posted. Returns how many ran.
     size_t drain(double now);
+    // The game time the first waiting work with a delay is due (once a
+    // drain has seen it); infinity when none waits so.
+    double nextDue() const;
+    // What the game's frame does at its start: drains at the director's
+    // game time, and keeps a timer at the next work due, whose call wakes
+    // the loop to run it in the frame it is due.
+    void drainForFrame();
     size_t pending() const;
     void clear();
 
@@ -30,4 +39,5 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Task> tasks_;
+    double timerDue_ = -1; // the due time of the timer drainForFrame keeps
 };

@@ -257,8 +257,16 @@ void GameHttpClient::dispatchResponseCallbacks(float) {
         }
         response.reset();
     }
-    if (outstanding_ <= 0) {
-        outstanding_ = 0;
+    // Paused again while no answer waits (the worker's next one resumes it
+    // through the frame's hook): a transfer still on its way lets the loop
+    // rest until its answer wakes it.
+    bool answerWaits = false;
+    if (shared_) {
+        std::lock_guard<std::mutex> lock(shared_->responseMutex);
+        answerWaits = !shared_->responses.empty();
+    }
+    if (outstanding_ <= 0) outstanding_ = 0;
+    if (outstanding_ == 0 || !answerWaits) {
         engine::Director::getInstance().getScheduler().pauseTarget(this);
     }
 }
@@ -314,6 +322,7 @@ void GameHttpClient::workerLoop(std::shared_ptr<Shared> s) {
             s->responses.push_back(std::move(response));
         }
         s->answerReady.store(true);
+        engine::Director::wakeUp(); // the frame it brings takes the answer
     }
     std::lock_guard<std::mutex> lock(s->requestMutex);
     s->requests.clear();

@@ -8,9 +8,11 @@
 // Threads: send(), stopDownloads(), the dispatcher and every completion run
 // on the main thread; the worker touches only the two queues (each under its
 // own mutex) and its own transfer. When the worker has queued an answer it
-// raises an atomic flag; the frame's start hook sees it and un-pauses the
-// dispatcher, which pauses itself again once nothing is outstanding, so an
-// idle client costs the frame one atomic read.
+// raises an atomic flag and wakes the game loop if it rests
+// (engine::Director::wakeUp); the frame's start hook sees it and un-pauses the
+// dispatcher, which pauses itself again once no answer waits, so an idle
+// client (or one whose transfer is still on its way) costs the frame one
+// atomic read, and the loop may rest meanwhile.
 //
 // HTTPS peers are verified (certificate and host name). A CA bundle for a
 // development server can be given with setCaFile().
@@ -131,7 +133,7 @@ public:
     // finishes and its answer is dispatched normally.
     void stopDownloads();
     // Main-thread step of every frame while not paused: hands at most one
-    // answer to its completion, and pauses itself when nothing is left.
+    // answer to its completion, and pauses itself when no answer waits.
     void dispatchResponseCallbacks(float delta);
 
     int getTimeoutForConnect() const { return timeoutForConnect_; }

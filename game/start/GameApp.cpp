@@ -104,10 +104,9 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     // 6. The saved game's update for a new version.
     runNewVersionUpdate();
 
-    // Calls from the Android side arrive on its threads; the frame hands them over.
-    director.addFrameStartHook([] {
-        MainThreadQueue::shared().drain(engine::Director::getInstance().getScheduler().now());
-    });
+    // Calls from the Android side arrive on its threads; the frame hands them
+    // over (posting wakes the resting loop).
+    director.addFrameStartHook([] { MainThreadQueue::shared().drainForFrame(); });
 
     director.setResizeHandler([](engine::Size v) {
         GameApp::getInstance().windowResized(static_cast<int>(v.width), static_cast<int>(v.height));

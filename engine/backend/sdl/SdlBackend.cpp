@@ -394,6 +394,8 @@ void forgetInBatches(SDL_Texture* t) {
 }
 
 bool keptGL = false; // SDL_GL_LoadLibrary done once for the process
+// The event type of a wake-up (Backend::wake), registered once for the process.
+Uint32 wakeEventType = 0;
 
 class SdlBackend : public Backend {
 public:
@@ -410,6 +412,11 @@ public:
                 return false;
             }
         }
+        if (wakeEventType == 0) {
+            const Uint32 type = SDL_RegisterEvents(1);
+            wakeEventType = type != static_cast<Uint32>(-1) ? type : static_cast<Uint32>(SDL_USEREVENT);
+        }
+        wakeType_ = wakeEventType;
         // Draw calls are queued and sent together, whichever renderer is
         // asked for (SDL turns this off when a renderer is named).
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -576,6 +583,16 @@ public:
         }
         SDL_Delay(static_cast<Uint32>(s * 1000));
     }
+    // A wake-up is an event of its own in SDL's queue: it ends
+    // SDL_WaitEventTimeout at once, or makes the next one return at once
+    // (pollEvents takes it and ignores it). One in the queue is enough.
+    void wake() override {
+        if (wakeType_ == 0 || SDL_HasEvent(wakeType_)) return;
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = wakeType_;
+        SDL_PushEvent(&e);
+    }
     void waitForInput(double s) override {
         if (config_.steppedClock) {
             SDL_PumpEvents();
@@ -674,6 +691,7 @@ private:
     Size size_;
     bool mouseDown_ = false;
     double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)
+    Uint32 wakeType_ = 0;   // set before the director can wake it
 };
 
 } // namespace

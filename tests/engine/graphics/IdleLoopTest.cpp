@@ -146,16 +146,18 @@ TEST_F(IdleLoopTest, InputWakesTheRestingLoopAndIsShownAtOnce) {
     background->scheduleOnce([](float) {}, 10.0, "far");
     const double start = clock().now();
     bool pressed = false;
-    d.addFrameStartHook([&] {
-        if (!pressed && clock().now() - start >= 0.5) pressed = sdlQueueMouseButton(true, 100, 100);
-    });
+    d.addFrameStartHook(
+        [&] {
+            if (!pressed && clock().now() - start >= 0.5) pressed = sdlQueueMouseButton(true, 100, 100);
+        },
+        Director::HookWaking::Polls);
     const int64_t rests = d.rests();
     EXPECT_EQ(run(kSecond), 2); // the first picture, and one for the press
     ASSERT_TRUE(pressed);
     ASSERT_EQ(touches.size(), 1u);
     EXPECT_LE(touches[0] - start, 0.5 + Director::kHookPollSeconds + 1.0 / kSecond);
-    // Frame-start hooks hear from other threads: the loop looks at them a
-    // few times a second while it rests.
+    // A frame-start hook that polls: the loop looks at it a few times a
+    // second while it rests.
     EXPECT_GE(d.rests() - rests, static_cast<int64_t>(0.9 / Director::kHookPollSeconds));
 }
 
@@ -165,12 +167,14 @@ TEST_F(IdleLoopTest, AWindowShownAgainGetsItsPictureAgain) {
     Director& d = Director::getInstance();
     const double start = clock().now();
     bool exposed = false;
-    d.addFrameStartHook([&] {
-        if (!exposed && clock().now() - start >= 0.5) {
-            exposed = true;
-            d.onFrameExposed(); // as the backend reports it
-        }
-    });
+    d.addFrameStartHook(
+        [&] {
+            if (!exposed && clock().now() - start >= 0.5) {
+                exposed = true;
+                d.onFrameExposed(); // as the backend reports it
+            }
+        },
+        Director::HookWaking::Polls);
     EXPECT_EQ(run(kSecond), 1);
     EXPECT_TRUE(exposed);
 }
