@@ -38,12 +38,18 @@ bool Board::mayMatchAt(int x, int y) const {
     const Orb& o = orbAt(x, y);
     const int c = o.color;
     if (o.type == OrbType::Hole || c == OrbColor::None) return false;
-    auto same = [this, c](int cx, int cy) { return onBoard(cx, cy) && orbAt(cx, cy).color == c; };
-    const bool l1 = same(x - 1, y), l2 = same(x - 2, y), r1 = same(x + 1, y), r2 = same(x + 2, y);
-    const bool u1 = same(x, y - 1), u2 = same(x, y - 2), d1 = same(x, y + 1), d2 = same(x, y + 2);
-    const bool across = (l1 & l2) | (l1 & r1) | (r1 & r2);
-    const bool down = (u1 & u2) | (u1 & d1) | (d1 & d2);
-    return across | down | (o.type == OrbType::CrystalBallSecond && o.transformable);
+    if (o.type == OrbType::CrystalBallSecond && o.transformable) return true;
+    // A line of three needs a neighbour of the colour first; most cells
+    // have none and are done after four looks.
+    const bool l1 = x > 0 && orbAt(x - 1, y).color == c;
+    const bool r1 = x + 1 < kSize && orbAt(x + 1, y).color == c;
+    if ((l1 && r1) || (l1 && x > 1 && orbAt(x - 2, y).color == c) ||
+        (r1 && x + 2 < kSize && orbAt(x + 2, y).color == c))
+        return true;
+    const bool u1 = y > 0 && orbAt(x, y - 1).color == c;
+    const bool d1 = y + 1 < kSize && orbAt(x, y + 1).color == c;
+    return (u1 && d1) || (u1 && y > 1 && orbAt(x, y - 2).color == c) ||
+           (d1 && y + 2 < kSize && orbAt(x, y + 2).color == c);
 }
 
 // A cell acts in the pass when it is a crystal ball waiting for its second

@@ -275,9 +275,9 @@ void GameLayer::unlockBoard() {
 
 // ------------------------------------------------------------ BoardHost
 
-void GameLayer::addScore(int points) { GameManager::GetInstance()->addScore(points); }
+void GameLayer::addScore(int points) { manager()->addScore(points); }
 
-void GameLayer::reduceMoves() { GameManager::GetInstance()->reduceMoves(); }
+void GameLayer::reduceMoves() { manager()->reduceMoves(); }
 
 void GameLayer::playSound(const std::string& name) { SoundManager::playEffect(name); }
 
