@@ -23,10 +23,9 @@ bool Board::destroyAllMatchedCandies() {
     // starts there (and most passes that end a cascade find none at all).
     const int first = firstMatchingCell();
     if (first >= 0)
-        for (int i = first; i < kCells; ++i) {
-            const int x = i % kSize, y = i / kSize;
-            if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
-        }
+        for (int y = first / kSize, x = first % kSize; y < kSize; ++y, x = 0)
+            for (; x < kSize; ++x)
+                if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
     resetPassFlags();
     return any;
 }

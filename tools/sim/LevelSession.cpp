@@ -65,10 +65,15 @@ public:
             }
         }
         engine::DataDir::setOverride(path_.string());
+        // The saved game is written in the background, as in the game: the
+        // last session's writes land before the folder is emptied, so the
+        // next session never reads them.
+        engine::SettingsStore::shared().waitForWrites();
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
             std::filesystem::remove_all(entry.path(), ec);
     }
+    // Every session has waited for its writes when it ended.
     void remove() {
         if (owner_ != ::getpid() || path_.empty()) return;
         std::error_code ec;
@@ -94,6 +99,7 @@ void freshSave(bool preLevelBoosters) {
     engine::WallClock::set(kWallClock);
     engine::WallClock::setUtcOffsetOverride(0);
     engine::SettingsStore::reopenShared();
+    engine::SettingsStore::shared().setBackgroundWrites(true);
     SaveGame* save = SaveGame::GetInstance();
     save->reload();
     save->setValueLives(5);
@@ -150,6 +156,9 @@ LevelSession::~LevelSession() {
     GameManager::GetInstance()->setGameLayer(nullptr);
     layer_.reset();
     engine::Director::reset();
+    // What the session saved is on disk before anything else touches its
+    // folder (the next session, the tool's end).
+    engine::SettingsStore::shared().waitForWrites();
 }
 
 bool LevelSession::start(const SessionOptions& options, std::string& error) {
