@@ -19,13 +19,25 @@ constexpr double kShuffleLoopDelay = MoveTiming::kShuffle;
 bool Board::destroyAllMatchedCandies() {
     comboSoundPending = true;
     bool any = false;
-    // The cells before the first that matches change nothing, so the pass
-    // starts there (and most passes that end a cascade find none at all).
-    const int first = firstMatchingCell();
-    if (first >= 0)
-        for (int y = first / kSize, x = first % kSize; y < kSize; ++y, x = 0)
-            for (; x < kSize; ++x)
+    // Only the cells that act at the start of the pass are visited, in the
+    // pass's order (most passes that end a cascade find none at all). No
+    // other cell can come to act during the pass: while it runs, colours
+    // only ever go (to none), no cell becomes a hole, and a crystal ball
+    // that reaches its second explosion in the pass waits for the next.
+    // A visited cell is asked again, as it may have stopped acting.
+    uint64_t acting[2];
+    if (actingCells(acting)) {
+        for (int word = 0; word < 2; ++word)
+            for (uint64_t bits = acting[word]; bits; bits &= bits - 1) {
+                const int i = 64 * word + __builtin_ctzll(bits);
+                const int x = i % kSize, y = i / kSize;
                 if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+            }
+    } else {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+    }
     resetPassFlags();
     return any;
 }
@@ -55,7 +67,7 @@ bool Board::mayMatchAt(int x, int y) const {
 // explosion, or when it lies in a line of three or more of its colour.
 // Each colour is a mask of 81 bits in the pass's order (bit 9 * row +
 // column), so the lines of three are a few shifts.
-int Board::firstMatchingCell() const {
+bool Board::actingCells(uint64_t acting[2]) const {
     __extension__ typedef unsigned __int128 Mask;
     constexpr int kColours = 8;
     static_assert(OrbColor::None < kColours);
@@ -69,8 +81,8 @@ int Board::firstMatchingCell() const {
         for (int x = 0; x < kSize; ++x, bit <<= 1) {
             const Orb& o = orbAt(x, y);
             const unsigned c = static_cast<unsigned>(o.color);
-            // A colour the masks do not cover: the pass scans every cell.
-            if (c >= kColours) return 0;
+            // A colour the masks do not cover: the pass asks every cell.
+            if (c >= kColours) return false;
             byColour[c] |= bit;
             if (o.type == OrbType::Hole) holes |= bit;
             else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
@@ -86,10 +98,10 @@ int Board::firstMatchingCell() const {
         const Mask down = m & (m >> kSize) & (m >> (2 * kSize));
         inLine |= across | (across << 1) | (across << 2) | down | (down << kSize) | (down << (2 * kSize));
     }
-    const Mask acting = (inLine & playable) | waiting;
-    if (acting == 0) return -1;
-    const uint64_t low = static_cast<uint64_t>(acting);
-    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(acting >> 64));
+    const Mask all = (inLine & playable) | waiting;
+    acting[0] = static_cast<uint64_t>(all);
+    acting[1] = static_cast<uint64_t>(all >> 64);
+    return true;
 }
 
 void Board::resetPassFlags() {
