@@ -66,15 +66,10 @@ public:
             }
         }
         engine::DataDir::setOverride(path_.string());
-        // The saved game is written in the background, as in the game: the
-        // last session's writes land before the folder is emptied, so the
-        // next session never reads them.
-        engine::SettingsStore::shared().waitForWrites();
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(path_, ec))
             std::filesystem::remove_all(entry.path(), ec);
     }
-    // Every session has waited for its writes when it ended.
     void remove() {
         if (owner_ != ::getpid() || path_.empty()) return;
         std::error_code ec;
@@ -100,7 +95,6 @@ void freshSave(bool preLevelBoosters) {
     engine::WallClock::set(kWallClock);
     engine::WallClock::setUtcOffsetOverride(0);
     engine::SettingsStore::reopenShared();
-    engine::SettingsStore::shared().setBackgroundWrites(true);
     SaveGame* save = SaveGame::GetInstance();
     save->reload();
     save->setValueLives(5);
@@ -114,7 +108,8 @@ void freshSave(bool preLevelBoosters) {
     save->setValueMagicBookPack(pre);
     save->setValueFirePlusCrystalPack(pre);
     save->setValueBatPack(pre);
-    save->flush();
+    // No write of its own: the level's start writes the saved game a moment
+    // later, with these values in it.
 }
 
 int barCount(const SaveRecord& r, Step::Kind kind) {
@@ -163,9 +158,6 @@ LevelSession::~LevelSession() {
     GameManager::GetInstance()->setGameLayer(nullptr);
     layer_.reset();
     engine::Director::reset();
-    // What the session saved is on disk before anything else touches its
-    // folder (the next session, the tool's end).
-    engine::SettingsStore::shared().waitForWrites();
 }
 
 bool LevelSession::start(const SessionOptions& options, std::string& error) {
