@@ -487,7 +487,22 @@ void SaveGame::saveLevelsForAndroid() {
     }
 }
 
-bool SaveGame::flush() { return store().flushInBackground(); }
+bool SaveGame::flush() {
+    if (batches_ > 0) {
+        batchedWrite_ = true;
+        return store().savingProblem().empty();
+    }
+    return store().flushInBackground();
+}
+
+SaveGame::Batch::Batch() { ++GetInstance()->batches_; }
+
+SaveGame::Batch::~Batch() {
+    SaveGame* save = GetInstance();
+    if (--save->batches_ > 0 || !save->batchedWrite_) return;
+    save->batchedWrite_ = false;
+    save->flush();
+}
 
 bool SaveGame::commit() { return store().flush(); }
 
