@@ -67,8 +67,9 @@ void BM_RandomBotGame(benchmark::State& state) { playGames(state, sim::Policy::R
 // Levels of each mission: score, webs, potions, ice, frogs, orders, and a
 // time level.
 #define NOCTURNA_BOT_LEVELS Arg(1)->Arg(6)->Arg(14)->Arg(21)->Arg(26)->Arg(106)->Arg(17)
-BENCHMARK(BM_GreedyBotGame)->NOCTURNA_BOT_LEVELS->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomBotGame)->NOCTURNA_BOT_LEVELS->Unit(benchmark::kMillisecond);
+// The process's time: the saved game's writer thread counts too.
+BENCHMARK(BM_GreedyBotGame)->NOCTURNA_BOT_LEVELS->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomBotGame)->NOCTURNA_BOT_LEVELS->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The greedy bot's decision alone: every legal swap of a level's first
 // board played out on look-ahead copies of the board.

@@ -139,7 +139,8 @@ NodePtr Node::getChildPtrByTag(int tag) const {
 Affine Node::nodeToParentTransform() const {
     const float rad = -rotation_ * 3.14159265358979f / 180.0f;
     const float cs = std::cos(rad), sn = std::sin(rad);
-    const Vec2 ap(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+    const Size size = getContentSize();
+    const Vec2 ap(anchor_.x * size.width, anchor_.y * size.height);
     Affine m;
     m.a = cs * scaleX_;
     m.b = sn * scaleX_;
@@ -157,13 +158,15 @@ Affine Node::nodeToWorldTransform() const {
 }
 
 Vec2 Node::convertToWorldSpaceAR(Vec2 local) const {
-    return convertToWorldSpace(local + Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height));
+    const Size size = getContentSize();
+    return convertToWorldSpace(local + Vec2(anchor_.x * size.width, anchor_.y * size.height));
 }
 
 Rect Node::getBoundingBox() const {
     Affine m = nodeToParentTransform();
-    Vec2 pts[4] = {m.apply({0, 0}), m.apply({contentSize_.width, 0}), m.apply({contentSize_.width, contentSize_.height}),
-                   m.apply({0, contentSize_.height})};
+    const Size size = getContentSize();
+    Vec2 pts[4] = {m.apply({0, 0}), m.apply({size.width, 0}), m.apply({size.width, size.height}),
+                   m.apply({0, size.height})};
     float minX = pts[0].x, maxX = pts[0].x, minY = pts[0].y, maxY = pts[0].y;
     for (auto& p : pts) {
         minX = std::min(minX, p.x);
@@ -176,7 +179,8 @@ Rect Node::getBoundingBox() const {
 
 bool Node::containsWorldPoint(Vec2 world) const {
     Vec2 local = convertToNodeSpace(world);
-    return local.x >= 0 && local.y >= 0 && local.x <= contentSize_.width && local.y <= contentSize_.height;
+    const Size size = getContentSize();
+    return local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height;
 }
 
 bool Node::isVisibleInTree() const {

@@ -74,7 +74,10 @@ public:
     void setAnchorPoint(Vec2 a) { anchor_ = a; }
     Vec2 getAnchorPoint() const { return anchor_; }
     virtual void setContentSize(Size s) { contentSize_ = s; }
-    Size getContentSize() const { return contentSize_; }
+    Size getContentSize() const {
+        if (contentSizeStale_) refreshContentSize();
+        return contentSize_;
+    }
     virtual void setColor(Color3B c) { color_ = c; }
     Color3B getColor() const { return color_; }
     virtual void setOpacity(uint8_t o) { opacity_ = o; }
@@ -162,6 +165,12 @@ protected:
     // Hooks for subclasses that clip or draw around their children.
     virtual void beforeChildren(Renderer&, const DrawState&) {}
     virtual void afterChildren(Renderer&, const DrawState&) {}
+    // A node whose size follows from work it puts off until it is needed
+    // (a label's layout) marks its size stale; the next read of the size
+    // calls refreshContentSize, which does the work and clears the mark.
+    void markContentSizeStale() { contentSizeStale_ = true; }
+    virtual void refreshContentSize() const { contentSizeStale_ = false; }
+    mutable bool contentSizeStale_ = false;
 
 private:
     void setActiveState(bool wasActive);

@@ -276,6 +276,7 @@ LabelPtr Label::createWithTTF(const std::string& text, const std::string& fontFi
     l->hAlign_ = hAlign;
     l->vAlign_ = vAlign;
     l->relayout();
+    l->layoutNow();
     return l;
 }
 
@@ -288,10 +289,26 @@ LabelPtr Label::createWithBMFont(const std::string& fntFile, const std::string& 
     l->bitmap_ = loadBitmapFont(fntFile);
     l->bitmapWanted_ = true;
     l->relayout();
+    l->layoutNow();
     return l;
 }
 
-bool Label::hasFont() const { return bitmapWanted_ ? bitmap_ != nullptr : font_ != nullptr; }
+bool Label::hasFont() const {
+    const_cast<Label*>(this)->layoutNow();
+    return bitmapWanted_ ? bitmap_ != nullptr : font_ != nullptr;
+}
+
+const std::vector<std::string>& Label::getLines() const {
+    const_cast<Label*>(this)->layoutNow();
+    return lines_;
+}
+
+void Label::setContentSize(Size s) {
+    layoutNow();
+    Node::setContentSize(s);
+}
+
+void Label::refreshContentSize() const { const_cast<Label*>(this)->layoutNow(); }
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
@@ -358,9 +375,17 @@ void Label::setFontSize(float points) {
 }
 
 void Label::relayout() {
-    scale_ = contentScale();
     dirty_ = true;
     texture_.reset();
+    layoutPending_ = true;
+    markContentSizeStale();
+}
+
+void Label::layoutNow() {
+    if (!layoutPending_) return;
+    layoutPending_ = false;
+    contentSizeStale_ = false;
+    scale_ = contentScale();
     if (bitmapWanted_) {
         layoutBitmap();
     } else {
@@ -532,6 +557,7 @@ void Label::drawBitmap(Renderer& r, const DrawState& st) {
 void Label::draw(Renderer& r, const DrawState& st) {
     if (r.isNull() || st.opacity == 0) return;
     if (scale_ != contentScale()) relayout();
+    layoutNow();
     if (bitmapWanted_) {
         drawBitmap(r, st);
         return;

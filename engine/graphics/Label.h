@@ -77,18 +77,27 @@ public:
     const std::string& getFontFile() const { return fontFile_; }
     bool isBitmapFont() const { return bitmapWanted_; }
     // Lines after wrapping.
-    int getLineCount() const { return static_cast<int>(lines_.size()); }
-    const std::vector<std::string>& getLines() const { return lines_; }
+    int getLineCount() const { return static_cast<int>(getLines().size()); }
+    const std::vector<std::string>& getLines() const;
     // True when a font was found (the fallback counts).
     bool hasFont() const;
 
     void draw(Renderer& r, const DrawState& st) override;
+    // An explicit size replaces the one the text gave.
+    void setContentSize(Size s) override;
 
     // How often the text picture was rendered (tests check it is cached).
     int renderCount() const { return renders_; }
 
+protected:
+    void refreshContentSize() const override;
+
 private:
+    // A change of text, font or box only marks the layout stale: it is
+    // done once, when the label is drawn or its size or lines are asked
+    // for, however often the text changed in between.
     void relayout();
+    void layoutNow();
     void layoutTTF();
     void layoutBitmap();
     void renderTTF();
@@ -118,6 +127,7 @@ private:
     Vec2 textureOrigin_;        // where the picture's bottom-left sits, points
     Size textureSize_;          // points
     bool dirty_ = true;
+    bool layoutPending_ = false;
     uint64_t textureGeneration_ = 0;
     int renders_ = 0;
 

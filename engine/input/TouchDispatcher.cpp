@@ -9,21 +9,71 @@
 namespace engine {
 
 namespace {
-// Draw order of every node in the running scene (higher = drawn later).
-void drawOrder(const Node* n, std::unordered_map<const Node*, int>& out, int& counter) {
+// Where a node is drawn: its root's place among the roots, then the place
+// of each node on the way down among its parent's children. A node is
+// drawn after its children of negative z and before the others.
+struct DrawPlace {
+    const Node* node = nullptr;
+    size_t root = 0;
+    std::vector<size_t> path; // child indices from the root down
+};
+
+DrawPlace drawPlace(const Node* n, std::vector<const Node*>& roots) {
+    DrawPlace p;
+    p.node = n;
+    while (const Node* parent = n->getParent()) {
+        const auto& kids = parent->getChildren();
+        size_t i = 0;
+        while (i < kids.size() && kids[i].get() != n) ++i;
+        p.path.push_back(i);
+        n = parent;
+    }
+    std::reverse(p.path.begin(), p.path.end());
+    auto r = std::find(roots.begin(), roots.end(), n);
+    p.root = static_cast<size_t>(r - roots.begin());
+    if (r == roots.end()) roots.push_back(n);
+    return p;
+}
+
+// The children of `n` drawn before it: those up to the first of z >= 0.
+size_t drawnBeforeParent(const Node* n) {
     const auto& kids = n->getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrder(kids[i].get(), out, counter);
-    out[n] = counter++;
-    for (; i < kids.size(); ++i) drawOrder(kids[i].get(), out, counter);
+    while (i < kids.size() && kids[i]->getLocalZOrder() < 0) ++i;
+    return i;
+}
+
+bool drawnEarlier(const DrawPlace& a, const DrawPlace& b) {
+    if (a.root != b.root) return a.root < b.root;
+    const size_t common = std::min(a.path.size(), b.path.size());
+    for (size_t d = 0; d < common; ++d)
+        if (a.path[d] != b.path[d]) return a.path[d] < b.path[d];
+    if (a.path.size() == b.path.size()) return false; // the same node
+    // One lies under the other.
+    if (a.path.size() < b.path.size()) return b.path[common] >= drawnBeforeParent(a.node);
+    return a.path[common] < drawnBeforeParent(b.node);
+}
+
+// The draw order of the given nodes (higher = drawn later), from their
+// places in the tree: only the nodes asked about and their ancestors are
+// looked at, however large the scene is. Roots count in the order their
+// nodes first appear.
+template <class Owners>
+std::unordered_map<const Node*, int> drawOrder(const Owners& owners) {
+    std::vector<const Node*> roots;
+    std::vector<DrawPlace> places;
+    for (const Node* n : owners) {
+        if (std::any_of(places.begin(), places.end(), [n](const DrawPlace& p) { return p.node == n; })) continue;
+        places.push_back(drawPlace(n, roots));
+    }
+    std::sort(places.begin(), places.end(), drawnEarlier);
+    std::unordered_map<const Node*, int> order;
+    for (size_t i = 0; i < places.size(); ++i) order[places[i].node] = static_cast<int>(i);
+    return order;
 }
 
 bool takesPart(const Node* owner) { return owner && owner->isActive() && owner->isVisibleInTree(); }
 
-const Node* rootOf(const Node* n) {
-    while (n->getParent()) n = n->getParent();
-    return n;
-}
 } // namespace
 
 TouchListenerPtr TouchDispatcher::addListener(Node* owner, TouchListener listener) {
@@ -55,15 +105,10 @@ void TouchDispatcher::clear() {
 }
 
 std::vector<TouchDispatcher::Entry> TouchDispatcher::ordered() const {
-    std::unordered_map<const Node*, int> order;
-    int counter = 0;
-    std::vector<const Node*> roots;
-    for (auto& e : entries_) {
-        if (!takesPart(e.owner)) continue;
-        const Node* r = rootOf(e.owner);
-        if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
-    }
-    for (auto* r : roots) drawOrder(r, order, counter);
+    std::vector<const Node*> owners;
+    for (auto& e : entries_)
+        if (takesPart(e.owner)) owners.push_back(e.owner);
+    auto order = drawOrder(owners);
     std::vector<Entry> list;
     for (auto& e : entries_)
         if (takesPart(e.owner) && e.listener->enabled) list.push_back(e);
@@ -136,17 +181,14 @@ void TouchDispatcher::touchCancelled(int id) {
 }
 
 bool TouchDispatcher::backKey() {
-    std::unordered_map<const Node*, int> order;
-    int counter = 0;
-    std::vector<const Node*> roots;
     std::vector<BackEntry> list;
+    std::vector<const Node*> owners;
     for (auto& e : back_) {
         if (!takesPart(e.owner)) continue;
         list.push_back(e);
-        const Node* r = rootOf(e.owner);
-        if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+        owners.push_back(e.owner);
     }
-    for (auto* r : roots) drawOrder(r, order, counter);
+    auto order = drawOrder(owners);
     std::stable_sort(list.begin(), list.end(), [&](const BackEntry& a, const BackEntry& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
         int oa = order[a.owner], ob = order[b.owner];

@@ -328,9 +328,11 @@ private:
     bool tryFireAt(int x, int y);
     void recolourAnimation();
     void resetPassFlags();
-    // The first cell, in the matching pass's order (rows from the top, each
-    // from the left), where the pass would do anything; -1 when none.
-    int firstMatchingCell() const;
+    // The cells where the matching pass would act now, as bits in the
+    // pass's order (bit 9 * row + column; cells 64-80 in the second word);
+    // false when the board holds a colour the bits do not cover (the pass
+    // then asks every cell).
+    bool actingCells(uint64_t acting[2]) const;
     bool mayMatchAt(int x, int y) const;
 
     // The game's random source, or a splitmix64 stream of the board's own.

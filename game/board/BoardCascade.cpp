@@ -175,9 +175,9 @@ void Board::playComboSound() {
     comboSoundPending = false;
     int n = comboMultiplier > 7 ? 8 : static_cast<int>(comboMultiplier);
     if (n < 1) n = 1;
-    char name[24];
-    std::snprintf(name, sizeof name, "Combo%i.mp3", n);
-    sound(name);
+    static const std::string kNames[8] = {"Combo1.mp3", "Combo2.mp3", "Combo3.mp3", "Combo4.mp3",
+                                          "Combo5.mp3", "Combo6.mp3", "Combo7.mp3", "Combo8.mp3"};
+    sound(kNames[n - 1]);
 }
 
 // ------------------------------------------------------------------ refill

@@ -53,6 +53,7 @@ bool Board::isLegalSwap(int x, int y, int dx, int dy) const {
 
 std::vector<Board::SwapMove> Board::legalSwaps() const {
     std::vector<SwapMove> moves;
+    moves.reserve(32);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}})

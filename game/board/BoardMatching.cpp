@@ -19,14 +19,25 @@ constexpr double kShuffleLoopDelay = MoveTiming::kShuffle;
 bool Board::destroyAllMatchedCandies() {
     comboSoundPending = true;
     bool any = false;
-    // The cells before the first that matches change nothing, so the pass
-    // starts there (and most passes that end a cascade find none at all).
-    const int first = firstMatchingCell();
-    if (first >= 0)
-        for (int i = first; i < kCells; ++i) {
-            const int x = i % kSize, y = i / kSize;
-            if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
-        }
+    // Only the cells that act at the start of the pass are visited, in the
+    // pass's order (most passes that end a cascade find none at all). No
+    // other cell can come to act during the pass: while it runs, colours
+    // only ever go (to none), no cell becomes a hole, and a crystal ball
+    // that reaches its second explosion in the pass waits for the next.
+    // A visited cell is asked again, as it may have stopped acting.
+    uint64_t acting[2];
+    if (actingCells(acting)) {
+        for (int word = 0; word < 2; ++word)
+            for (uint64_t bits = acting[word]; bits; bits &= bits - 1) {
+                const int i = 64 * word + __builtin_ctzll(bits);
+                const int x = i % kSize, y = i / kSize;
+                if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+            }
+    } else {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (mayMatchAt(x, y) && destroyMatchedCandies(x, y)) any = true;
+    }
     resetPassFlags();
     return any;
 }
@@ -38,19 +49,25 @@ bool Board::mayMatchAt(int x, int y) const {
     const Orb& o = orbAt(x, y);
     const int c = o.color;
     if (o.type == OrbType::Hole || c == OrbColor::None) return false;
-    auto same = [this, c](int cx, int cy) { return onBoard(cx, cy) && orbAt(cx, cy).color == c; };
-    const bool l1 = same(x - 1, y), l2 = same(x - 2, y), r1 = same(x + 1, y), r2 = same(x + 2, y);
-    const bool u1 = same(x, y - 1), u2 = same(x, y - 2), d1 = same(x, y + 1), d2 = same(x, y + 2);
-    const bool across = (l1 & l2) | (l1 & r1) | (r1 & r2);
-    const bool down = (u1 & u2) | (u1 & d1) | (d1 & d2);
-    return across | down | (o.type == OrbType::CrystalBallSecond && o.transformable);
+    if (o.type == OrbType::CrystalBallSecond && o.transformable) return true;
+    // A line of three needs a neighbour of the colour first; most cells
+    // have none and are done after four looks.
+    const bool l1 = x > 0 && orbAt(x - 1, y).color == c;
+    const bool r1 = x + 1 < kSize && orbAt(x + 1, y).color == c;
+    if ((l1 && r1) || (l1 && x > 1 && orbAt(x - 2, y).color == c) ||
+        (r1 && x + 2 < kSize && orbAt(x + 2, y).color == c))
+        return true;
+    const bool u1 = y > 0 && orbAt(x, y - 1).color == c;
+    const bool d1 = y + 1 < kSize && orbAt(x, y + 1).color == c;
+    return (u1 && d1) || (u1 && y > 1 && orbAt(x, y - 2).color == c) ||
+           (d1 && y + 2 < kSize && orbAt(x, y + 2).color == c);
 }
 
 // A cell acts in the pass when it is a crystal ball waiting for its second
 // explosion, or when it lies in a line of three or more of its colour.
 // Each colour is a mask of 81 bits in the pass's order (bit 9 * row +
 // column), so the lines of three are a few shifts.
-int Board::firstMatchingCell() const {
+bool Board::actingCells(uint64_t acting[2]) const {
     __extension__ typedef unsigned __int128 Mask;
     constexpr int kColours = 8;
     static_assert(OrbColor::None < kColours);
@@ -64,8 +81,8 @@ int Board::firstMatchingCell() const {
         for (int x = 0; x < kSize; ++x, bit <<= 1) {
             const Orb& o = orbAt(x, y);
             const unsigned c = static_cast<unsigned>(o.color);
-            // A colour the masks do not cover: the pass scans every cell.
-            if (c >= kColours) return 0;
+            // A colour the masks do not cover: the pass asks every cell.
+            if (c >= kColours) return false;
             byColour[c] |= bit;
             if (o.type == OrbType::Hole) holes |= bit;
             else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
@@ -81,10 +98,10 @@ int Board::firstMatchingCell() const {
         const Mask down = m & (m >> kSize) & (m >> (2 * kSize));
         inLine |= across | (across << 1) | (across << 2) | down | (down << kSize) | (down << (2 * kSize));
     }
-    const Mask acting = (inLine & playable) | waiting;
-    if (acting == 0) return -1;
-    const uint64_t low = static_cast<uint64_t>(acting);
-    return low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(acting >> 64));
+    const Mask all = (inLine & playable) | waiting;
+    acting[0] = static_cast<uint64_t>(all);
+    acting[1] = static_cast<uint64_t>(all >> 64);
+    return true;
 }
 
 void Board::resetPassFlags() {

@@ -8,7 +8,9 @@
 #include "game/progress/SaveGame.h"
 #include "game/progress/TypeOfBuy.h"
 
-bool GameBoardHost::isLevelScreenCurrent() const { return GameManager::GetInstance()->inGameLayer(); }
+GameBoardHost::GameBoardHost() : manager_(GameManager::GetInstance()) {}
+
+bool GameBoardHost::isLevelScreenCurrent() const { return manager_->inGameLayer(); }
 
 float GameBoardHost::sizeM() const { return ::sizeM; }
 
@@ -17,7 +19,7 @@ engine::Size GameBoardHost::screenSize() const {
     return engine::Director::getInstance().getVisibleSize();
 }
 
-LevelSession& GameBoardHost::session() { return GameManager::GetInstance()->session(); }
+LevelSession& GameBoardHost::session() { return manager_->session(); }
 
 int GameBoardHost::score() const { return session().score; }
 void GameBoardHost::addScore(int points) { session().addScore(points); }

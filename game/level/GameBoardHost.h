@@ -8,8 +8,12 @@
 
 #include "game/board/BoardHost.h"
 
+class GameManager;
+
 class GameBoardHost : public BoardHost {
 public:
+    GameBoardHost();
+
     bool isLevelScreenCurrent() const override;
     float sizeM() const override;
     engine::Size screenSize() const override;
@@ -48,4 +52,12 @@ public:
     // for the next level while some are left. `host` hears each new
     // quantity (boosterQuantityChanged).
     static void spendPreLevelBoosters(const std::array<bool, 3>& placed, BoardHost& host);
+
+protected:
+    GameManager* manager() const { return manager_; }
+
+private:
+    // The game's one manager (it lives as long as the program): the board
+    // asks it something for nearly every piece it touches.
+    GameManager* const manager_;
 };

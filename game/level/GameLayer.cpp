@@ -109,6 +109,9 @@ float GameLayer::sizeM() const { return ::sizeM; }
 // the mission banner, the board's entrance and music; a life is taken one
 // second in.
 void GameLayer::startSession() {
+    // The level's start (and the pre-level boosters it spends) is written
+    // once, when the screen is built.
+    SaveGame::Batch batch;
     GameManager* gm = GameManager::GetInstance();
     const int level = gm->currentLevel;
     LevelDesign::setCurrentLevel(level);
@@ -275,9 +278,9 @@ void GameLayer::unlockBoard() {
 
 // ------------------------------------------------------------ BoardHost
 
-void GameLayer::addScore(int points) { GameManager::GetInstance()->addScore(points); }
+void GameLayer::addScore(int points) { manager()->addScore(points); }
 
-void GameLayer::reduceMoves() { GameManager::GetInstance()->reduceMoves(); }
+void GameLayer::reduceMoves() { manager()->reduceMoves(); }
 
 void GameLayer::playSound(const std::string& name) { SoundManager::playEffect(name); }
 
@@ -400,6 +403,9 @@ void GameLayer::gameEnd() {
     AudioEngine::getInstance().pauseAllEffects();
     GeneralCaller::levelScore(gm->currentLevel, gm->score());
     if (decision == LevelSession::Decision::Won) {
+        // The life, the stars and the unlocked level: one write when the
+        // win has been handed over.
+        SaveGame::Batch batch;
         // The win gives back the life of this level: take it first if the
         // level was won within its first second.
         takeLife();

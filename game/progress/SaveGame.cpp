@@ -8,6 +8,7 @@
 #include "engine/core/BusyFlag.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -21,10 +22,16 @@ namespace {
 
 engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
 
+// A key of one level: the pattern with its "%i" replaced by the number.
+// Loading the saved game builds several hundred of these.
 std::string key(const char* pattern, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
+    const char* mark = std::strstr(pattern, "%i");
+    std::string out(pattern, mark ? static_cast<size_t>(mark - pattern) : std::strlen(pattern));
+    char digits[16];
+    const auto done = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, done.ptr);
+    if (mark) out.append(mark + 2);
+    return out;
 }
 
 int clampToInt(int64_t v) {
@@ -480,7 +487,22 @@ void SaveGame::saveLevelsForAndroid() {
     }
 }
 
-bool SaveGame::flush() { return store().flushInBackground(); }
+bool SaveGame::flush() {
+    if (batches_ > 0) {
+        batchedWrite_ = true;
+        return store().savingProblem().empty();
+    }
+    return store().flushInBackground();
+}
+
+SaveGame::Batch::Batch() { ++GetInstance()->batches_; }
+
+SaveGame::Batch::~Batch() {
+    SaveGame* save = GetInstance();
+    if (--save->batches_ > 0 || !save->batchedWrite_) return;
+    save->batchedWrite_ = false;
+    save->flush();
+}
 
 bool SaveGame::commit() { return store().flush(); }
 

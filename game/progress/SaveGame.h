@@ -204,7 +204,21 @@ public:
 
     // Hands the store to the writer thread, off the frame; false when the
     // saved game cannot be written (refused, or the last write failed).
+    // While a Batch is open it only notes the write (answering whether
+    // saving works so far): the outermost Batch makes it when it closes.
     bool flush();
+
+    // The writes of one step of the game (a level's start, its end), made
+    // once when the step is over instead of once per change: open one on
+    // the stack around the step. It closes before the step returns, so
+    // nothing the step saved can be lost to a later frame.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
     // Commits the store to disk and waits for it (leaving for the
     // background, ending the game); false when it could not.
     bool commit();
@@ -214,4 +228,6 @@ private:
     void load();
 
     SaveRecord rec_;
+    int batches_ = 0;          // Batches open
+    bool batchedWrite_ = false; // a flush was asked for in them
 };

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -107,7 +108,8 @@ void freshSave(bool preLevelBoosters) {
     save->setValueMagicBookPack(pre);
     save->setValueFirePlusCrystalPack(pre);
     save->setValueBatPack(pre);
-    save->flush();
+    // No write of its own: the level's start writes the saved game a moment
+    // later, with these values in it.
 }
 
 int barCount(const SaveRecord& r, Step::Kind kind) {
@@ -119,11 +121,17 @@ int barCount(const SaveRecord& r, Step::Kind kind) {
     }
 }
 
-// The desktop stand-in without the log.
+// The desktop stand-in without the log and the analytics file (a line
+// appended to a file for every level start and score; nothing answers
+// them and nobody reads the sim's).
 class QuietJava : public JavaBackend {
 public:
     JavaValue call(const JavaCall& c) override {
-        if (std::string(c.method) == "logCrashLytics") return {};
+        static const char* const kUnheard[] = {"logCrashLytics", "uniqueUsersRatingPopUpEvent",
+                                               "uniqueUsersAcceptedPopUpEvent", "numberOfStarsEvent",
+                                               "flurryEvent", "levelDesignEvent", "levelEvent", "levelScore"};
+        for (const char* m : kUnheard)
+            if (std::strcmp(c.method, m) == 0) return {};
         return desktop_.call(c);
     }
 

@@ -70,8 +70,10 @@ MoveGain gainFrom(const Tally& a, const Board& before, const Board& after, int p
 } // namespace
 
 std::vector<BotMove> legalMoves(const Board& board) {
+    const std::vector<Board::SwapMove> swaps = board.legalSwaps();
     std::vector<BotMove> moves;
-    for (const Board::SwapMove& m : board.legalSwaps()) moves.push_back(PlayerAction::swap(m.x, m.y, m.dx, m.dy));
+    moves.reserve(swaps.size() + 4);
+    for (const Board::SwapMove& m : swaps) moves.push_back(PlayerAction::swap(m.x, m.y, m.dx, m.dy));
     for (int y = 0; y < Board::kSize; ++y)
         for (int x = 0; x < Board::kSize; ++x)
             if (board.orbAt(x, y).type == OrbType::Bat) moves.push_back(PlayerAction::bat(x, y));

@@ -60,6 +60,31 @@ TEST_F(InputTest, LowerPriorityFirstThenTopmostNode) {
     EXPECT_EQ(log, (std::vector<std::string>{"urgent:began", "front:began", "back:began"}));
 }
 
+// Touches go to the nodes drawn last first: a parent is drawn after its
+// children of negative z and before the rest, a subtree after the ones of
+// its earlier siblings, and of two listeners on one node the later first.
+TEST_F(InputTest, NestedNodesTakeTouchesInReverseDrawOrder) {
+    auto child = [](const NodePtr& parent, int z) {
+        auto n = Node::create();
+        n->setContentSize({100, 100});
+        parent->addChild(n, z);
+        return n;
+    };
+    auto a = addArea(0, {0, 0, 100, 100});
+    auto b = addArea(1, {0, 0, 100, 100});
+    auto a1 = child(a, -1), a2 = child(a, 2), b1 = child(b, -2);
+    auto a2a = child(a2, -5), a2b = child(a2, 0);
+    auto deep = child(a2a, 3);
+    // Registered out of draw order, so only the tree decides.
+    const std::vector<std::pair<NodePtr, std::string>> nodes = {
+        {a2a, "a2a"}, {b, "b"}, {a1, "a1"}, {deep, "deep"}, {a, "a"}, {b1, "b1"}, {a2b, "a2b"}, {a2, "a2"}};
+    for (const auto& [n, name] : nodes) listen(n, name, 0, false);
+    listen(a, "a-later", 0, false);
+    touches().touchBegan(0, {10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"b:began", "b1:began", "a2b:began", "a2:began", "deep:began", "a2a:began",
+                                             "a-later:began", "a:began", "a1:began"}));
+}
+
 TEST_F(InputTest, SwallowStopsTheTouchAndOnlyClaimersSeeMovesAndEnd) {
     auto popup = addArea(10, {0, 0, 100, 100});
     auto board = addArea(0, {0, 0, 100, 100});

@@ -168,6 +168,27 @@ TEST_F(LabelTest, PictureIsRenderedOnlyWhenSomethingChanges) {
     EXPECT_EQ(l->renderCount(), 2);
 }
 
+// A change of text is laid out when the size is next needed: every way of
+// reading the size sees the last text, and a size set by hand after the
+// change is the one kept.
+TEST_F(LabelTest, SizeFollowsTheLastTextAndASizeSetByHandStays) {
+    auto l = Label::createWithTTF("1", font, 20);
+    const Size one = l->getContentSize();
+    const Size seven = Label::createWithTTF("1234567", font, 20)->getContentSize();
+    ASSERT_GT(seven.width, one.width);
+    for (const char* text : {"12", "123", "1234567"}) l->setString(text);
+    EXPECT_EQ(l->getBoundingBox().size.width, seven.width);
+    EXPECT_EQ(l->getContentSize(), seven);
+    l->setString("1");
+    EXPECT_EQ(l->getLineCount(), 1);
+    EXPECT_EQ(l->getContentSize(), one);
+    l->setString("12");
+    l->setContentSize({300, 40});
+    EXPECT_EQ(l->getContentSize(), Size(300, 40));
+    EXPECT_EQ(l->getLines(), std::vector<std::string>{"12"});
+    EXPECT_EQ(l->getContentSize(), Size(300, 40));
+}
+
 TEST_F(LabelTest, MissingFontsFallBackOrGiveEmptyLabels) {
     auto ttf = Label::createWithTTF("Hello", "No Such Font.ttf", 20);
     EXPECT_TRUE(ttf->hasFont()); // a system face stands in

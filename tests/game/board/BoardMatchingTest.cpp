@@ -172,6 +172,37 @@ TEST_F(MatchingTest, RunsScoreAndClearTheirFloors) {
     }
 }
 
+// Lines of three are found at every edge and corner and in the pass's last
+// cell, never across the end of a row, and every line of the pass goes.
+TEST_F(MatchingTest, LinesAreFoundAtTheEdgesAndNeverAcrossARowsEnd) {
+    struct Case {
+        const char* what;
+        std::vector<Placed> cells;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"across in the top left corner", {{0, 0, "1"}, {1, 0, "1"}, {2, 0, "1"}}, true},
+        {"down the left edge", {{0, 0, "2"}, {0, 1, "2"}, {0, 2, "2"}}, true},
+        {"across at the right edge", {{6, 3, "1"}, {7, 3, "1"}, {8, 3, "1"}}, true},
+        {"down into the bottom right corner", {{8, 6, "1"}, {8, 7, "1"}, {8, 8, "1"}}, true},
+        {"a first line and one ending in the last cell",
+         {{0, 0, "1"}, {1, 0, "1"}, {2, 0, "1"}, {6, 8, "2"}, {7, 8, "2"}, {8, 8, "2"}}, true},
+        {"from the end of one row to the start of the next", {{7, 2, "1"}, {8, 2, "1"}, {0, 3, "1"}}, false},
+        {"two in the last column's foot", {{8, 7, "1"}, {8, 8, "1"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Board& b = make(1, rowsWith(c.cells));
+        EXPECT_EQ(b.destroyAllMatchedCandies(), c.runs);
+        for (int x = 0; x < 9; ++x)
+            for (int y = 0; y < 9; ++y) {
+                const bool placed = std::any_of(c.cells.begin(), c.cells.end(),
+                                                [x, y](const Placed& p) { return p.x == x && p.y == y; });
+                EXPECT_EQ(b.orbAt(x, y).markedToDelete, placed && c.runs) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(MatchingTest, CocoonBrokenByANeighbourIsAnEmptyTwoLayerWeb) {
     Board& b = make(1, rowsWith({{2, 4, "1"}, {3, 4, "1"}, {4, 4, "1"}, {3, 3, "K"}}));
     b.destroyAllMatchedCandies();

@@ -315,6 +315,34 @@ TEST_F(SaveGameTest, ASaveOfAnOlderBuildLoadsWithDefaultsForTheKeysItLacks) {
     EXPECT_TRUE(engine::SettingsStore(folder.file("settings.json")).has("aKeyOfANewerBuild"));
 }
 
+// The flushes of one step are made as one write when its outermost batch
+// closes, and that write holds every change of the step; a batch in which
+// nothing asked for a write writes nothing.
+TEST_F(SaveGameTest, ABatchWritesOnceWhenItsOutermostScopeCloses) {
+    {
+        SaveGame::Batch step;
+        save()->setValueLives(3);
+        EXPECT_TRUE(save()->flush());
+        {
+            SaveGame::Batch inner;
+            save()->setStars(0, 2);
+            EXPECT_TRUE(save()->flush());
+        }
+        EXPECT_TRUE(store().isDirty()) << "written before the step was over";
+        save()->setHighScore(0, 900);
+    }
+    EXPECT_FALSE(store().isDirty()) << "the step ended unwritten";
+    {
+        SaveGame::Batch quiet;
+        save()->setValueLives(4);
+    }
+    EXPECT_TRUE(store().isDirty()) << "a batch wrote what nobody asked to write";
+    restart();
+    EXPECT_EQ(save()->getLives(), 3);
+    EXPECT_EQ(save()->getStars(0), 2);
+    EXPECT_EQ(save()->getHighScore(0), 900);
+}
+
 TEST_F(SaveGameTest, ADamagedSaveIsKeptAsideAndTheGameGoesOnFromDefaults) {
     const std::string damaged = R"({"Lifes": 3, "StarsLevel1": 3, "HighSc)";
     writeText(folder.file("settings.json"), damaged);
