@@ -4,7 +4,7 @@
 // input with it. And how long the director's loop rests with the frame-start
 // hooks it has.
 
-#include "engine/backend/Backend.h"
+#include "OffscreenLoop.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 
@@ -47,13 +47,8 @@ TEST(BackendWake, AWakeUpEndsTheNextWaitOnceFromAnyThread) {
              b.pollEvents(h);
          }, true},
     };
-    BackendConfig c;
-    c.width = 32;
-    c.height = 32;
-    c.offscreen = true;
-    c.steppedClock = true;
     std::string error;
-    auto backend = createSdlBackend(c, error);
+    auto backend = createSdlBackend(offscreenLoopConfig(32, true), error);
     ASSERT_TRUE(backend) << error;
     Backend& b = *backend;
     Heard settle;
@@ -93,13 +88,8 @@ TEST(BackendWake, TheLoopRestsAsLongAsItsHooksLet) {
         SCOPED_TRACE(k.name);
         Director::reset();
         Director& d = Director::getInstance();
-        BackendConfig c;
-        c.width = 32;
-        c.height = 32;
-        c.offscreen = true;
-        c.steppedClock = true;
         std::string error;
-        auto backend = createSdlBackend(c, error);
+        auto backend = createSdlBackend(offscreenLoopConfig(32, true), error);
         ASSERT_TRUE(backend) << error;
         d.setBackend(std::move(backend));
         d.setAnimationInterval(1.0 / 60);

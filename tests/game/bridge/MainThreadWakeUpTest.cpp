@@ -3,7 +3,7 @@
 // posted from real threads. The loop counts its rests and the rests a
 // wake-up ended; a rest that ran out of time instead shows as the difference.
 
-#include "engine/backend/Backend.h"
+#include "OffscreenLoop.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "game/bridge/MainThreadQueue.h"
@@ -39,22 +39,7 @@ protected:
         Director::reset();
         Director::getInstance().setBackend(nullptr);
     }
-    // The SDL backend offscreen: on the real clock, or on the stepped one
-    // (seconds pass only by sleeping, and in no time).
-    void useSdl(bool steppedClock) {
-        engine::BackendConfig c;
-        c.width = 64;
-        c.height = 64;
-        c.offscreen = true;
-        c.steppedClock = steppedClock;
-        std::string error;
-        auto b = engine::createSdlBackend(c, error);
-        ASSERT_TRUE(b) << error;
-        Director& d = Director::getInstance();
-        d.setBackend(std::move(b));
-        d.setDesignResolutionSize(64, 64);
-        d.runWithScene(engine::Scene::create());
-    }
+    void useSdl(bool steppedClock) { ASSERT_EQ(runOffscreenLoop(64, steppedClock), ""); }
     static engine::Scheduler& clock() { return Director::getInstance().getScheduler(); }
     // A timer far away: the loop at rest has nothing to wake it for a long time.
     static void farTimer(bool& fired) {

@@ -5,7 +5,7 @@
 
 #include "OnlineWorld.h"
 
-#include "engine/backend/Backend.h"
+#include "OffscreenLoop.h"
 #include "engine/core/Scene.h"
 #include "game/bridge/MainThreadQueue.h"
 
@@ -31,20 +31,7 @@ protected:
         OnlineWorld::TearDown();
         engine::Director::getInstance().setBackend(nullptr);
     }
-    void useSdl(bool steppedClock) {
-        engine::BackendConfig c;
-        c.width = 64;
-        c.height = 64;
-        c.offscreen = true;
-        c.steppedClock = steppedClock;
-        std::string error;
-        auto b = engine::createSdlBackend(c, error);
-        ASSERT_TRUE(b) << error;
-        engine::Director& d = engine::Director::getInstance();
-        d.setBackend(std::move(b));
-        d.setDesignResolutionSize(64, 64);
-        d.runWithScene(engine::Scene::create());
-    }
+    void useSdl(bool steppedClock) { ASSERT_EQ(runOffscreenLoop(64, steppedClock), ""); }
     bool farFired = false;
 };
 
