@@ -17,14 +17,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 using namespace engine;
 
 namespace {
 
+// The folder of the run's picture, removed when the program ends.
+struct PictureFolder {
+    std::string path;
+    ~PictureFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 // A 76 × 76 round piece, soft at the edge, made for this run.
 std::string makePicture() {
-    static std::string dir;
+    static PictureFolder folder;
+    std::string& dir = folder.path;
     if (!dir.empty()) return dir;
     std::string tmpl = (std::filesystem::temp_directory_path() / "nocturna-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return "";
