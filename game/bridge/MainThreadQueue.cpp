@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 MainThreadQueue& MainThreadQueue::shared() {
@@ -28,6 +29,7 @@ size_t MainThreadQueue::drain(double now) {
     std::vector<std::function<void()>> due;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (tasks_.empty()) return 0; // the usual frame
         std::vector<Task> waiting;
         for (Task& t : tasks_) {
             if (!t.seen) {
@@ -56,16 +58,19 @@ void MainThreadQueue::drainForFrame() {
     engine::Scheduler& clock = engine::Director::getInstance().getScheduler();
     drain(clock.now());
     const double next = nextDue();
-    static const char key = 0; // the timer's target
-    const bool kept = clock.isScheduled("main-thread-queue.due", &key);
+    // The usual frame: nothing waits and no timer was set.
+    if (!std::isfinite(next) && timerDue_ < 0) return;
+    static const char target = 0;
+    static const std::string key = "main-thread-queue.due";
+    const bool kept = clock.isScheduled(key, &target);
     if (!std::isfinite(next)) {
-        if (kept) clock.unschedule("main-thread-queue.due", &key);
+        if (kept) clock.unschedule(key, &target);
+        timerDue_ = -1;
         return;
     }
     if (kept && timerDue_ == next) return;
     timerDue_ = next;
-    clock.scheduleOnce([](float) { engine::Director::wakeUp(); }, &key, std::max(0.0, next - clock.now()),
-                       "main-thread-queue.due");
+    clock.scheduleOnce([](float) { engine::Director::wakeUp(); }, &target, std::max(0.0, next - clock.now()), key);
 }
 
 size_t MainThreadQueue::pending() const {

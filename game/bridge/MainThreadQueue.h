@@ -39,5 +39,5 @@ private:
     };
     mutable std::mutex mutex_;
     std::vector<Task> tasks_;
-    double timerDue_ = -1; // the due time of the timer drainForFrame keeps
+    double timerDue_ = -1; // the due time of the timer drainForFrame set; -1 when none
 };
