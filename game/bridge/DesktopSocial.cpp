@@ -3,6 +3,7 @@
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/CppCaller.h"
 #include "game/bridge/MainThreadQueue.h"
+#include "engine/core/JsonRead.h"
 
 #include <curl/curl.h>
 #include <json/reader.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -31,11 +33,28 @@ size_t collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
+// The social host's answers are outside bytes: the guarded reader, and an
+// object or nothing.
 bool parseObject(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder b;
-    std::istringstream in(text);
     std::string errs;
-    return Json::parseFromStream(b, in, &out, &errs) && out.isObject();
+    if (!engine::readOutsideJson(text, out, errs)) {
+        CorvelLog::uLog("[DesktopSocial] an answer that is not JSON was ignored (%s)", errs.c_str());
+        return false;
+    }
+    return out.isObject();
+}
+
+// A text member, or "" when it is missing or not a text.
+std::string textOf(const Json::Value& v, const char* key) { return engine::jsonText(v, key).value_or(std::string()); }
+
+// A level member: 0 (unknown) when it is missing, not a whole number or
+// outside the levels a player can hold; logged.
+int levelOf(const Json::Value& v, const char* what) {
+    const Json::Value& l = engine::jsonMember(v, "level");
+    if (l.isNull()) return 0;
+    if (const std::optional<int> n = engine::jsonInt(l, 0, 10020)) return *n;
+    CorvelLog::uLog("[DesktopSocial] %s has a level the game cannot use; it reads 0", what);
+    return 0;
 }
 
 std::string compact(const Json::Value& v) {
@@ -235,23 +254,23 @@ void DesktopSocial::login() {
     std::string text;
     Json::Value doc;
     if (!exchange("POST", "/social/login", compact(body), status, text) || status != 200 || !parseObject(text, doc) ||
-        !decimal(doc["id"].asString()) || !doc["token"].isString()) {
+        !decimal(textOf(doc, "id")) || !engine::jsonText(doc, "token")) {
         CorvelLog::uLog("[DesktopSocial] login failed (%ld)", status);
         onMain([] { CppCaller::reactiveFacebookButtons(); });
         return;
     }
     Session s;
-    s.id = std::strtoll(doc["id"].asCString(), nullptr, 10);
-    s.token = doc["token"].asString();
-    s.firstName = doc["firstName"].asString();
-    s.lastName = doc["lastName"].asString();
+    s.id = std::strtoll(textOf(doc, "id").c_str(), nullptr, 10);
+    s.token = textOf(doc, "token");
+    s.firstName = textOf(doc, "firstName");
+    s.lastName = textOf(doc, "lastName");
     {
         std::lock_guard<std::mutex> lock(mutex_);
         session_ = s;
     }
     Json::Value me, friends;
     if (exchange("GET", "/social/me", "", status, text) && status == 200 && parseObject(text, me))
-        s.level = me["level"].asInt();
+        s.level = levelOf(me, "the player's own record");
     {
         std::lock_guard<std::mutex> lock(mutex_);
         session_.level = s.level;
@@ -264,10 +283,17 @@ void DesktopSocial::login() {
         CppCaller::userLoggedIn(id);
         CppCaller::syncronizePlayerLevel(id, s.level);
         CppCaller::setPlayer(id, s.firstName, s.lastName);
-        for (const Json::Value& f : friends["friends"]) {
-            if (!f.isObject()) continue;
-            CppCaller::addFriend(f["id"].asString(), f["firstName"].asString(), f["lastName"].asString());
-            CppCaller::addFriendLevel(f["id"].asString(), f["level"].asInt());
+        const Json::Value& list = engine::jsonMember(friends, "friends");
+        if (list.isArray()) {
+            for (const Json::Value& f : list) {
+                const std::string fid = textOf(f, "id");
+                if (!f.isObject() || !decimal(fid)) {
+                    CorvelLog::uLog("[DesktopSocial] a friend record without an id was skipped");
+                    continue;
+                }
+                CppCaller::addFriend(fid, textOf(f, "firstName"), textOf(f, "lastName"));
+                CppCaller::addFriendLevel(fid, levelOf(f, "a friend's record"));
+            }
         }
         CppCaller::friendsInfoDownloadFinished();
         CppCaller::showFriendsPhotoOnWorldMap();
@@ -295,13 +321,22 @@ void DesktopSocial::fetchRequests() {
     std::vector<CppCaller::Text> ids, actions, dates;
     std::vector<int> items;
     Json::Value taken(Json::arrayValue);
-    for (const Json::Value& r : doc["requests"]) {
-        if (!r.isObject()) continue;
-        ids.emplace_back(r["from"].asString());
-        items.push_back(r["itemId"].asInt());
-        actions.emplace_back(r["type"].asString());
-        dates.emplace_back(r["date"].asString());
-        taken.append(r["idRequest"]);
+    const Json::Value& list = engine::jsonMember(doc, "requests");
+    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        const Json::Value& r = list[i];
+        const std::optional<int> item = engine::jsonInt(r, "itemId");
+        const std::optional<int64_t> idRequest = engine::jsonInt64(r, "idRequest");
+        const std::string from = textOf(r, "from");
+        if (!r.isObject() || !decimal(from) || !item || !idRequest) {
+            // Left on the host: an unusable record is not taken.
+            CorvelLog::uLog("[DesktopSocial] a request record with a missing or unusable field was skipped");
+            continue;
+        }
+        ids.emplace_back(from);
+        items.push_back(*item);
+        actions.emplace_back(textOf(r, "type"));
+        dates.emplace_back(textOf(r, "date"));
+        taken.append(Json::Int64(*idRequest));
     }
     if (ids.empty()) return;
     const int lastIndex = static_cast<int>(ids.size()) - 1;
@@ -353,6 +388,6 @@ void DesktopSocial::saveLevel(int level) {
     Json::Value doc;
     if (exchange("POST", "/social/level", compact(body), status, text) && status == 200 && parseObject(text, doc)) {
         std::lock_guard<std::mutex> lock(mutex_);
-        session_.level = doc["level"].asInt();
+        session_.level = levelOf(doc, "the saved level's answer");
     }
 }

@@ -5,10 +5,11 @@
 #include "game/online/LogMask.h"
 #include "game/online/OnlineConfig.h"
 #include "engine/core/BusyFlag.h"
+#include "engine/core/JsonRead.h"
 
-#include <json/reader.h>
-
+#include <climits>
 #include <cstdio>
+#include <optional>
 #include <memory>
 
 namespace {
@@ -41,7 +42,8 @@ std::string keyOf(const char* format, int i) {
 
 enum class Kind { Bool, Int, Text };
 
-// One remote value: its document key, its settings key and its field.
+// One remote value: its document key, its settings key, its field and, for
+// a number, the range the game can use it in.
 struct Entry {
     const char* docKey;
     const char* settingsKey;
@@ -49,29 +51,40 @@ struct Entry {
     bool DataSource::*flag;
     int DataSource::*number;
     std::string DataSource::*text;
+    int lo = INT_MIN, hi = INT_MAX, fallback = 0;
 };
 
 constexpr Entry flag(const char* d, const char* s, bool DataSource::*f) { return {d, s, Kind::Bool, f, nullptr, nullptr}; }
-constexpr Entry number(const char* d, const char* s, int DataSource::*n) { return {d, s, Kind::Int, nullptr, n, nullptr}; }
+constexpr Entry number(const char* d, const char* s, int DataSource::*n, int fallback, int lo = INT_MIN,
+                       int hi = INT_MAX) {
+    return {d, s, Kind::Int, nullptr, n, nullptr, lo, hi, fallback};
+}
 constexpr Entry text(const char* d, const char* s, std::string DataSource::*t) { return {d, s, Kind::Text, nullptr, nullptr, t}; }
 
 // The table's values, then the stored-only ones: the order save() writes.
+// Counts, times and limits have the ranges the game can live with: a
+// resend limit of 0 would drop every failed call, a sync delay of 0 would
+// call the service every frame, a gift wait of an hour would hold the popup.
 const Entry kEntries[] = {
     flag("iwso", "isWebServiceOn", &DataSource::isWebServiceOn),
     text("sa", "serverAddress", &DataSource::serverAddress),
-    number("brmt", "badRequestsMaxTries", &DataSource::badRequestsMaxTries),
-    number("psd", "playerSyncDelay", &DataSource::playerSyncDelay),
-    number("dgto", "dailyGiftTimeOut", &DataSource::dailyGiftTimeOut),
+    number("brmt", "badRequestsMaxTries", &DataSource::badRequestsMaxTries, 100, 1, 1000),
+    number("psd", "playerSyncDelay", &DataSource::playerSyncDelay, 30, 5, 86400),
+    number("dgto", "dailyGiftTimeOut", &DataSource::dailyGiftTimeOut, 10, 1, 120),
     flag("sdg", "ShowDailyGift", &DataSource::showDailyGift),
-    number("ltcr", "levelToCallRating", &DataSource::levelToCallRating),
+    number("ltcr", "levelToCallRating", &DataSource::levelToCallRating, 3, 1, 121),
     flag("nr", "newRating", &DataSource::newRating),
     flag("dummy", "Dummy", &DataSource::dummy),
     flag("cfp", "isCustomFriendPickerOn", &DataSource::isCustomFriendPickerOn),
-    number("adaloc", "Adaloc", &DataSource::adaloc),
+    number("adaloc", "Adaloc", &DataSource::adaloc, 0),
     text("g1mens", "G1Mens", &DataSource::g1Mens),
-    number("fpl", "friendsPerLive", &DataSource::friendsPerLive),
-    number("mso", "mapSpecialOrnaments", &DataSource::mapSpecialOrnaments),
+    number("fpl", "friendsPerLive", &DataSource::friendsPerLive, 3, 1, 100),
+    number("mso", "mapSpecialOrnaments", &DataSource::mapSpecialOrnaments, 0),
 };
+
+// What a level can be played with (the level table's own bounds).
+constexpr int kMinTarget = 1, kMaxTarget = 10000000;
+constexpr int kMinLimit = 1, kMaxLimit = 9999;
 
 const char* typeName(const Json::Value& v) {
     switch (v.type()) {
@@ -87,15 +100,36 @@ const char* typeName(const Json::Value& v) {
     return "something else";
 }
 
-// A number that is a whole int (JsonCpp also takes 40.0 as one).
-bool readInt(const Json::Value& v, int& out) {
-    if (!v.isInt()) return false;
-    out = v.asInt();
+void logWrongType(const char* key, const Json::Value& v, const char* wanted) {
+    CorvelLog::uLog("[DataSource] \"%s\" is %s, not %s; the stored value stays", key, typeName(v), wanted);
+}
+
+// A whole number (40.0 counts as 40) within [lo, hi]; anything else is
+// logged and leaves `out` as it was.
+bool readNumber(const char* key, const Json::Value& v, int lo, int hi, int& out) {
+    if (!engine::jsonInt64(v)) {
+        logWrongType(key, v, "an integer");
+        return false;
+    }
+    const std::optional<int> n = engine::jsonInt(v, lo, hi);
+    if (!n) {
+        CorvelLog::uLog("[DataSource] \"%s\" is %lld, out of its range %d to %d; the stored value stays", key,
+                        static_cast<long long>(*engine::jsonInt64(v)), lo, hi);
+        return false;
+    }
+    out = *n;
     return true;
 }
 
-void logWrongType(const char* key, const Json::Value& v, const char* wanted) {
-    CorvelLog::uLog("[DataSource] \"%s\" is %s, not %s; the stored value stays", key, typeName(v), wanted);
+// A stored number outside its range (a store edited by hand, or written by
+// an older build that took anything) reads its default.
+int storedNumber(const engine::SettingsStore& s, const std::string& key, int fallback, int lo, int hi) {
+    if (!s.has(key)) return fallback;
+    const int v = s.getInt(key, fallback);
+    if (v >= lo && v <= hi) return v;
+    CorvelLog::uLog("[DataSource] the stored \"%s\" (%d) is out of its range %d to %d; %d is used", key.c_str(), v,
+                    lo, hi, fallback);
+    return fallback;
 }
 
 } // namespace
@@ -127,18 +161,13 @@ void DataSource::load() {
     const engine::SettingsStore& s = store();
     isWebServiceOn = s.getBool("isWebServiceOn", false);
     serverAddress = s.getString("serverAddress", OnlineConfig::defaultServerAddress());
-    badRequestsMaxTries = s.getInt("badRequestsMaxTries", 100);
-    playerSyncDelay = s.getInt("playerSyncDelay", 30);
-    dailyGiftTimeOut = s.getInt("dailyGiftTimeOut", 10);
     showDailyGift = s.getBool("ShowDailyGift", false);
-    levelToCallRating = s.getInt("levelToCallRating", 3);
     newRating = s.getBool("newRating", true);
     dummy = s.getBool("Dummy", true);
     isCustomFriendPickerOn = s.getBool("isCustomFriendPickerOn", false);
-    adaloc = s.getInt("Adaloc", 0);
     g1Mens = s.getString("G1Mens", "");
-    friendsPerLive = s.getInt("friendsPerLive", 3);
-    mapSpecialOrnaments = s.getInt("mapSpecialOrnaments", 0);
+    for (const Entry& e : kEntries)
+        if (e.kind == Kind::Int) this->*e.number = storedNumber(s, e.settingsKey, e.fallback, e.lo, e.hi);
     loadLevels();
 }
 
@@ -146,8 +175,8 @@ void DataSource::loadLevels() {
     const engine::SettingsStore& s = store();
     auto fill = [&](LevelValues& v, int levelId, const std::string& targetKey, const std::string& limitKey) {
         const LevelDefaults d = defaultsOf(levelId);
-        v.targetScore = s.getInt(targetKey, d.targetScore);
-        const int limit = s.getInt(limitKey, d.limit);
+        v.targetScore = storedNumber(s, targetKey, d.targetScore, kMinTarget, kMaxTarget);
+        const int limit = storedNumber(s, limitKey, d.limit, kMinLimit, kMaxLimit);
         v.time = d.timeLimited ? limit : -1;
         v.maxMoves = d.timeLimited ? -1 : limit;
     };
@@ -187,10 +216,8 @@ void DataSource::onHttpRequestCompleted(GameHttpClient*, GameHttpResponse* respo
     }
     const std::string body = response->getResponseDataString();
     Json::Value doc;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &doc, &errors)) {
+    if (!engine::readOutsideJson(body, doc, errors)) {
         CorvelLog::uLog("[DataSource] the configuration is not JSON (%s); the stored values are used",
                         errors.c_str());
         load();
@@ -212,18 +239,13 @@ void DataSource::applyDocument(const Json::Value& doc) {
     if (!doc.isObject()) return;
     for (const Entry& e : kEntries) {
         if (!doc.isMember(e.docKey)) continue;
-        const Json::Value& v = doc[e.docKey];
+        const Json::Value& v = engine::jsonMember(doc, e.docKey);
         switch (e.kind) {
         case Kind::Bool:
             if (v.isBool()) this->*e.flag = v.asBool();
             else logWrongType(e.docKey, v, "a flag");
             break;
-        case Kind::Int: {
-            int n = 0;
-            if (readInt(v, n)) this->*e.number = n;
-            else logWrongType(e.docKey, v, "an integer");
-            break;
-        }
+        case Kind::Int: readNumber(e.docKey, v, e.lo, e.hi, this->*e.number); break;
         case Kind::Text:
             if (!v.isString()) {
                 logWrongType(e.docKey, v, "a text");
@@ -239,16 +261,13 @@ void DataSource::applyDocument(const Json::Value& doc) {
     }
     auto merge = [&](int levelId, const std::string& targetKey, const std::string& limitKey) {
         LevelValues* lv = slot(levelId);
-        if (doc.isMember(targetKey)) {
-            int n = 0;
-            if (readInt(doc[targetKey], n)) lv->targetScore = n;
-            else logWrongType(targetKey.c_str(), doc[targetKey], "an integer");
-        }
-        if (doc.isMember(limitKey)) {
-            int n = 0;
-            if (readInt(doc[limitKey], n)) setLimit(levelId, n);
-            else logWrongType(limitKey.c_str(), doc[limitKey], "an integer");
-        }
+        if (doc.isMember(targetKey))
+            readNumber(targetKey.c_str(), engine::jsonMember(doc, targetKey.c_str()), kMinTarget, kMaxTarget,
+                       lv->targetScore);
+        int n = 0;
+        if (doc.isMember(limitKey) &&
+            readNumber(limitKey.c_str(), engine::jsonMember(doc, limitKey.c_str()), kMinLimit, kMaxLimit, n))
+            setLimit(levelId, n);
     };
     for (int i = 1; i <= kLevels; ++i) merge(i, keyOf("ts%i", i), keyOf("lm%i", i));
     for (int i = 1; i <= kSecretLevels; ++i) merge(kSecretLevelBase + i, keyOf("sts%i", i), keyOf("slm%i", i));

@@ -1,5 +1,6 @@
 #include "game/online/SynchronizePlayer.h"
 
+#include "engine/core/JsonRead.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/FacebookCaller.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -36,20 +38,16 @@ public:
     Json::Value getNewHighscores() override { return SynchronizePlayer::getNewHighscores(); }
 };
 
-const Json::Value& field(const Json::Value& doc, const char* key) {
-    static const Json::Value null;
-    if (!doc.isObject()) return null;
-    const Json::Value* v = doc.find(key, key + std::char_traits<char>::length(key));
-    return v ? *v : null;
-}
+const Json::Value& field(const Json::Value& doc, const char* key) { return engine::jsonMember(doc, key); }
 
 bool readInt(const Json::Value& v, int& out) {
-    if (!v.isInt()) return false;
-    out = v.asInt();
+    const std::optional<int> n = engine::jsonInt(v);
+    if (!n) return false;
+    out = *n;
     return true;
 }
 
-std::string textOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
+std::string textOf(const Json::Value& v) { return engine::jsonText(v).value_or(std::string()); }
 
 int highestUnlocked() { return OnlineTargets::playerFacts().lastUnlockedLevel(); }
 
@@ -172,7 +170,7 @@ bool SynchronizePlayer::synchronizeHighscores(const Json::Value& doc) {
         for (const Json::Value& e : list) {
             if (!e.isObject() || !e.isMember("level")) break;
             int level = 0, score = 0;
-            if (!readInt(e["level"], level) || !readInt(e["score"], score) || score < 0 || !isKnownLevel(level)) {
+            if (!readInt(field(e, "level"), level) || !readInt(field(e, "score"), score) || score < 0 || !isKnownLevel(level)) {
                 CorvelLog::uLog("[SynchronizePlayer] a high score the game cannot hold was ignored");
                 continue;
             }
@@ -225,22 +223,23 @@ void SynchronizePlayer::synchronizeRequests(const Json::Value& doc) {
     for (Json::ArrayIndex i = 0; i < count; ++i) {
         const Json::Value& e = list[i];
         if (!e.isObject()) break;
-        const Json::Value& id = e["idRequest"];
-        if (!id.isIntegral() || id.asInt64() <= 0) {
-            CorvelLog::uLog("[SynchronizePlayer] a request without an id was skipped");
+        const std::optional<int64_t> id = engine::jsonInt64(field(e, "idRequest"), 1);
+        if (!id) {
+            CorvelLog::uLog("[SynchronizePlayer] a request without a usable id was skipped");
             continue;
         }
-        const int64_t requestId = id.asInt64();
+        const int64_t requestId = *id;
         if (std::find(processed.begin(), processed.end(), requestId) != processed.end()) continue;
         processed.push_back(requestId);
         if (known.count(requestId)) continue; // taken before; only its delete was lost
         ServerRequest r;
         r.idRequest = requestId;
-        readInt(e["idItemFK"], r.idItemFK);
-        r.action = textOf(e["action"]);
-        r.dateGenerated = textOf(e["dateGenerated"]);
-        const Json::Value& from = e["idFriendFacebook"];
-        r.idFriendFacebook = from.isIntegral() ? std::to_string(from.asInt64()) : textOf(from);
+        readInt(field(e, "idItemFK"), r.idItemFK);
+        r.action = textOf(field(e, "action"));
+        r.dateGenerated = textOf(field(e, "dateGenerated"));
+        const Json::Value& from = field(e, "idFriendFacebook");
+        const std::optional<int64_t> fromId = engine::jsonInt64(from, int64_t{0});
+        r.idFriendFacebook = fromId ? std::to_string(*fromId) : textOf(from);
         fresh.push_back(std::move(r));
     }
     if (!fresh.empty()) {

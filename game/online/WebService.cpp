@@ -12,9 +12,11 @@
 #include "game/online/OnlineTargets.h"
 #include "game/progress/SaveGame.h"
 
-#include <json/reader.h>
+#include "engine/core/JsonRead.h"
 
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 
 namespace {
@@ -29,6 +31,8 @@ Json::Value& pendingProfile() {
     return v;
 }
 
+constexpr int64_t kDaySeconds = 86400;
+
 int& offeredSlot() {
     static int slot = -1;
     return slot;
@@ -38,17 +42,9 @@ bool isNothing(const Json::Value& v) { return v.isInt() && v.asInt() == 0; }
 
 bool webServiceOn() { return DataSource::GetInstance()->isWebServiceOn; }
 
-const Json::Value& member(const Json::Value& doc, const char* key) {
-    static const Json::Value null;
-    if (!doc.isObject()) return null;
-    const Json::Value* v = doc.find(key, key + std::char_traits<char>::length(key));
-    return v ? *v : null;
-}
+const Json::Value& member(const Json::Value& doc, const char* key) { return engine::jsonMember(doc, key); }
 
-bool responseIs200(const Json::Value& doc) {
-    const Json::Value& r = member(doc, "response");
-    return r.isInt() && r.asInt() == 200;
-}
+bool responseIs200(const Json::Value& doc) { return engine::jsonInt(doc, "response") == 200; }
 
 std::string textOf(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
 
@@ -76,11 +72,10 @@ Json::Value idArray(const std::vector<int64_t>& ids) {
     return a;
 }
 
+// Every answer is outside bytes: the guarded reader.
 bool parse(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return engine::readOutsideJson(text, out, errors);
 }
 
 void send(const std::string& action, WebService::RequestType type, const Json::Value& body,
@@ -609,8 +604,13 @@ void WebService::checkDailyGiftCallback(GameHttpClient*, GameHttpResponse* respo
     saveMirrors(doc);
     OnlineTargets::friends().updateFriendsLevels(doc);
     const Json::Value& remaining = member(doc, "timeRemaining");
-    if (OnlineTargets::dailyGift().isWorldMapShown() && remaining.isIntegral()) {
-        OnlineTargets::dailyGift().checkTimeRemainingCallback(remaining.asInt64());
+    if (remaining.isNull() || !OnlineTargets::dailyGift().isWorldMapShown()) return;
+    // The service's timer is a day at most; a wait beyond it (or a number
+    // the game cannot hold) would lock the gift for good.
+    if (const std::optional<int64_t> seconds = engine::jsonInt64(remaining, INT32_MIN, kDaySeconds)) {
+        OnlineTargets::dailyGift().checkTimeRemainingCallback(*seconds);
+    } else {
+        CorvelLog::uLog("[WebService] a \"timeRemaining\" the game cannot use was ignored");
     }
 }
 
@@ -655,8 +655,8 @@ void WebService::loadLeaderboardForLevelCallback(GameHttpClient*, GameHttpRespon
     if (isFailure(doc)) {
         Json::Value own;
         if (parse(requestJSONData_, own)) {
-            const Json::Value& level = member(own, "level");
-            if (level.isInt()) OnlineTargets::leaderboards().connectionError(level.asInt());
+            if (const std::optional<int> level = engine::jsonInt(own, "level"))
+                OnlineTargets::leaderboards().connectionError(*level);
         }
         return;
     }

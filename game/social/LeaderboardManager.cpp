@@ -1,6 +1,7 @@
 #include "game/social/LeaderboardManager.h"
 
 #include "engine/core/BusyFlag.h"
+#include "engine/core/JsonRead.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/FacebookCaller.h"
 #include "game/bridge/GeneralCaller.h"
@@ -10,6 +11,7 @@
 #include "game/social/SocialManager.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -22,12 +24,13 @@ public:
 
 // A 64-bit id given as a number or as decimal text; false otherwise.
 bool idOf(const Json::Value& v, std::string& out) {
-    if (v.isIntegral()) {
-        out = std::to_string(v.asInt64());
+    if (const std::optional<int64_t> n = engine::jsonInt64(v, int64_t{0})) {
+        out = std::to_string(*n);
         return true;
     }
-    if (v.isString() && FBFriend::isValidId(v.asString())) {
-        out = v.asString();
+    const std::optional<std::string> text = engine::jsonText(v);
+    if (text && FBFriend::isValidId(*text)) {
+        out = *text;
         return true;
     }
     return false;
@@ -76,11 +79,12 @@ void LeaderboardManager::checkForLeaderboard() {
 }
 
 void LeaderboardManager::saveAndCreateLeaderboard(const Json::Value& doc) {
-    if (!doc.isObject() || !doc["level"].isIntegral()) {
-        CorvelLog::uLog("[LeaderboardManager] an answer without its level was dropped");
+    const std::optional<int> known = engine::jsonInt(doc, "level");
+    if (!known) {
+        CorvelLog::uLog("[LeaderboardManager] an answer without a usable level was dropped");
         return;
     }
-    const int level = doc["level"].asInt();
+    const int level = *known;
     // One entry per level: a newer answer replaces an older one.
     std::erase_if(leaderboards_, [level](const Leaderboard& l) { return l.level == level; });
     if (leaderboards_.size() >= kCacheSize) leaderboards_.pop_front();
@@ -98,13 +102,15 @@ void LeaderboardManager::createLeaderboard(const Json::Value& doc) {
     SocialManager* social = SocialManager::GetInstance();
     const std::string playerId = std::to_string(FacebookCaller::getPlayerID());
     std::vector<std::string> seen;
-    const Json::Value& list = doc.isObject() ? doc["records"] : Json::Value::nullSingleton();
+    const Json::Value& list = engine::jsonMember(doc, "records");
     if (list.isArray()) {
         for (const Json::Value& e : list) {
             if (!e.isObject() || !e.isMember("facebookId")) break;
             std::string id;
-            if (!idOf(e["facebookId"], id) || !e["score"].isIntegral()) {
-                CorvelLog::uLog("[LeaderboardManager] a record without an id or a score was skipped");
+            // Scores are what a level can give: a whole number, not negative.
+            const std::optional<int> score = engine::jsonInt(e, "score", 0);
+            if (!idOf(engine::jsonMember(e, "facebookId"), id) || !score) {
+                CorvelLog::uLog("[LeaderboardManager] a record without a usable id or score was skipped");
                 continue;
             }
             if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
@@ -115,7 +121,7 @@ void LeaderboardManager::createLeaderboard(const Json::Value& doc) {
             if (!who && id == playerId) who = social->getPlayer();
             if (!who) continue; // neither a friend nor the player
             seen.push_back(id);
-            records_.push_back({who, e["score"].asInt(), 0});
+            records_.push_back({who, *score, 0});
         }
     }
     showing_ = true;

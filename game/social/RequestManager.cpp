@@ -135,9 +135,42 @@ void RequestManager::justSaveRequests(int64_t playerId) {
     s.flushInBackground();
 }
 
+namespace {
+
+// A date the game can order: it starts with a digit and holds only what
+// dates are written with ("2014-3-7", "2026-01-05 10:00:00"). Anything else
+// ("!", " 2026-1-5", "") is a date of its own, older than every readable one.
+bool readableDate(const std::string& d) {
+    if (d.empty() || d[0] < '0' || d[0] > '9') return false;
+    for (char c : d) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && c != '-' && c != ':' && c != '.' && c != ' ' && c != 'T' && c != 'Z' && c != '+') return false;
+    }
+    return true;
+}
+
+// 0: a readable date, 1: an unreadable one, 2: no date (an empty slot).
+int dateRank(const FBFriendRequest& r) {
+    if (!r.hasDate()) return 2;
+    return readableDate(r.date) ? 0 : 1;
+}
+
+} // namespace
+
+bool RequestManager::sortsBefore(const FBFriendRequest& a, const FBFriendRequest& b) {
+    const int ra = dateRank(a), rb = dateRank(b);
+    if (ra != rb) return ra < rb;
+    if (ra == 2) return false;
+    // Dates compare as text, the greatest first.
+    return a.date > b.date;
+}
+
 void RequestManager::sortRequests() {
     // A gap sort: the gap halves (rounding up) before each pass, and passes
     // go on while the gap is above 1 or the last pass changed something.
+    // Records change places only when the later one sorts strictly before
+    // the earlier (a strict weak order over any date text), so every change
+    // at gap 1 removes an inversion and the passes end.
     int gap = kSlots;
     bool changed = true;
     while (gap > 1 || changed) {
@@ -146,17 +179,14 @@ void RequestManager::sortRequests() {
         for (int j = 0; j + gap < kSlots; ++j) {
             FBFriendRequest& a = slot(j);
             FBFriendRequest& b = slot(j + gap);
-            if (!a.hasDate() && !b.hasDate()) continue;
+            if (!sortsBefore(b, a)) continue;
             if (a.hasDate()) {
-                if (b.date > a.date) {
-                    std::swap(a, b);
-                    changed = true;
-                }
+                std::swap(a, b);
             } else {
                 a = b;
                 b.reset();
-                changed = true;
             }
+            changed = true;
         }
     }
 }

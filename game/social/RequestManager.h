@@ -39,6 +39,10 @@ public:
     void justSaveRequests(int64_t playerId);
     void reorderFBRequests(int64_t playerId);
     void sortRequests();
+    // The order of sortRequests: readable dates first, greatest text first,
+    // then unreadable dates, then empty slots. A strict weak order over any
+    // two records, whatever their dates hold.
+    static bool sortsBefore(const FBFriendRequest& a, const FBFriendRequest& b);
     // Requests 0 to lastIndex of `requests`. Requests for an item the game
     // does not have are skipped (logged); a repeat of a kept request only
     // refreshes its date; with the slots full the newest replace the

@@ -1,12 +1,14 @@
 #include "game/social/SocialManager.h"
 
 #include "engine/core/BusyFlag.h"
+#include "engine/core/JsonRead.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/online/WebService.h"
 #include "game/social/LeaderboardManager.h"
 #include "game/social/PhotoDownloader.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -174,14 +176,23 @@ void SocialManager::onFriendsInfoDownloadFinished() {
 }
 
 void SocialManager::updateFriendsLevels(const Json::Value& doc) {
-    if (!doc.isObject() || !doc["friendsLevels"].isArray()) return;
-    for (const Json::Value& e : doc["friendsLevels"]) {
+    const Json::Value& list = engine::jsonMember(doc, "friendsLevels");
+    if (!list.isArray()) return;
+    for (const Json::Value& e : list) {
         if (!e.isObject() || !e.isMember("facebookId")) break;
-        const Json::Value& idv = e["facebookId"];
+        const Json::Value& idv = engine::jsonMember(e, "facebookId");
         std::string id;
-        if (idv.isIntegral()) id = std::to_string(idv.asInt64());
-        else if (idv.isString()) id = idv.asString();
-        const int level = e["level"].isIntegral() ? e["level"].asInt() : 0;
+        if (const std::optional<int64_t> n = engine::jsonInt64(idv, int64_t{0})) id = std::to_string(*n);
+        else id = engine::jsonText(idv).value_or(std::string());
+        // A level the game does not have reads 0 (unknown): no photo on the map.
+        const Json::Value& lv = engine::jsonMember(e, "level");
+        const std::optional<int> known = engine::jsonInt(lv, 0, 10020);
+        if (!known && !lv.isNull()) CorvelLog::uLog("[SocialManager] a friend's level the game cannot use reads 0");
+        const int level = known.value_or(0);
+        if (!FBFriend::isValidId(id)) {
+            CorvelLog::uLog("[SocialManager] a level without a usable friend id was ignored");
+            continue;
+        }
         FBFriendPtr f = getFriendByFacebookId(id);
         if (!f) {
             CorvelLog::uLog("[SocialManager] level for an unknown friend %s ignored", id.c_str());

@@ -9,6 +9,11 @@
 #include "game/social/RequestManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -59,6 +64,51 @@ TEST_F(RequestManagerTest, SlotsSortNewestFirstByTheDatesText) {
     EXPECT_EQ(dates(), (std::vector<std::string>{"2015-1-1", "2014-3-9", "2014-3-10"}));
     EXPECT_EQ(rm()->getRequestCount(), 3);
     EXPECT_FALSE(rm()->requestsEnd(3));
+}
+
+// Any date a friend can send ends the sort: readable dates first, newest
+// text first, then the unreadable ones, then the empty slots. A sort that
+// does not end within seconds fails the whole run at once.
+TEST_F(RequestManagerTest, TheSortEndsForAnyDateAndUnreadableDatesAreOldest) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"!", "2026-1-5"},
+        {" 2026-1-5", "2026-1-4", "2025-12-31"},
+        {"", "2026-1-5", "!"},
+        {"\xff\xfe", "0", "2014-3-9", "-2", "*", "2014-3-10"},
+        {"!", "!", " ", "", "-1x", "\x01"},
+    };
+    for (const auto& c : cases) {
+        rm()->unload();
+        rm()->loadFBRequest(kPlayer);
+        // Spread over the slots with empty ones between, as a store can hold them.
+        for (size_t i = 0; i < c.size(); ++i) rm()->slot(static_cast<int>(i * 7 % 50)) = req("11", "GIVE", 11, c[i]);
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        std::thread([done] {
+            rm()->sortRequests();
+            done->set_value();
+        }).detach();
+        if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the sort of the requests did not end";
+            std::_Exit(1);
+        }
+        std::vector<std::string> readable, unreadable;
+        for (const std::string& d : c) {
+            const bool ok = !d.empty() && d[0] >= '0' && d[0] <= '9' && d.find_first_not_of("0123456789-") == std::string::npos;
+            (ok ? readable : unreadable).push_back(d);
+        }
+        std::sort(readable.rbegin(), readable.rend());
+        std::sort(unreadable.rbegin(), unreadable.rend());
+        std::vector<std::string> want = readable;
+        want.insert(want.end(), unreadable.begin(), unreadable.end());
+        EXPECT_EQ(dates(), want);
+        for (int i = static_cast<int>(c.size()); i < 50; ++i) EXPECT_TRUE(rm()->slot(i).isEmpty()) << i;
+        for (size_t i = 0; i < c.size(); ++i)
+            for (size_t j = 0; j < c.size(); ++j) {
+                const FBFriendRequest a = req("11", "GIVE", 11, c[i]), b = req("11", "GIVE", 11, c[j]);
+                EXPECT_FALSE(RequestManager::sortsBefore(a, b) && RequestManager::sortsBefore(b, a));
+            }
+    }
 }
 
 TEST_F(RequestManagerTest, ARepeatRefreshesItsDateAndBadRequestsAreSkipped) {
