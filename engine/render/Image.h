@@ -29,14 +29,15 @@ struct Image {
     }
 };
 
-// Decodes any format SDL_image knows (PNG, JPEG, SVG, ...). False, with
-// `out` empty, when the file is missing or not a picture.
+// Decodes a PNG or JPEG picture. False, with `out` empty, when the file is
+// missing, not a picture, or larger than kMaxPictureSide on a side
+// (PictureHeader.h; the header is read before anything is decoded).
 bool loadImage(const std::string& path, Image& out);
 // The same from bytes in memory (a download); the format is recognised from
-// the bytes. False, with `out` empty, when they are not a picture.
+// the bytes. False, with `out` empty, when they are not such a picture.
 bool decodeImage(const void* data, size_t size, Image& out);
-// Pixel size without decoding when the file is a PNG (reads its header);
-// other formats are decoded. False when it is not a readable picture.
+// Pixel size from the PNG or JPEG header, without decoding. False when it
+// is not such a picture or is larger than kMaxPictureSide on a side.
 bool readImageSize(const std::string& path, int& width, int& height);
 bool savePng(const std::string& path, const Image& image);
 

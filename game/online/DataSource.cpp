@@ -107,14 +107,14 @@ void logWrongType(const char* key, const Json::Value& v, const char* wanted) {
 // A whole number (40.0 counts as 40) within [lo, hi]; anything else is
 // logged and leaves `out` as it was.
 bool readNumber(const char* key, const Json::Value& v, int lo, int hi, int& out) {
-    if (!engine::jsonInt64(v)) {
+    if (!v.isNumeric()) {
         logWrongType(key, v, "an integer");
         return false;
     }
     const std::optional<int> n = engine::jsonInt(v, lo, hi);
     if (!n) {
-        CorvelLog::uLog("[DataSource] \"%s\" is %lld, out of its range %d to %d; the stored value stays", key,
-                        static_cast<long long>(*engine::jsonInt64(v)), lo, hi);
+        CorvelLog::uLog("[DataSource] \"%s\" is %g, not a whole number from %d to %d; the stored value stays", key,
+                        v.asDouble(), lo, hi);
         return false;
     }
     out = *n;

@@ -237,6 +237,26 @@ void WebService::runCallback(GameHttpClient* client, GameHttpResponse* response)
     if (slot >= 0) SaveGame::GetInstance()->flush();
 }
 
+std::vector<WebService::Completion> WebService::completions() {
+    return {
+        {"/statistics/devices", &WebService::statisticSendDeviceCallback},
+        {"/statistics/requests", &WebService::statisticSendInvitedFriendsCallback},
+        {"/statistics/facebookInfo", &WebService::saveFacebookInfoCallback},
+        {"/players/requests", &WebService::sendRequestToFriendsCallback},
+        {"/devices/dailygift/save", &WebService::saveDailyGiftCallback},
+        {"/devices/dailygift/save", &WebService::resendSaveDailyGiftCallback},
+        {"/devices/dailygift/check", &WebService::checkDailyGiftCallback},
+        {"/friends/levels", &WebService::loadFriendsLevelCallback},
+        {"/players/highscores", &WebService::updateHighscoreCallback},
+        {"/players/level", &WebService::updatePlayerLevelCallback},
+        {"/players/sync", &WebService::syncPlayerStatusCallback},
+        {"/players/load", &WebService::playerStatusCallback},
+        {"/leaderboard", &WebService::loadLeaderboardForLevelCallback},
+        {"/players/requests", &WebService::onHttpRequestCompleted},
+        {kTokenPath, &WebService::onAccessTokenRequestCompleted},
+    };
+}
+
 // ------------------------------------------------------------------ answers
 
 bool WebService::isFailure(const Json::Value& doc) { return isNothing(doc); }

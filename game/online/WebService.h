@@ -137,6 +137,16 @@ public:
 
     WebService(const std::string& action, RequestType type, std::string body, Callback callback, int count);
 
+    // Every completion of a call proper with the path of its call, for the
+    // tools that hand a call an answer of their own (the answer fuzzer).
+    struct Completion {
+        const char* path;
+        Callback callback;
+    };
+    static std::vector<Completion> completions();
+    // Runs this call's completion with `response`, as the HTTP client does.
+    void complete(GameHttpClient* client, GameHttpResponse* response) { runCallback(client, response); }
+
 private:
     void runCallback(GameHttpClient* client, GameHttpResponse* response);
 

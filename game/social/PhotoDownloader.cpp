@@ -2,9 +2,13 @@
 
 #include "engine/graphics/TextureCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/PictureHeader.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/online/GameHttpClient.h"
 #include "game/social/SocialManager.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 std::string& hostSlot() {
@@ -15,6 +19,28 @@ bool& enabledSlot() {
     static bool enabled = true;
     return enabled;
 }
+// The picture scaled to side x side, each pixel the average of the source
+// pixels it covers (a source smaller than that repeats its pixels).
+engine::Image scaledTo(const engine::Image& src, int side) {
+    engine::Image out(side, side);
+    for (int y = 0; y < side; ++y) {
+        const int y0 = y * src.height / side, y1 = std::max(y0 + 1, (y + 1) * src.height / side);
+        for (int x = 0; x < side; ++x) {
+            const int x0 = x * src.width / side, x1 = std::max(x0 + 1, (x + 1) * src.width / side);
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = src.at(sx, sy);
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            uint8_t* d = out.at(x, y);
+            for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>(sum[c] / n);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void PhotoDownloader::setGraphHost(const std::string& host) {
@@ -65,12 +91,26 @@ void PhotoDownloader::photoArrived(const FBFriendPtr& f, const std::vector<char>
         CorvelLog::uLog("[PhotoDownloader] photo of %s dropped: no longer a friend", f->getId().c_str());
         return;
     }
+    if (bytes.size() > kMaxPhotoBytes) {
+        CorvelLog::uLog("[PhotoDownloader] the photo of %s is %zu bytes, more than a photo may be; keeping the "
+                        "placeholder",
+                        f->getId().c_str(), bytes.size());
+        return;
+    }
+    int w = 0, h = 0;
+    if (engine::readPictureHeader(bytes.data(), bytes.size(), w, h) && !engine::pictureFits(w, h, kMaxPhotoSide)) {
+        CorvelLog::uLog("[PhotoDownloader] the photo of %s is %d x %d, larger than a photo may be; keeping the "
+                        "placeholder",
+                        f->getId().c_str(), w, h);
+        return;
+    }
     engine::Image image;
-    if (!engine::decodeImage(bytes.data(), bytes.size(), image)) {
+    if (w == 0 || !engine::decodeImage(bytes.data(), bytes.size(), image)) {
         CorvelLog::uLog("[PhotoDownloader] the answer for %s is not a picture (%zu bytes); keeping the placeholder",
                         f->getId().c_str(), bytes.size());
         return;
     }
+    if (image.width != kPhotoSide || image.height != kPhotoSide) image = scaledTo(image, kPhotoSide);
     engine::TexturePtr texture = engine::TextureCache::makeTexture(image, "photo:" + f->getId());
     if (!texture) return;
     f->updatePhoto(texture);

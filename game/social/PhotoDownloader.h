@@ -4,7 +4,10 @@
 // game's HTTP client. When it arrives the bytes are decoded (the format is
 // recognised from them) and the photo goes to the friend if the friend is
 // still listed (or is the player); otherwise it is dropped. Bytes that are
-// not a picture leave the placeholder (logged).
+// not a picture leave the placeholder (logged), and so does a picture larger
+// than a photo may be: more than kMaxPhotoBytes, or more than kMaxPhotoSide
+// on a side by its header, which is read before anything is decoded. A
+// photo is shown at kPhotoSide x kPhotoSide whatever size it came in.
 
 #include "game/social/FBFriend.h"
 
@@ -18,6 +21,9 @@ class GameHttpResponse;
 class PhotoDownloader : public std::enable_shared_from_this<PhotoDownloader> {
 public:
     static constexpr const char* kDefaultGraphHost = "https://graph.facebook.com";
+    static constexpr size_t kMaxPhotoBytes = 256 * 1024;
+    static constexpr int kMaxPhotoSide = 512;
+    static constexpr int kPhotoSide = 64;
 
     explicit PhotoDownloader(const FBFriendPtr& fbFriend) : friend_(fbFriend) {}
 

@@ -1,7 +1,8 @@
-// Picture files through SDL_image: decoding to RGBA pixels, PNG sizes from
-// the file header, and PNG writing.
+// Picture files through SDL_image: decoding to RGBA pixels, sizes from the
+// file header (checked before any decoding), and PNG writing.
 
 #include "engine/render/Image.h"
+#include "engine/render/PictureHeader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,6 +29,8 @@ bool toImage(SDL_Surface* src, Image& out) {
 
 bool loadImage(const std::string& path, Image& out) {
     out = Image();
+    int w = 0, h = 0;
+    if (!readImageSize(path, w, h)) return false; // measured before it is decoded
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) return false;
     bool ok = toImage(s, out);
@@ -38,6 +41,8 @@ bool loadImage(const std::string& path, Image& out) {
 bool decodeImage(const void* data, size_t size, Image& out) {
     out = Image();
     if (!data || size == 0 || size > static_cast<size_t>(1) << 30) return false;
+    int w = 0, h = 0;
+    if (!readPictureHeader(data, size, w, h) || !pictureFits(w, h, kMaxPictureSide)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* s = IMG_Load_RW(rw, 1);
@@ -47,32 +52,12 @@ bool decodeImage(const void* data, size_t size, Image& out) {
     return ok && !out.empty();
 }
 
+// Only PNG and JPEG pictures are read, and only when their header says
+// they fit (PictureHeader.h): nothing larger is ever decoded.
 bool readImageSize(const std::string& path, int& width, int& height) {
+    if (readPictureFileHeader(path, width, height) && pictureFits(width, height, kMaxPictureSide)) return true;
     width = height = 0;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        unsigned char h[24];
-        size_t n = std::fread(h, 1, sizeof h, f);
-        std::fclose(f);
-        static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        if (n == sizeof h && std::memcmp(h, sig, 8) == 0 && std::memcmp(h + 12, "IHDR", 4) == 0) {
-            auto be32 = [](const unsigned char* p) {
-                return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-                       static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-            };
-            uint32_t w = be32(h + 16), hh = be32(h + 20);
-            if (w == 0 || hh == 0 || w > 1u << 24 || hh > 1u << 24) return false;
-            width = static_cast<int>(w);
-            height = static_cast<int>(hh);
-            return true;
-        }
-    } else {
-        return false;
-    }
-    Image img;
-    if (!loadImage(path, img)) return false;
-    width = img.width;
-    height = img.height;
-    return true;
+    return false;
 }
 
 bool savePng(const std::string& path, const Image& image) {

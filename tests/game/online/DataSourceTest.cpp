@@ -162,6 +162,71 @@ TEST_F(RemoteConfiguration, WrongTypesKeepTheStoredValueAndAreLogged) {
     EXPECT_EQ(config()->playerSyncDelay, 60);
 }
 
+// Counts, times, targets and limits the game cannot play with keep what
+// was there: "lm1": 0 would start a level with no moves that never ends.
+TEST_F(RemoteConfiguration, ValuesOutOfTheirRangeKeepTheStoredOnesAndAreLogged) {
+    serve("{\"lm5\": 30, \"lm6\": 80, \"ts5\": 6000, \"psd\": 60, \"brmt\": 50, \"dgto\": 20}");
+    download();
+    const char* bad[] = {
+        "{\"lm5\": 0}",       "{\"lm5\": -5}",      "{\"lm5\": 10000}",  "{\"lm6\": 0}",
+        "{\"lm6\": -90}",     "{\"ts5\": 0}",       "{\"ts5\": -1}",     "{\"ts5\": 2147483647}",
+        "{\"psd\": 0}",       "{\"psd\": -30}",     "{\"brmt\": 0}",     "{\"brmt\": -1}",
+        "{\"dgto\": 0}",      "{\"dgto\": 86400}",  "{\"ltcr\": -1}",    "{\"fpl\": 0}",
+        "{\"lm5\": 1e10}",    "{\"ts5\": -1e300}",  "{\"psd\": 18446744073709551615}",
+    };
+    for (const char* doc : bad) {
+        {
+            std::lock_guard<std::mutex> lock(java->mutex);
+            java->logLines.clear();
+        }
+        serve(doc);
+        download();
+        EXPECT_EQ(config()->getMaxMoves(5), 30) << doc;
+        EXPECT_EQ(config()->getTime(6), 80) << doc;
+        EXPECT_EQ(config()->getTargetScore(5), 6000) << doc;
+        EXPECT_EQ(config()->playerSyncDelay, 60) << doc;
+        EXPECT_EQ(config()->badRequestsMaxTries, 50) << doc;
+        EXPECT_EQ(config()->dailyGiftTimeOut, 20) << doc;
+        EXPECT_EQ(config()->levelToCallRating, 3) << doc;
+        EXPECT_EQ(config()->friendsPerLive, 3) << doc;
+        const std::string key = std::string(doc).substr(2, std::string(doc).find('"', 2) - 2);
+        EXPECT_TRUE(java->logged("\"" + key + "\" is")) << doc;
+    }
+    // What was written stays good through a restart, and a store holding a
+    // value out of range (edited by hand) reads the built-in one.
+    restart();
+    EXPECT_EQ(config()->getMaxMoves(5), 30);
+    engine::SettingsStore::shared().setInt("LimiterLevel5", -5);
+    engine::SettingsStore::shared().setInt("TargetScoreLevel5", 0);
+    engine::SettingsStore::shared().setInt("playerSyncDelay", 0);
+    config()->load();
+    EXPECT_EQ(config()->getMaxMoves(5), 25);
+    EXPECT_EQ(config()->getTargetScore(5), 5000);
+    EXPECT_EQ(config()->playerSyncDelay, 30);
+}
+
+// A document nested past the reader's limit is a document that is not
+// JSON: the stored values are used and the game goes on.
+TEST_F(RemoteConfiguration, ADocumentNestedTooDeepIsNotJsonAndTheStoredValuesStay) {
+    config()->playerSyncDelay = 45;
+    config()->save();
+    for (int depth : {65, 1001, 100000}) {
+        {
+            std::lock_guard<std::mutex> lock(java->mutex);
+            java->logLines.clear();
+        }
+        serve("{\"iwso\": true, \"psd\": 50, \"x\": " + std::string(static_cast<size_t>(depth), '[') +
+              std::string(static_cast<size_t>(depth), ']') + "}");
+        download();
+        EXPECT_FALSE(config()->isWebServiceOn) << depth;
+        EXPECT_EQ(config()->playerSyncDelay, 45) << depth;
+        EXPECT_TRUE(java->logged("the configuration is not JSON")) << depth;
+    }
+    serve("{\"iwso\": true, \"x\": [[[[1]]]]}");
+    download();
+    EXPECT_TRUE(config()->isWebServiceOn);
+}
+
 TEST_F(RemoteConfiguration, ServerAddressMustBeHttpsOrLocalHttp) {
     struct Case {
         const char* address;

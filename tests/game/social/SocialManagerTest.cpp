@@ -165,3 +165,49 @@ TEST_F(SocialManagerTest, FriendsPhotosStandAtTheirLevelsOnceEachWhateverTheOrde
 }
 
 } // namespace
+
+// A photo is at most 256 KB and 512 x 512 by its header, and is shown at
+// 64 x 64 whatever size it came in; anything larger leaves the placeholder.
+TEST_F(SocialManagerTest, APhotoLargerThanAPhotoMayBeLeavesThePlaceholderAndOthersShowAt64) {
+    struct Case {
+        int w, h;
+        bool noise; // pixels that do not compress: the bytes grow past the limit
+        bool shown;
+    };
+    const Case cases[] = {
+        {64, 64, false, true},     {512, 512, false, true},   {32, 48, false, true},   {513, 64, false, false},
+        {64, 513, false, false},   {1024, 1024, false, false}, {4000, 8, false, false}, {300, 300, true, false},
+    };
+    for (const Case& c : cases) {
+        FBFriendPtr f = FBFriend::create("41", false);
+        social()->clean();
+        social()->addFriend(f);
+        engine::SpritePtr s = f->getPhoto();
+        const engine::TexturePtr placeholder = s->getTexture();
+        std::vector<char> bytes;
+        if (c.noise) {
+            engine::Image img(c.w, c.h);
+            uint32_t r = 12345;
+            for (uint8_t& p : img.pixels) {
+                r = r * 1103515245u + 12345u;
+                p = static_cast<uint8_t>(r >> 24);
+            }
+            const std::string path = resources->file("noise.png");
+            ASSERT_TRUE(engine::savePng(path, img));
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+            ASSERT_GT(bytes.size(), PhotoDownloader::kMaxPhotoBytes);
+        } else {
+            bytes = pngBytes(c.w, c.h);
+        }
+        PhotoDownloader::photoArrived(f, bytes);
+        EXPECT_EQ(f->hasPhoto(), c.shown) << c.w << "x" << c.h;
+        if (c.shown) {
+            EXPECT_EQ(f->getPhotoTexture()->width(), 64) << c.w << "x" << c.h;
+            EXPECT_EQ(f->getPhotoTexture()->height(), 64) << c.w << "x" << c.h;
+            EXPECT_EQ(s->getTexture(), f->getPhotoTexture());
+        } else {
+            EXPECT_EQ(s->getTexture(), placeholder) << c.w << "x" << c.h;
+        }
+    }
+}
