@@ -6,6 +6,8 @@
 
 #include "SocialWorld.h"
 
+#include "game/online/HostileHost.h"
+
 #include "Server.h"
 #include "game/bridge/DesktopBridge.h"
 #include "game/bridge/DesktopSocial.h"
@@ -214,6 +216,43 @@ TEST_F(SocialLoopbackTest, AFriendsGiftWaitsInTheInboxAndAcceptingItGivesTheLife
     auto again = http->Get(("/social/requests?access_token=" + tokenOf("Morgana")).c_str());
     ASSERT_TRUE(again);
     EXPECT_EQ(parse(again->body)["requests"].size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A social host that answers with wrong types and numbers out of range:
+// the login still completes, unusable fields read their defaults, unusable
+// records are skipped (and stay on the host), and nothing aborts.
+TEST_F(SocialLoopbackTest, ASocialHostsWrongTypesReadTheirDefaultsAndUnusableRecordsAreSkipped) {
+    HostileHost hostile;
+    hostile.answer("/social/login", 200, R"({"id": "1000001", "token": "tok-1", "firstName": "Morgana", "lastName": 7})");
+    hostile.answer("/social/me", 200, R"({"level": "high"})");
+    hostile.answer("/social/friends", 200,
+                   R"({"friends": [{"id": "11", "firstName": 5, "level": "high"}, {"id": {"a": 1}}, 7,
+                                   {"id": "12", "firstName": "Bob", "level": 18446744073709551615},
+                                   {"id": "13", "firstName": "Carol", "level": 6}]})");
+    hostile.answer("/social/requests", 200,
+                   R"({"requests": [{"from": "11", "itemId": "x", "type": "GIVE", "date": "2026-1-5", "idRequest": 3},
+                                    {"from": "12", "itemId": 11, "type": "GIVE", "date": "!", "idRequest": 18446744073709551615},
+                                    {"from": 13, "itemId": 11, "type": "GIVE", "date": "2026-1-5", "idRequest": 5},
+                                    {"from": "13", "itemId": 11, "type": "GIVE", "date": " 2026-1-5", "idRequest": 4}]})");
+    hostile.answer("/social/picture", 404, "{}");
+    DesktopBridge::setSocial(std::make_shared<DesktopSocial>(DesktopSocial::Options{hostile.base(), "Morgana", 0}));
+    openMap();
+    map()->loginButtonPressed();
+    ASSERT_TRUE(pumpUntil([] { return social()->getFriendsInfoDownloadFinished(); }));
+    EXPECT_TRUE(FacebookCaller::isLoggedIn());
+    EXPECT_EQ(social()->getPlayer()->getLastName(), "");
+    ASSERT_EQ(social()->getFriends().size(), 3u);
+    EXPECT_EQ(social()->getFriendAtIndex(0)->getFirstName(), "");
+    EXPECT_EQ(social()->getFriendAtIndex(0)->getLevel(), 0);
+    EXPECT_EQ(social()->getFriendAtIndex(1)->getLevel(), 0);
+    EXPECT_EQ(social()->getFriendAtIndex(2)->getLevel(), 6);
+    // Only the last request is whole; its odd date sorts it as the oldest.
+    ASSERT_TRUE(pumpUntil([] { return RequestManager::getInstance()->getRequestCount() == 1; }));
+    EXPECT_EQ(RequestManager::getInstance()->slot(0).senderId, "13");
 }
 
 } // namespace
