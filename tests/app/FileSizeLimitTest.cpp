@@ -81,8 +81,8 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitFailsLikeAFullDiskAndThePlayerIsToldOnThe
     const std::string before = "{\"Lifes\":3,\"upBroomPack\":7}\n";
     std::ofstream(saved) << before;
     const std::string script = scripts.file("steps.txt");
-    // 7719: the "Not Saving" notice on the map.
-    std::ofstream(script) << "map\nwait 7719\nsee 7719 Not Saving\nquit\n";
+    // 7726: the "Not Saving" notice on the map.
+    std::ofstream(script) << "map\nwait 7726\nsee 7726 Not Saving\nquit\n";
 
     // The saved game the game writes is a few hundred bytes; 64 refuse it.
     const Ended run =
@@ -90,7 +90,7 @@ TEST(FileSizeLimit, ASaveBeyondTheLimitFailsLikeAFullDiskAndThePlayerIsToldOnThe
     EXPECT_EQ(run.signal, 0) << "ended by signal " << run.signal << "; stderr:\n" << run.err;
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("line 3 done: see 7719 Not Saving"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("line 3 done: see 7726 Not Saving"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("line 4 done: quit"), std::string::npos) << run.err;
     EXPECT_EQ(slurp(saved), before) << "the old saved game must stay as it was";
 }
