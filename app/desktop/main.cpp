@@ -297,6 +297,8 @@ void reportTiming(const char* what, long long ns) { std::fprintf(stderr, "noctur
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit makes a save fail (told as for a full disk), not end the game.
+    engine::ignoreFileSizeSignal();
     Options o;
     int code = parse(argc, argv, o);
     if (code >= 0) return code;

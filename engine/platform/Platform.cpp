@@ -6,6 +6,7 @@
 #include <random>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -128,6 +129,12 @@ void ProfileLock::release() {
     if (lockFd >= 0) ::close(lockFd);
     lockFd = -1;
     lockFolder.clear();
+}
+
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 } // namespace engine

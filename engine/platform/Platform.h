@@ -64,4 +64,11 @@ public:
     static void release();
 };
 
+// A file-size limit (RLIMIT_FSIZE, as `prlimit --fsize` sets) ends a process
+// that writes past it with SIGXFSZ, before any caller can see an error.
+// With the signal ignored the write fails instead (EFBIG), and the caller
+// handles it as a full disk: the settings store keeps the previous file and
+// tells the player why nothing is saved. Entry points call this once, first.
+void ignoreFileSizeSignal();
+
 } // namespace engine

@@ -16,17 +16,34 @@ engine::SettingsStore& store() { return engine::SettingsStore::shared(); }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
+// The latest Unix time the life clock has seen, remembered in the save. The
+// clock never runs ahead of it: a device clock set back does not move a
+// period's start back with it (putting the clock right again would pay the
+// difference in lives); the lives simply wait until the clock passes the
+// start again. A save from before this key counts from now.
+int64_t latestSeen(int64_t now) {
+    const int64_t stored = store().getInt64(LifeClock::kLatestSeenKey, INT64_MIN);
+    if (now > stored) {
+        // Written with the next flush; every write of a period start flushes.
+        store().setInt64(LifeClock::kLatestSeenKey, now);
+        return now;
+    }
+    return stored;
+}
+
 // The start of the running period as the rule may use it. A damaged save
 // can hold anything here: a time before 1970 loads as the default (0, the
-// far past), and a time more than one period ahead of now (a clock that was
-// set forward, then back) as now, so lives are never held away for longer
-// than one period. A corrected value is stored and logged.
+// far past), and a time more than one period ahead of the latest time seen
+// (no start the game wrote can be there) as that time, so lives are never
+// held away for longer than one period past it. A corrected value is stored
+// and logged.
 int64_t periodStart() {
     const int64_t stored = LifeClock::getTimeWithKey(LifeClock::kKey);
-    const int64_t now = SystemTime::getUnixTime();
+    const int64_t latest = latestSeen(SystemTime::getUnixTime());
     int64_t start = stored;
     if (stored < 0) start = 0;
-    else if (now <= INT64_MAX - LifeClock::kPeriodSeconds && stored > now + LifeClock::kPeriodSeconds) start = now;
+    else if (latest <= INT64_MAX - LifeClock::kPeriodSeconds && stored > latest + LifeClock::kPeriodSeconds)
+        start = latest;
     if (start != stored) {
         CorvelLog::uLog("[LifeClock] stored period start %lld is out of range; using %lld",
                         static_cast<long long>(stored), static_cast<long long>(start));
@@ -71,7 +88,9 @@ void LifeClock::setLifeGiver(std::function<void()> give) { lifeGiver() = std::mo
 int64_t LifeClock::getTimeWithKey(const std::string& key) { return store().getInt64(key, 0); }
 
 void LifeClock::saveCurrentTimeWithKey(const std::string& key) {
-    store().setInt64(key, SystemTime::getUnixTime());
+    // A period starts no earlier than the latest time seen, so losing a life
+    // under a clock set back does not bring the next one closer.
+    store().setInt64(key, latestSeen(SystemTime::getUnixTime()));
     store().flushInBackground();
 }
 

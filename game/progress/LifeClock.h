@@ -23,13 +23,16 @@ struct LifeLabelStyle {
 class LifeClock {
 public:
     static constexpr const char* kKey = "LifeClock";
+    // The latest Unix time the clock has seen (see LifeClock.cpp).
+    static constexpr const char* kLatestSeenKey = "LifeClockLatestSeen";
     static constexpr int kPeriodSeconds = 1800;
     static constexpr int kMaxLives = 5;
     static constexpr int kLivesLabelTag = 7462;
 
     // ---- the rule
     static int64_t getTimeWithKey(const std::string& key);
-    // Stores the current Unix seconds under `key` and flushes.
+    // Stores the current Unix seconds under `key` and flushes; under a clock
+    // set back, the latest time the clock has seen instead.
     static void saveCurrentTimeWithKey(const std::string& key);
     static int64_t getCurrentTime();
     static int64_t compareWithCurrentTime(int64_t t);
@@ -45,7 +48,8 @@ public:
     // Countdown to the next life: 29 - elapsed / 60 and 59 - elapsed mod 60,
     // never more than one period (a clock set back shows 29:59 until it
     // passes the stored start). A stored start more than one period ahead
-    // of now is taken as now; one before 1970 as the far past.
+    // of the latest time seen is taken as that time; one before 1970 as the
+    // far past.
     static int getRemainMinutes();
     static int getRemainSeconds();
     // Seconds until the lives are full again; 0 when they are.

@@ -16,7 +16,7 @@ class Node;
 class CannotSavePopUp : public PopUp {
 public:
     static constexpr int kTagMessage = 502;
-    static constexpr int kTag = 7719; // as a child of the map
+    static constexpr int kTag = 7726; // as a child of the map
 
     static std::shared_ptr<CannotSavePopUp> create(const std::string& why);
     CannotSavePopUp();

@@ -17,6 +17,7 @@
 #include "game/leveldata/LevelDesign.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/CannotSavePopUp.h"
+#include "game/ui/DamagedSavePopUp.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/LevelLockedPopUp.h"
 #include "game/ui/LevelPopUp.h"
@@ -173,8 +174,14 @@ void WorldMap::initMap() {
     scheduleOnce([this](float) { showFriendsPhoto(); }, 1.0, "showFriendsPhoto");
     // A session that is already open brings its inbox icon with it.
     if (FacebookCaller::isLoggedIn()) scheduleOnce([this](float) { showOwlIcon(); }, 0.3, "showOwlIcon");
-    // Progress that cannot be saved is said once, as the map settles.
-    scheduleOnce([this](float) { CannotSavePopUp::showOnce(*this); }, 1.0, "cannotSave");
+    // A saved game that could not be read, and progress that cannot be
+    // saved, are said once each, as the map settles (the first; the other
+    // at the next map).
+    scheduleOnce(
+        [this](float) {
+            if (!DamagedSavePopUp::showOnce(*this)) CannotSavePopUp::showOnce(*this);
+        },
+        1.0, "cannotSave");
     createSettings();
     FacebookCaller::removeLoading();
     const WorldMapServices& s = services();

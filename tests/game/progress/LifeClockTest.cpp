@@ -134,9 +134,66 @@ TEST_F(LifeClockTest, ClockSetBackCreditsNothingUntilItPassesTheStoredStart) {
     EXPECT_EQ(lives(), 3);
 }
 
+// Out of lives, the player sets the clock back a day and starts the game,
+// then puts the clock right: the lives come as real time gives them, never
+// all at once.
+TEST_F(LifeClockTest, AClockSetBackWaitsAndAClockPutRightGivesWhatRealTimeGives) {
+    setLives(5);
+    game()->reduceLifes(); // a period starts at kNow
+    at(kNow + 60);
+    game()->resetLastLifeTime(); // lost: the period restarts at kNow + 60
+    for (int i = 0; i < 4; ++i) game()->reduceLifes();
+    ASSERT_EQ(lives(), 0);
+    ASSERT_EQ(periodStart(), kNow + 60);
+
+    at(kNow + 200 - 86400); // the clock set back a day
+    restart();
+    {
+        LifeClock clock;
+        EXPECT_EQ(lives(), 0);
+        EXPECT_EQ(clock.getTimeText(), "29:59 ");
+    }
+    EXPECT_EQ(periodStart(), kNow + 60) << "the start must not follow the clock back";
+    ASSERT_TRUE(store().flush());
+
+    at(kNow + 300); // the clock put right, the game started again
+    restart();
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 0);
+    at(kNow + 60 + 1800);
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 1);
+    at(kNow + 60 + 5 * 1800);
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 5);
+}
+
+// A life lost under a clock set back starts its period at the latest time
+// seen, not at the false time.
+TEST_F(LifeClockTest, APeriodStartedUnderAClockSetBackStartsAtTheLatestTimeSeen) {
+    setLives(5);
+    LifeClock::checkLifes();
+    ASSERT_TRUE(store().flush());
+    at(kNow - 86400);
+    restart();
+    game()->reduceLifes();
+    EXPECT_EQ(lives(), 4);
+    EXPECT_EQ(periodStart(), kNow);
+    game()->resetLastLifeTime();
+    EXPECT_EQ(periodStart(), kNow);
+    at(kNow + 10);
+    restart();
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 4);
+    at(kNow + 1800);
+    LifeClock::checkLifes();
+    EXPECT_EQ(lives(), 5);
+}
+
 // A damaged or far-future start ("LifeClock" 4102444800 once showed a
-// countdown of 38405005:23): more than one period ahead counts as now,
-// before 1970 as the fresh-install default; either is stored back.
+// countdown of 38405005:23): more than one period ahead of the latest time
+// the clock has seen (here now) counts as that time, before 1970 as the
+// fresh-install default; either is stored back.
 TEST_F(LifeClockTest, AStoredStartOutOfRangeIsTakenAsNowOrTheDefault) {
     struct Case {
         int64_t stored;
@@ -155,6 +212,7 @@ TEST_F(LifeClockTest, AStoredStartOutOfRangeIsTakenAsNowOrTheDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         at(kNow);
+        store().erase(LifeClock::kLatestSeenKey); // the last case's clock ran ahead
         setLives(2);
         setPeriodStart(c.stored);
         ASSERT_TRUE(store().flush()); // the damaged save, as the game finds it

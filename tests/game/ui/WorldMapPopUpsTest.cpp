@@ -4,10 +4,14 @@
 #include "game/ui/WorldMapTest.h"
 
 #include "game/ui/CannotSavePopUp.h"
+#include "game/ui/DamagedSavePopUp.h"
 #include "game/ui/GameScrollView.h"
 #include "game/ui/SelectWorldPopUp.h"
 #include "game/ui/Settings.h"
 #include "game/ui/WorldMap2.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -103,4 +107,36 @@ TEST_F(WorldMapPopUpsTest, ProgressThatCannotBeSavedIsToldOnceOnTheMap) {
     runFor(1.5);
     EXPECT_EQ(mapPopUp<CannotSavePopUp>(CannotSavePopUp::kTag), nullptr) << "told once";
     CannotSavePopUp::resetShown();
+}
+
+// A saved game that does not parse is moved aside at start and the game
+// starts afresh; the map says so once, with where the damaged copy lies.
+TEST_F(WorldMapPopUpsTest, ASavedGameThatCouldNotBeReadIsToldOnceOnTheMapWithWhereItsCopyLies) {
+    DamagedSavePopUp::resetShown();
+    openMap();
+    runFor(1.5);
+    EXPECT_EQ(mapPopUp<DamagedSavePopUp>(DamagedSavePopUp::kTag), nullptr) << "a good save: nothing to tell";
+
+    const std::string path = store().path();
+    ASSERT_TRUE(store().flush());
+    std::ofstream(path, std::ios::trunc) << "{\"Lifes\" : 3, \"upBroomPack\" : ";
+    restart();
+    ASSERT_EQ(store().loadState(), engine::SettingsStore::LoadState::Recovered);
+    const std::string copy = store().movedAsidePath();
+    ASSERT_FALSE(copy.empty());
+    openMap();
+    runFor(1.5);
+    auto* popup = mapPopUp<DamagedSavePopUp>(DamagedSavePopUp::kTag);
+    ASSERT_NE(popup, nullptr);
+    auto* message = dynamic_cast<engine::Label*>(popup->getChildByTag(DamagedSavePopUp::kTagMessage));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getString(), "Your saved progress could not be read, so the game started afresh.\n"
+                                    "The damaged copy is kept in:\n" + copy);
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(mapPopUp<CannotSavePopUp>(CannotSavePopUp::kTag), nullptr) << "saving works again";
+
+    openMap();
+    runFor(1.5);
+    EXPECT_EQ(mapPopUp<DamagedSavePopUp>(DamagedSavePopUp::kTag), nullptr) << "told once";
+    DamagedSavePopUp::resetShown();
 }

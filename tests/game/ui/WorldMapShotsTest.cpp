@@ -22,7 +22,9 @@
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/ui/CannotSavePopUp.h"
 #include "game/ui/Congratulations.h"
+#include "game/ui/DamagedSavePopUp.h"
 #include "game/ui/FeedbackPopUp.h"
 #include "game/ui/LevelPopUp.h"
 #include "game/ui/Notice.h"
@@ -287,6 +289,11 @@ TEST_F(WorldMapShotsTest, EveryPopUpAroundTheMap) {
     popUpShot(rating, "popup-rating-4");
     popUpShot(FeedbackPopUp::create(), "popup-feedback");
     popUpShot(PopUpShareRating::create(), "popup-share-rating");
+    popUpShot(DamagedSavePopUp::create("/home/morgana/.local/share/nocturna/settings.json.corrupt-20260307-140000"),
+              "popup-damaged-save");
+    popUpShot(CannotSavePopUp::create("the saved game cannot be written in /home/morgana/.local/share/nocturna "
+                                      "(File too large)"),
+              "popup-not-saving");
 }
 
 TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
