@@ -1,5 +1,5 @@
 // The SDL2 backend: a window (or SDL's offscreen/dummy video driver when
-// there is no display), SDL's 2D renderer, mouse as touch 0, Escape (and
+// drawing offscreen is asked for), SDL's 2D renderer, mouse as touch 0, Escape (and
 // Android's back button) as the back key, minimise/restore as background and
 // foreground, a resizable window whose new size goes to the director, and
 // screenshots through SDL_RenderReadPixels + IMG_SavePNG.
@@ -401,10 +401,10 @@ class SdlBackend : public Backend {
 public:
     bool init(const BackendConfig& c, std::string& error) {
         config_ = c;
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-            // No screen at all: draw offscreen.
+        if (config_.offscreen && !sdlHasDisplay()) {
+            // Drawing offscreen was asked for and there is no screen at all:
+            // SDL's offscreen driver draws without one.
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            config_.offscreen = true;
         }
         if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WasInit(SDL_INIT_EVENTS)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -823,6 +823,13 @@ bool sdlQueueMouseButton(bool down, int x, int y) {
     e.button.x = x;
     e.button.y = y;
     return SDL_PushEvent(&e) == 1;
+}
+
+bool sdlHasDisplay() {
+    const char* vars[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    for (const char* v : vars)
+        if (const char* value = std::getenv(v); value && *value) return true;
+    return false;
 }
 
 bool sdlUsableDisplaySize(int& width, int& height) {
