@@ -1,5 +1,5 @@
-// The desktop game: a window through SDL2 (offscreen when there is no
-// display), or `--headless` to run the real game code without drawing.
+// The desktop game: a window through SDL2 (a screenshot with no display is
+// drawn offscreen), or `--headless` to run the real game code without drawing.
 
 #include "ScriptPlayer.h"
 
@@ -81,6 +81,7 @@ struct Options {
     int level = 0;
     std::string popup;
     bool timings = false;
+    bool offscreen = false; // a screenshot with no display: drawn offscreen
     long seed = -1;
     std::shared_ptr<ScriptPlayer> script;
 };
@@ -302,7 +303,18 @@ int main(int argc, char** argv) {
     Options o;
     int code = parse(argc, argv, o);
     if (code >= 0) return code;
-    if (!o.headless) fitToDisplay(o);
+    if (!o.headless && !engine::sdlHasDisplay()) {
+        // Offscreen drawing only when asked for (a screenshot); a game that
+        // nobody can see is no game.
+        if (o.screenshot.empty()) {
+            std::fprintf(stderr,
+                         "nocturna: there is no display (DISPLAY and WAYLAND_DISPLAY are not set): play in a virtual "
+                         "screen with 'xvfb-run -a scripts/play', or run without drawing with 'scripts/play --headless'\n");
+            return 1;
+        }
+        o.offscreen = true;
+    }
+    if (!o.headless && !o.offscreen) fitToDisplay(o);
 
     // One game per profile: a second copy plays, but saves nothing, so it
     // can never overwrite the first copy's progress; the player is told on
@@ -343,6 +355,7 @@ int main(int argc, char** argv) {
     config.width = o.width;
     config.height = o.height;
     config.keepLastFrame = !o.screenshot.empty();
+    config.offscreen = o.offscreen;
     if (o.headless) {
         director.setBackend(engine::createHeadlessBackend(config));
         engine::AudioEngine::getInstance().useNullBackend();

@@ -140,6 +140,12 @@ void Director::resizeFrame(Size pixels) {
     if (pixels.width == frame_.width && pixels.height == frame_.height) return;
     const Size before = getVisibleSize();
     frame_ = pixels;
+    // The next picture is a whole new one at the new size: nothing of the
+    // frame shown before (its kept bottom, its boxes) is of any use now.
+    wholeFrameNext_ = true;
+    shown_ = false;
+    cacheLength_ = 0;
+    lastShared_ = 0;
     const Size visible = getVisibleSize();
     if (std::fabs(visible.width - before.width) < 0.5f && std::fabs(visible.height - before.height) < 0.5f) return;
     if (resize_) resize_(visible);

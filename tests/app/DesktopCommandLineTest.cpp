@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,9 +36,11 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs the game with its data folder at `data`; output goes beside it.
-GameRun game(const std::string& args, const std::string& data) {
+// `screen` is the display part of the environment (offscreen by default).
+GameRun game(const std::string& args, const std::string& data,
+             const std::string& screen = "SDL_VIDEODRIVER=offscreen") {
     const std::string out = data + ".out", err = data + ".err";
-    const std::string cmd = "NOCTURNA_DATA_DIR='" + data + "' SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen '" +
+    const std::string cmd = "NOCTURNA_DATA_DIR='" + data + "' SDL_AUDIODRIVER=dummy " + screen + " '" +
                             kGame + "' " + args + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(cmd.c_str());
     GameRun r;
@@ -145,4 +148,25 @@ TEST(DesktopCommandLine, AScriptWaitsForTheMapAndEndsTheGame) {
     EXPECT_NE(r.err.find("nocturna-script: line 2 done: map"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nocturna-script: line 3 done: quit"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(data.path() + "/settings.json")) << "the end of the game commits the save";
+}
+
+// With no display at all the game does not play unseen: one line says so
+// and how to play without one; a screenshot still draws offscreen.
+TEST(DesktopCommandLine, NoDisplayIsOneLineAndExitOneButAScreenshotStillDraws) {
+    TempFolder data;
+    ASSERT_FALSE(data.path().empty());
+    const std::string none = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    const GameRun r = game("--frames 30", data.path() + "/p", none);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("xvfb-run -a scripts/play"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+
+    const std::string shot = data.path() + "/shot.png";
+    const GameRun s = game("--frames 20 --size 200x300 --screenshot '" + shot + "'", data.path() + "/q", none);
+    EXPECT_EQ(s.code, 0) << s.err;
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_EQ(s.err.find("no display"), std::string::npos) << s.err;
 }

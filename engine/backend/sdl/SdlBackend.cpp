@@ -1,5 +1,5 @@
 // The SDL2 backend: a window (or SDL's offscreen/dummy video driver when
-// there is no display), SDL's 2D renderer, mouse as touch 0, Escape (and
+// drawing offscreen is asked for), SDL's 2D renderer, mouse as touch 0, Escape (and
 // Android's back button) as the back key, minimise/restore as background and
 // foreground, a resizable window whose new size goes to the director, and
 // screenshots through SDL_RenderReadPixels + IMG_SavePNG.
@@ -401,10 +401,10 @@ class SdlBackend : public Backend {
 public:
     bool init(const BackendConfig& c, std::string& error) {
         config_ = c;
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-            // No screen at all: draw offscreen.
+        if (config_.offscreen && !sdlHasDisplay()) {
+            // Drawing offscreen was asked for and there is no screen at all:
+            // SDL's offscreen driver draws without one.
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
-            config_.offscreen = true;
         }
         if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WasInit(SDL_INIT_EVENTS)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -551,7 +551,7 @@ public:
         if (config_.keepLastFrame) capture();
         SDL_Rect part{0, 0, static_cast<int>(size_.width), static_cast<int>(size_.height)};
         drawer_->takeLimit(part);
-        if (copySubBuffer_) {
+        if (copySubBuffer_ && !swapBeforeCopy()) {
             // GL's y runs up from the bottom of the window.
             SDL_RenderFlush(renderer_);
             if (part.w > 0 && part.h > 0)
@@ -610,6 +610,7 @@ private:
         if (w == static_cast<int>(size_.width) && h == static_cast<int>(size_.height)) return;
         size_ = {static_cast<float>(w), static_cast<float>(h)};
         drawer_->setOutputSize(w, h);
+        renewBackBuffer();
         if (last_) {
             SDL_FreeSurface(last_); // the next capture has the new size
             last_ = nullptr;
@@ -629,6 +630,43 @@ private:
             SDL_FreeSurface(last_);
             last_ = nullptr;
         }
+    }
+
+    // Frames shown by copying part of the back buffer (copySubBuffer_):
+    // Mesa's software GL keeps its back buffer at the size the window had
+    // when the buffers were last swapped, and only a swap makes it look at
+    // the window again. Until then a frame of the new size is drawn into
+    // the old buffer (shifted, cut off) and a copy of a box of the new size
+    // is refused by the X server, which ends the game. So a resized window
+    // swaps at once (showing the frame already there) and the frame after
+    // is drawn into a buffer of the window's new size.
+    void renewBackBuffer() {
+        if (!copySubBuffer_) return;
+        drawer_->flush();
+        SDL_RenderPresent(renderer_);
+        swapNext_ = true;
+    }
+    // Whether this present swaps instead of copying a box: the first frame
+    // after a resize, and any frame drawn while the window's real size is
+    // not the size the frame was drawn at (the X window changed again and
+    // SDL has not told us yet). A swap puts the whole back buffer, whatever
+    // its size, which the X server always takes.
+    bool swapBeforeCopy() {
+        bool swap = swapNext_;
+        swapNext_ = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!swap && x11GetGeometry_) {
+            Window root = 0;
+            int x = 0, y = 0;
+            unsigned w = 0, h = 0, border = 0, depth = 0;
+            if (x11GetGeometry_(x11Display_, x11Window_, &root, &x, &y, &w, &h, &border, &depth) != 0 &&
+                (static_cast<int>(w) != static_cast<int>(size_.width) || static_cast<int>(h) != static_cast<int>(size_.height)))
+                swap = true;
+        }
+#endif
+        if (!swap) return false;
+        SDL_RenderPresent(renderer_);
+        return true;
     }
 
     // Whether the frame on screen stays in the renderer's target after a
@@ -668,6 +706,11 @@ private:
         if (!copySubBuffer_) return;
         x11Display_ = wm.info.x11.display;
         x11Window_ = wm.info.x11.window;
+        // The window's real size, asked before each copy (SDL's X11 library
+        // is loaded already; this only finds it).
+        if (void* x11 = SDL_LoadObject("libX11.so.6"))
+            x11GetGeometry_ = reinterpret_cast<GetGeometry>(SDL_LoadFunction(x11, "XGetGeometry"));
+        if (!x11GetGeometry_) SDL_ClearError();
         drawer_->setKeepsShownFrame(true);
 #endif
     }
@@ -681,6 +724,8 @@ private:
 #if defined(SDL_VIDEO_DRIVER_X11)
     using CopySubBuffer = void (*)(Display*, Window, int, int, int, int);
     CopySubBuffer copySubBuffer_ = nullptr; // frames shown by copy, not swap
+    using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+    GetGeometry x11GetGeometry_ = nullptr;
     Display* x11Display_ = nullptr;
     Window x11Window_ = 0;
 #else
@@ -690,6 +735,7 @@ private:
 #endif
     Size size_;
     bool mouseDown_ = false;
+    bool swapNext_ = false; // the next present swaps (renewBackBuffer)
     double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)
     Uint32 wakeType_ = 0;   // set before the director can wake it
 };
@@ -777,6 +823,13 @@ bool sdlQueueMouseButton(bool down, int x, int y) {
     e.button.x = x;
     e.button.y = y;
     return SDL_PushEvent(&e) == 1;
+}
+
+bool sdlHasDisplay() {
+    const char* vars[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    for (const char* v : vars)
+        if (const char* value = std::getenv(v); value && *value) return true;
+    return false;
 }
 
 bool sdlUsableDisplaySize(int& width, int& height) {

@@ -15,6 +15,9 @@ namespace engine {
 class Backend;
 // The SDL renderer of `backend`, or null when it is not the SDL backend.
 SDL_Renderer* sdlRendererOf(Backend* backend);
+// Whether there is a display to open a window on (X11 or Wayland), or a
+// video driver named in SDL_VIDEODRIVER.
+bool sdlHasDisplay();
 // The usable size of the main display in pixels; false when SDL's video
 // cannot start.
 bool sdlUsableDisplaySize(int& width, int& height);
