@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,9 @@ protected:
         ASSERT_TRUE(server->start(o, err)) << err;
         thread = std::thread([this] { server->run(); });
         client = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+        // The players' sessions, as the social network issued them.
+        for (const char* session : {"1000001.t", "1000001.a", "1000002.b", "2000002.t", "3000003.friend"})
+            server->store().putSession(session, std::atoll(session), server->now() + 86400);
     }
     void stop() {
         if (server) server->stop();
@@ -308,7 +312,11 @@ TEST_F(Service, FriendsLeaderboardAndDailyGift) {
     gift["playerInformation"] = player("1000001.a", false);
     doc = parse(post("/devices/dailygift/check", gift, t)->body);
     EXPECT_NEAR(doc["timeRemaining"].asInt64(), 86400 - 600, 2);
-    EXPECT_EQ(doc["friendsLevels"].size(), 1u) << "the friends the player last named";
+    EXPECT_TRUE(doc["friendsLevels"].empty()) << "no friends on the social network yet: the ids named above are not taken";
+    server->store().befriend(1000001, 1000002, 0);
+    doc = parse(post("/devices/dailygift/check", gift, t)->body);
+    ASSERT_EQ(doc["friendsLevels"].size(), 1u) << "the friends the social network lists";
+    EXPECT_EQ(doc["friendsLevels"][0]["facebookId"].asInt64(), 1000002);
 }
 
 TEST_F(Service, BadCallsAreRefused) {

@@ -9,20 +9,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
-#include <random>
 #include <sstream>
-#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
 constexpr int64_t kGiftPeriod = 86400;
 
-std::string styled(const Json::Value& v) { return v.toStyledString(); }
-
 void answer(httplib::Response& res, int status, const Json::Value& doc) {
     res.status = status;
-    res.set_content(styled(doc), "application/json");
+    res.set_content(doc.toStyledString(), "application/json");
 }
 
 Json::Value error(int status, const std::string& text) {
@@ -31,6 +31,8 @@ Json::Value error(int status, const std::string& text) {
     e["error"] = text;
     return e;
 }
+
+void fail(httplib::Response& res, int status, const std::string& text) { answer(res, status, error(status, text)); }
 
 // The "message" answers the game acts on: 5 unknown device, 6 unknown profile.
 Json::Value unknown(const char* message, const std::string& text) {
@@ -47,11 +49,18 @@ Json::Value ok() {
     return v;
 }
 
+// A bad body is refused, never thrown at: the reader's own nesting limit
+// holds deep documents back, and any exception it raises is a refusal.
 bool parseJson(const std::string& text, Json::Value& out) {
     Json::CharReaderBuilder b;
+    b["stackLimit"] = 64;
     std::unique_ptr<Json::CharReader> r(b.newCharReader());
     std::string errors;
-    return r->parse(text.data(), text.data() + text.size(), &out, &errors);
+    try {
+        return r->parse(text.data(), text.data() + text.size(), &out, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::string text(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
@@ -63,13 +72,16 @@ const Json::Value& member(const Json::Value& doc, const char* key) {
     return v ? *v : null;
 }
 
+// The 64-bit ids of an array; others (texts, 2^64 and beyond) are skipped.
 std::vector<int64_t> ids(const Json::Value& array) {
     std::vector<int64_t> out;
     if (!array.isArray()) return out;
     for (const Json::Value& v : array)
-        if (v.isIntegral()) out.push_back(v.asInt64());
+        if (v.isInt64()) out.push_back(v.asInt64());
     return out;
 }
+
+size_t arraySize(const Json::Value& v) { return v.isArray() ? v.size() : 0; }
 
 std::string base64Decode(const std::string& in, bool& ok) {
     ok = true;
@@ -106,6 +118,20 @@ std::string base64Decode(const std::string& in, bool& ok) {
     return out;
 }
 
+// "%41%42+c" -> "AB c" (form fields; RFC 6749 appendix B).
+std::string formDecode(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') out += ' ';
+        else if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+                 std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+            out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else out += s[i];
+    }
+    return out;
+}
+
 bool sameText(const std::string& a, const std::string& b) {
     // Compares all bytes whatever the first difference, so the time taken
     // says nothing about the secret.
@@ -114,20 +140,90 @@ bool sameText(const std::string& a, const std::string& b) {
     return diff == 0;
 }
 
-// The development service cannot ask the social network whom a token
-// belongs to: the decimal digits the token starts with are the player's id.
-int64_t socialIdOf(const std::string& token) {
-    int64_t id = 0;
-    size_t i = 0;
-    for (; i < token.size() && i < 18 && token[i] >= '0' && token[i] <= '9'; ++i) id = id * 10 + (token[i] - '0');
-    return i == 0 ? 0 : id;
-}
-
 // What the game holds: levels 1-121 (121: the last one completed), best
 // scores of levels 1-120 and secret levels 10001-10020, never below 0.
 bool playableLevel(int level) { return level >= 1 && level <= 121; }
 bool scoredLevel(int level, int score) {
     return score >= 0 && ((level >= 1 && level <= 120) || (level >= 10001 && level <= 10020));
+}
+
+// An idempotency key: 1 to 64 of [A-Za-z0-9-].
+bool validKey(const std::string& k) {
+    if (k.empty() || k.size() > 64) return false;
+    for (char c : k)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    return true;
+}
+
+// Connections are served by threads made as they are needed (up to a
+// cap), so that idle and slow clients, each holding one, never leave a
+// well-behaved request waiting for a free one.
+class ElasticPool : public httplib::TaskQueue {
+public:
+    explicit ElasticPool(size_t max) : max_(max < 1 ? 1 : max) {}
+    ~ElasticPool() override { shutdown(); }
+    void enqueue(std::function<void()> fn) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(fn));
+        if (idle_ == 0 && threads_.size() < max_) threads_.emplace_back([this] { work(); });
+        else cond_.notify_one();
+    }
+    void shutdown() override {
+        std::vector<std::thread> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            all.swap(threads_);
+        }
+        cond_.notify_all();
+        for (auto& t : all)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            ++idle_;
+            cond_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return; // stopping, nothing left
+            std::function<void()> fn = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
+    }
+    size_t max_;
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    size_t idle_ = 0;
+    bool stop_ = false;
+};
+
+// When and as what the request this thread serves began (for its log line).
+struct Started {
+    std::chrono::steady_clock::time_point at{};
+    std::string id;
+    bool set = false;
+};
+thread_local Started tStarted;
+
+std::string utcNow() {
+    using namespace std::chrono;
+    const auto t = system_clock::now();
+    const std::time_t s = system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_r(&s, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03dZ", buf,
+                  static_cast<int>(duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000));
+    return out;
 }
 
 } // namespace
@@ -167,7 +263,12 @@ bool Fault::parse(const std::string& t, Fault& out, std::string& err) {
 NocturnaServer::NocturnaServer() : http_(std::make_unique<httplib::Server>()) {}
 NocturnaServer::~NocturnaServer() {
     stop();
-    store_.close();
+    {
+        std::lock_guard<std::mutex> lock(purgeMutex_);
+        purgeStop_ = true;
+    }
+    purgeWake_.notify_all();
+    if (purger_.joinable()) purger_.join();
 }
 
 int64_t NocturnaServer::now() const {
@@ -178,20 +279,27 @@ int64_t NocturnaServer::now() const {
 bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
     options_ = options;
     faultHits_.assign(options_.faults.size(), 0);
-    if (!store_.open(options_.dbPath, err)) {
-        err = "cannot open the database " + options_.dbPath + ": " + err;
+    idPrefix_ = randomHex32().substr(0, 8);
+    storage_ = SqlStorage::open(options_.dbPath, err, options_.dbConnections);
+    if (!storage_) {
+        err = "cannot open the database " + db::Database::printable(options_.dbPath) + ": " + err;
         return false;
     }
+    identity_ = std::make_unique<SessionIdentity>(*storage_);
     if (options_.social) {
-        social_ = std::make_unique<SocialService>();
+        social_ = std::make_unique<SocialService>(*storage_);
         social_->setTokenSeconds(options_.tokenSeconds);
-        if (!social_->open(options_.dbPath, err)) {
-            err = "cannot open the social tables in " + options_.dbPath + ": " + err;
-            return false;
-        }
+        social_->setLimits(options_.limits.recipients, options_.limits.requestIds);
         if (!options_.socialSeed.empty() && !social_->loadSeed(options_.socialSeed, err)) return false;
     }
     routes();
+    // Our own socket set-up: the address may be reused at once, and the
+    // socket is remembered to lengthen the queue of waiting connections.
+    http_->set_socket_options([this](int fd) {
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listenFd_ = fd;
+    });
     if (options_.port == 0) {
         port_ = http_->bind_to_any_port(options_.host);
         if (port_ <= 0) {
@@ -205,7 +313,11 @@ bool NocturnaServer::start(const ServerOptions& options, std::string& err) {
         }
         port_ = options_.port;
     }
+    // Hundreds of clients connecting at once wait in the kernel's queue
+    // instead of being turned away (listen() again sets its length).
+    if (listenFd_ >= 0) ::listen(listenFd_, 4096);
     bound_ = true;
+    if (options_.purgeSeconds > 0) purger_ = std::thread([this] { purgeLoop(); });
     return true;
 }
 
@@ -231,7 +343,7 @@ void NocturnaServer::stop() {
 
 std::vector<SeenRequest> NocturnaServer::seen() const {
     std::lock_guard<std::mutex> lock(seenMutex_);
-    return seen_;
+    return std::vector<SeenRequest>(seen_.begin(), seen_.end());
 }
 
 void NocturnaServer::clearSeen() {
@@ -239,20 +351,53 @@ void NocturnaServer::clearSeen() {
     seen_.clear();
 }
 
-void NocturnaServer::record(const httplib::Request& req, int status) {
-    SeenRequest s;
-    s.method = req.method;
-    s.path = req.path;
-    s.accessToken = req.has_param("access_token") ? req.get_param_value("access_token") : std::string();
-    s.authorization = req.get_header_value("Authorization");
-    s.contentType = req.get_header_value("Content-Type");
-    s.body = req.body;
-    s.status = status;
-    {
+int64_t NocturnaServer::purgeNow() {
+    try {
+        const int64_t t = now();
+        return storage_->purge(t, t - options_.keepCallsSeconds);
+    } catch (const db::Error& e) {
+        if (options_.logRequests) std::fprintf(stderr, "nocturna-server: purge failed: %s\n", e.what());
+        return -1;
+    }
+}
+
+void NocturnaServer::purgeLoop() {
+    std::unique_lock<std::mutex> lock(purgeMutex_);
+    while (!purgeStop_) {
+        lock.unlock();
+        const int64_t n = purgeNow();
+        if (n > 0 && options_.logRequests) std::fprintf(stderr, "nocturna-server: purged %lld expired rows\n", (long long)n);
+        lock.lock();
+        purgeWake_.wait_for(lock, std::chrono::seconds(options_.purgeSeconds), [this] { return purgeStop_; });
+    }
+}
+
+void NocturnaServer::record(const httplib::Request& req, const httplib::Response& res) {
+    const double ms = tStarted.set ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                                tStarted.at)
+                                         .count()
+                                   : 0.0;
+    const std::string id = tStarted.set ? tStarted.id : std::string("-");
+    tStarted.set = false;
+    if (options_.seenCapacity > 0) {
+        SeenRequest s;
+        s.method = req.method;
+        s.path = req.path;
+        s.accessToken = req.has_param("access_token") ? req.get_param_value("access_token") : std::string();
+        s.authorization = req.get_header_value("Authorization");
+        s.contentType = req.get_header_value("Content-Type");
+        s.idempotencyKey = req.get_header_value("Idempotency-Key");
+        s.body = req.body;
+        s.status = res.status;
         std::lock_guard<std::mutex> lock(seenMutex_);
         seen_.push_back(std::move(s));
+        while (seen_.size() > options_.seenCapacity) seen_.pop_front();
     }
-    if (options_.logRequests) std::fprintf(stderr, "nocturna-server: %s %s %d\n", req.method.c_str(), req.path.c_str(), status);
+    // Time, request id, method, path (never the query: it holds the
+    // token), status and latency; never a body, a token or a secret.
+    if (options_.logRequests)
+        std::fprintf(stderr, "%s nocturna-server: %s %s %s %d %.1fms\n", utcNow().c_str(), id.c_str(),
+                     req.method.c_str(), req.path.c_str(), res.status, ms);
 }
 
 bool NocturnaServer::applyFault(const httplib::Request& req, httplib::Response& res) {
@@ -290,45 +435,190 @@ bool NocturnaServer::applyFault(const httplib::Request& req, httplib::Response& 
     return false;
 }
 
+bool NocturnaServer::rateLimited(const std::string& key, httplib::Response& res) {
+    const Limits& l = options_.limits;
+    if (l.callsPerSecond <= 0 || key.empty()) return false;
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard<std::mutex> lock(rateMutex_);
+    // Buckets that have filled up again are forgotten, so the table stays
+    // as small as the set of tokens in use.
+    if (buckets_.size() > 50000) {
+        for (auto it = buckets_.begin(); it != buckets_.end();)
+            it = it->second.tokens + (t - it->second.at) * l.callsPerSecond >= l.burst ? buckets_.erase(it)
+                                                                                      : std::next(it);
+    }
+    auto [it, made] = buckets_.try_emplace(key, Bucket{l.burst, t});
+    Bucket& b = it->second;
+    b.tokens = std::min(l.burst, b.tokens + (t - b.at) * l.callsPerSecond);
+    b.at = t;
+    if (b.tokens >= 1.0) {
+        b.tokens -= 1.0;
+        return false;
+    }
+    const int wait = static_cast<int>(std::ceil((1.0 - b.tokens) / l.callsPerSecond));
+    res.set_header("Retry-After", std::to_string(std::max(1, wait)));
+    fail(res, 429, "too many calls; try again later");
+    return true;
+}
+
+NocturnaServer::Handler NocturnaServer::guarded(Handler h) {
+    // Faults strike after the request has been read whole, as a failing
+    // service would. No exception leaves: a database that fails is a 503,
+    // anything else a 500, both with a short JSON body and nothing of the
+    // exception's text.
+    return [this, h](const httplib::Request& req, httplib::Response& res) {
+        try {
+            if (!applyFault(req, res)) h(req, res);
+        } catch (const db::Error& e) {
+            if (options_.logRequests) std::fprintf(stderr, "nocturna-server: %s: storage: %s\n", req.path.c_str(), e.what());
+            res.headers.clear();
+            fail(res, 503, "storage unavailable");
+            res.set_header("Retry-After", "1");
+        } catch (...) {
+            res.headers.clear();
+            fail(res, 500, "internal error");
+        }
+    };
+}
+
 void NocturnaServer::routes() {
     // Answers go out at once, not held back waiting for an acknowledgement.
     http_->set_tcp_nodelay(true);
-    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { record(req, res.status); });
-    // Faults strike after the request has been read whole, as a failing
-    // service would.
-    auto withFaults = [this](void (NocturnaServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            if (!applyFault(req, res)) (this->*handler)(req, res);
-        };
+    // Short time-outs: a client that sends nothing for a while loses its
+    // connection; an idle kept-alive one is closed soon.
+    http_->set_read_timeout(options_.readTimeoutSeconds, 0);
+    http_->set_write_timeout(options_.readTimeoutSeconds, 0);
+    http_->set_keep_alive_timeout(options_.keepAliveSeconds);
+    http_->set_keep_alive_max_count(100);
+    http_->set_payload_max_length(options_.limits.bodyBytes);
+    const size_t workers = options_.maxWorkers;
+    http_->new_task_queue = [workers] { return new ElasticPool(workers); };
+    http_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+        tStarted.at = std::chrono::steady_clock::now();
+        tStarted.id = idPrefix_ + "-" + std::to_string(++requestCount_);
+        tStarted.set = true;
+        res.set_header("X-Request-Id", tStarted.id);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { addCors(req, res); });
+    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        // Answers the HTTP layer makes itself (413 for a body too large, 400
+        // for a bad request line) get a JSON body like the others.
+        if (res.body.empty()) {
+            const int st = res.status;
+            fail(res, st, st == 413 ? "the body is too large" : st == 404 ? "no such call" : "bad request");
+        }
+    });
+    http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { record(req, res); });
+
+    auto member = [this](void (NocturnaServer::*handler)(const httplib::Request&, httplib::Response&)) {
+        return guarded([this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
     };
-    http_->Get(kTokenPath, withFaults(&NocturnaServer::handleToken));
-    http_->Get(kConfigPath, withFaults(&NocturnaServer::handleConfig));
-    if (social_) social_->addRoutes(*http_);
-    const auto call = withFaults(&NocturnaServer::handleCall);
+    http_->Get(kTokenPath, member(&NocturnaServer::handleToken));
+    http_->Post(kTokenPath, member(&NocturnaServer::handleToken));
+    http_->Get(kConfigPath, member(&NocturnaServer::handleConfig));
+    http_->Get(kHealthPath, member(&NocturnaServer::handleHealth));
+    if (social_) social_->addRoutes(*http_, [this](Handler h) { return guarded(std::move(h)); });
+    const auto call = member(&NocturnaServer::handleCall);
     http_->Post(R"(/.*)", call);
     http_->Put(R"(/.*)", call);
     http_->Get(R"(/.*)", call);
     http_->Delete(R"(/.*)", call);
+    http_->Options(R"(/.*)", member(&NocturnaServer::handleOptions));
+}
+
+void NocturnaServer::addCors(const httplib::Request& req, httplib::Response& res) const {
+    const std::string origin = req.get_header_value("Origin");
+    if (origin.empty()) return;
+    for (const std::string& allowed : options_.allowOrigins) {
+        if (allowed != origin) continue;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Vary", "Origin");
+        return;
+    }
+}
+
+void NocturnaServer::handleOptions(const httplib::Request& req, httplib::Response& res) {
+    // A browser's preflight: the methods and headers the game's calls use,
+    // for an origin the service was told to answer (addCors names it).
+    res.status = 204;
+    res.set_header("Allow", "GET, POST, PUT, OPTIONS");
+    const std::string origin = req.get_header_value("Origin");
+    for (const std::string& allowed : options_.allowOrigins) {
+        if (allowed != origin) continue;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Idempotency-Key");
+        res.set_header("Access-Control-Max-Age", "600");
+    }
+}
+
+void NocturnaServer::handleHealth(const httplib::Request&, httplib::Response& res) {
+    Json::Value doc(Json::objectValue);
+    const bool up = storage_->reachable();
+    doc["response"] = up ? 200 : 503;
+    doc["database"] = up ? "ok" : "unreachable";
+    answer(res, up ? 200 : 503, doc);
 }
 
 void NocturnaServer::handleToken(const httplib::Request& req, httplib::Response& res) {
-    if (req.get_param_value("grant_type") != "client_credentials") {
-        Json::Value e = error(400, "unsupported_grant_type");
-        answer(res, 400, e);
-        return;
+    // Token answers are never cached (RFC 6749 5.1), errors included.
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Pragma", "no-cache");
+    // The game's GET carries everything in the query and the Basic header;
+    // the standard form (RFC 6749 4.4) POSTs them as a form, the client's
+    // credentials in the Basic header or as the form's client_id and
+    // client_secret.
+    std::string grant, formId, formSecret;
+    bool hasFormId = false;
+    if (req.method == "POST") {
+        std::istringstream fields(req.body);
+        std::string field;
+        while (std::getline(fields, field, '&')) {
+            const size_t eq = field.find('=');
+            const std::string k = formDecode(field.substr(0, eq));
+            const std::string v = eq == std::string::npos ? std::string() : formDecode(field.substr(eq + 1));
+            if (k == "grant_type") grant = v;
+            else if (k == "client_id") formId = v, hasFormId = true;
+            else if (k == "client_secret") formSecret = v;
+        }
+    } else {
+        grant = req.get_param_value("grant_type");
     }
     const std::string auth = req.get_header_value("Authorization");
     const std::string prefix = "Basic ";
+    const bool basic = auth.compare(0, prefix.size(), prefix) == 0;
+    if (req.method == "POST" && basic && hasFormId) {
+        fail(res, 400, "invalid_request");
+        return;
+    }
+    if (grant.empty()) {
+        fail(res, 400, "invalid_request");
+        return;
+    }
+    if (grant != "client_credentials") {
+        fail(res, 400, "unsupported_grant_type");
+        return;
+    }
+    std::string pair;
     bool decoded = false;
-    const std::string pair =
-        auth.compare(0, prefix.size(), prefix) == 0 ? base64Decode(auth.substr(prefix.size()), decoded) : std::string();
+    if (basic) {
+        pair = base64Decode(auth.substr(prefix.size()), decoded);
+        // RFC 6749 2.3.1: the id and secret are form-encoded inside Basic.
+        const size_t colon = pair.find(':');
+        if (decoded && colon != std::string::npos)
+            pair = formDecode(pair.substr(0, colon)) + ":" + formDecode(pair.substr(colon + 1));
+    } else if (hasFormId) {
+        pair = formId + ":" + formSecret;
+        decoded = true;
+    }
+    if (rateLimited("client:" + req.remote_addr, res)) return;
     if (!decoded || !sameText(pair, options_.clientId + ":" + options_.clientSecret)) {
         res.set_header("WWW-Authenticate", "Basic realm=\"nocturna\"");
-        answer(res, 401, error(401, "invalid_client"));
+        fail(res, 401, "invalid_client");
         return;
     }
     const std::string token = randomHex32();
-    store_.putToken(token, now() + options_.tokenSeconds);
+    storage_->putToken(token, now() + options_.tokenSeconds);
     Json::Value doc(Json::objectValue);
     doc["access_token"] = token;
     doc["token_type"] = "bearer";
@@ -339,7 +629,7 @@ void NocturnaServer::handleToken(const httplib::Request& req, httplib::Response&
 void NocturnaServer::handleConfig(const httplib::Request&, httplib::Response& res) {
     std::ifstream in(options_.configPath, std::ios::binary);
     if (options_.configPath.empty() || !in) {
-        answer(res, 404, error(404, "no configuration document"));
+        fail(res, 404, "no configuration document");
         return;
     }
     std::ostringstream all;
@@ -350,8 +640,13 @@ void NocturnaServer::handleConfig(const httplib::Request&, httplib::Response& re
 
 void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.has_param("access_token") ? req.get_param_value("access_token") : std::string();
-    if (!store_.tokenValid(token, now())) {
-        answer(res, 401, error(401, token.empty() ? "invalid_token: no access token" : "invalid_token: unknown or expired"));
+    const int64_t t = now();
+    const int tokenState = storage_->tokenState(token, t);
+    if (tokenState != 1) {
+        res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+        fail(res, 401, token.empty()        ? "invalid_token: no access token"
+                       : tokenState == -1 ? "invalid_token: expired"
+                                          : "invalid_token: unknown");
         return;
     }
     const std::string& path = req.path;
@@ -363,145 +658,194 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
     bool known = false;
     for (const char* p : kPaths) known = known || path == p;
     if (!known) {
-        answer(res, 404, error(404, "no such call"));
+        fail(res, 404, "no such call");
         return;
     }
     const bool put = method == "PUT";
     if (method != "POST" && !(put && path == "/players/requests")) {
-        answer(res, 405, error(405, "method not allowed"));
+        fail(res, 405, "method not allowed");
+        return;
+    }
+    if (rateLimited("token:" + token, res)) return;
+    const std::string key = req.get_header_value("Idempotency-Key");
+    if (req.has_header("Idempotency-Key") && !validKey(key)) {
+        fail(res, 400, "Idempotency-Key is 1 to 64 letters, digits or '-'");
         return;
     }
     Json::Value body;
     if (!parseJson(req.body, body) || !body.isObject()) {
-        answer(res, 400, error(400, "the body is not a JSON object"));
+        fail(res, 400, "the body is not a JSON object");
         return;
     }
-    const int64_t t = now();
+    const Limits& lim = options_.limits;
+    const struct {
+        const char* member;
+        size_t max;
+    } arrays[] = {{"friendsIds", lim.friends + 1},       {"idFacebookFriendList", lim.recipients},
+                  {"idFriendList", lim.friends},          {"highscores", lim.levels},
+                  {"idRequestList", lim.requestIds}};
+    for (const auto& a : arrays) {
+        if (arraySize(member(body, a.member)) > a.max) {
+            fail(res, 400, std::string(a.member) + " holds more than " + std::to_string(a.max));
+            return;
+        }
+    }
 
-    // ---- the calls without a device
+    // ---- the player: only from a session the social network vouches for
+    const Json::Value& player = member(body, "playerInformation");
+    const std::string social = text(member(player, "accessToken"));
+    int64_t playerId = 0;
+    if (!social.empty()) {
+        playerId = identity_->playerOf(social, t);
+        if (playerId <= 0) {
+            res.set_header("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+            fail(res, 401, "invalid_token: not a valid session of the player");
+            return;
+        }
+    }
+
+    // ---- the calls without a device: public levels and scores of ids
     if (path == "/leaderboard" || path == "/friends/levels") {
         const std::vector<int64_t> list = ids(member(body, "friendsIds"));
         if (list.empty()) {
-            answer(res, 400, error(400, "friendsIds is missing"));
+            fail(res, 400, "friendsIds is missing");
             return;
         }
-        std::vector<int64_t> friends(list.begin() + 1, list.end());
-        store_.setFriends(list[0], friends);
         Json::Value doc = ok();
         if (path == "/leaderboard") {
             const Json::Value& level = member(body, "level");
             if (!level.isInt()) {
-                answer(res, 400, error(400, "level is missing"));
+                fail(res, 400, "level is missing");
                 return;
             }
             doc["level"] = level.asInt();
-            doc["records"] = store_.leaderboard(list, level.asInt());
+            doc["records"] = storage_->leaderboard(list, level.asInt());
         } else {
-            doc["friendsLevels"] = store_.friendsLevels(friends);
+            doc["friendsLevels"] = storage_->friendsLevels(std::vector<int64_t>(list.begin() + 1, list.end()));
         }
         answer(res, 200, doc);
         return;
     }
 
-    // ---- the device: a full record is stored, ids alone must be known
     const Json::Value& device = member(body, "deviceInformation");
     const std::string corvel = text(member(device, "corvelId"));
     const std::string persistent = text(member(device, "persistentId"));
     if (corvel.empty() || persistent.empty()) {
-        answer(res, 400, error(400, "deviceInformation needs corvelId and persistentId"));
-        return;
-    }
-    if (device.isMember("model")) {
-        store_.saveDevice(device, t);
-    } else if (!store_.deviceKnown(corvel, persistent)) {
-        answer(res, 404, unknown("5", "unknown device"));
+        fail(res, 400, "deviceInformation needs corvelId and persistentId");
         return;
     }
 
-    // ---- the player: a profile is stored, a token alone must be known
-    const Json::Value& player = member(body, "playerInformation");
-    const int64_t playerId = socialIdOf(text(member(player, "accessToken")));
-    const Json::Value& profile = member(player, "facebookInfo");
-    const bool needsPlayer = path.rfind("/players/", 0) == 0 || path == "/statistics/facebookInfo";
-    bool playerKnown = false;
-    if (playerId > 0 && profile.isObject() && !text(member(profile, "name")).empty()) {
-        store_.savePlayer(playerId, profile, t);
-        playerKnown = true;
-    } else if (playerId > 0) {
-        playerKnown = store_.playerKnown(playerId);
-    }
-    if (needsPlayer && !playerKnown) {
-        answer(res, 404, unknown("6", "unknown profile"));
-        return;
-    }
-
-    Json::Value doc = ok();
-    if (path == "/statistics/devices" || path == "/statistics/facebookInfo") {
-        // The records above were all there is to keep.
-    } else if (path == "/statistics/requests") {
-        store_.addInvites(corvel, member(body, "idFriendList"), t);
-    } else if (path == "/players/requests" && put) {
-        doc["consumed"] = store_.consumeRequests(playerId, ids(member(body, "idRequestList")));
-    } else if (path == "/players/requests") {
-        const std::string action = text(member(body, "action"));
-        const Json::Value& item = member(body, "idItemFK");
-        if (action.empty() || !item.isInt()) {
-            answer(res, 400, error(400, "action and idItemFK are needed"));
+    // The whole call is one transaction; with a key, a call already done
+    // for this caller is answered as it was the first time.
+    const std::string caller =
+        playerId > 0 ? "p:" + std::to_string(playerId) : "d:" + corvel + "\n" + persistent;
+    storage_->atomically([&] {
+        Storage::Answer first;
+        if (!key.empty() && !storage_->claimCall(caller, key, t, first)) {
+            res.status = first.status;
+            res.set_content(first.body, "application/json");
+            res.set_header("Idempotent-Replayed", "true");
             return;
         }
-        for (int64_t to : ids(member(body, "idFacebookFriendList")))
-            store_.addRequest(playerId, to, action, item.asInt(), text(member(body, "dateGenerated")));
-    } else if (path == "/players/highscores" || path == "/players/level") {
-        const Json::Value& level = member(body, "level");
-        const Json::Value& score = member(body, "score");
-        if (!level.isInt() || !score.isInt()) {
-            answer(res, 400, error(400, "level and score are needed"));
-            return;
+        res.status = 0;
+        res.body.clear();
+        // ---- the device: a full record is stored, ids alone must be known
+        Json::Value doc = ok();
+        int status = 200;
+        if (device.isMember("model")) {
+            storage_->saveDevice(device, t);
+        } else if (!storage_->deviceKnown(corvel, persistent)) {
+            doc = unknown("5", "unknown device");
+            status = 404;
         }
-        if (path == "/players/level") {
-            // The level just unlocked; the score is the won level's.
-            if (!playableLevel(level.asInt())) {
-                answer(res, 400, error(400, "no such level"));
-                return;
+        // ---- the player: a profile is stored, a session alone must be known
+        const Json::Value& profile = member(player, "facebookInfo");
+        const bool needsPlayer = path.rfind("/players/", 0) == 0 || path == "/statistics/facebookInfo";
+        bool playerKnown = false;
+        if (status == 200) {
+            if (playerId > 0 && profile.isObject() && !text(member(profile, "name")).empty()) {
+                storage_->savePlayer(playerId, profile, t);
+                playerKnown = true;
+            } else if (playerId > 0) {
+                playerKnown = storage_->playerKnown(playerId);
             }
-            store_.raiseLevel(playerId, level.asInt());
-            if (scoredLevel(level.asInt() - 1, score.asInt()))
-                store_.raiseHighscore(playerId, level.asInt() - 1, score.asInt());
-        } else {
-            if (!scoredLevel(level.asInt(), score.asInt())) {
-                answer(res, 400, error(400, "no such level or score"));
-                return;
+            if (needsPlayer && !playerKnown) {
+                doc = unknown("6", "unknown profile");
+                status = 404;
             }
-            store_.raiseHighscore(playerId, level.asInt(), score.asInt());
         }
-        doc["highscores"] = store_.highscores(playerId);
-    } else if (path == "/players/sync" || path == "/players/load") {
-        if (path == "/players/sync") {
-            const Json::Value& current = member(body, "currentLevel");
-            if (current.isInt() && playableLevel(current.asInt())) store_.raiseLevel(playerId, current.asInt());
-            const Json::Value& scores = member(body, "highscores");
-            if (scores.isArray()) {
-                for (const Json::Value& s : scores) {
-                    const Json::Value& l = member(s, "level");
-                    const Json::Value& v = member(s, "score");
-                    if (l.isInt() && v.isInt() && scoredLevel(l.asInt(), v.asInt()))
-                        store_.raiseHighscore(playerId, l.asInt(), v.asInt());
+        auto refuse = [&](const std::string& why) {
+            doc = error(400, why);
+            status = 400;
+        };
+        if (status != 200) {
+        } else if (path == "/statistics/devices" || path == "/statistics/facebookInfo") {
+            // The records above were all there is to keep.
+        } else if (path == "/statistics/requests") {
+            storage_->addInvites(corvel, ids(member(body, "idFriendList")), t);
+        } else if (path == "/players/requests" && put) {
+            doc["consumed"] = storage_->consumeRequests(playerId, ids(member(body, "idRequestList")));
+        } else if (path == "/players/requests") {
+            const std::string action = text(member(body, "action"));
+            const Json::Value& item = member(body, "idItemFK");
+            if (action.empty() || action.size() > 32 || !item.isInt()) {
+                refuse("action and idItemFK are needed");
+            } else {
+                std::string date = text(member(body, "dateGenerated"));
+                if (date.size() > 32) date.resize(32);
+                for (int64_t to : ids(member(body, "idFacebookFriendList")))
+                    storage_->addRequest(playerId, to, action, item.asInt(), date);
+            }
+        } else if (path == "/players/highscores" || path == "/players/level") {
+            const Json::Value& level = member(body, "level");
+            const Json::Value& score = member(body, "score");
+            if (!level.isInt() || !score.isInt()) {
+                refuse("level and score are needed");
+            } else if (path == "/players/level") {
+                // The level just unlocked; the score is the won level's.
+                if (!playableLevel(level.asInt())) {
+                    refuse("no such level");
+                } else {
+                    storage_->raiseLevel(playerId, level.asInt());
+                    if (scoredLevel(level.asInt() - 1, score.asInt()))
+                        storage_->raiseHighscore(playerId, level.asInt() - 1, score.asInt());
+                }
+            } else if (!scoredLevel(level.asInt(), score.asInt())) {
+                refuse("no such level or score");
+            } else {
+                storage_->raiseHighscore(playerId, level.asInt(), score.asInt());
+            }
+            if (status == 200) doc["highscores"] = storage_->highscores(playerId);
+        } else if (path == "/players/sync" || path == "/players/load") {
+            if (path == "/players/sync") {
+                const Json::Value& current = member(body, "currentLevel");
+                if (current.isInt() && playableLevel(current.asInt())) storage_->raiseLevel(playerId, current.asInt());
+                const Json::Value& scores = member(body, "highscores");
+                if (scores.isArray()) {
+                    for (const Json::Value& s : scores) {
+                        const Json::Value& l = member(s, "level");
+                        const Json::Value& v = member(s, "score");
+                        if (l.isInt() && v.isInt() && scoredLevel(l.asInt(), v.asInt()))
+                            storage_->raiseHighscore(playerId, l.asInt(), v.asInt());
+                    }
                 }
             }
+            doc["currentLevel"] = storage_->playerLevel(playerId);
+            doc["highscores"] = storage_->highscores(playerId);
+            doc["requests"] = storage_->pendingRequests(playerId);
+        } else if (path == "/devices/dailygift/save") {
+            const Json::Value& passed = member(body, "secondsPassed");
+            const int64_t at = passed.isInt64() && passed.asInt64() >= 0 ? t - passed.asInt64() : t;
+            storage_->saveGiftTime(corvel, persistent, at);
+        } else if (path == "/devices/dailygift/check") {
+            const int64_t last = storage_->giftTime(corvel, persistent);
+            const int64_t remaining = last < 0 ? 0 : std::max<int64_t>(0, last + kGiftPeriod - t);
+            doc["timeRemaining"] = Json::Int64(remaining);
+            // The friends the social network lists for the player.
+            doc["friendsLevels"] = playerId > 0 ? storage_->friendsLevels(identity_->friendsOf(playerId))
+                                                : Json::Value(Json::arrayValue);
         }
-        doc["currentLevel"] = store_.playerLevel(playerId);
-        doc["highscores"] = store_.highscores(playerId);
-        doc["requests"] = store_.pendingRequests(playerId);
-    } else if (path == "/devices/dailygift/save") {
-        const Json::Value& passed = member(body, "secondsPassed");
-        const int64_t at = passed.isIntegral() && passed.asInt64() >= 0 ? t - passed.asInt64() : t;
-        store_.saveGiftTime(corvel, persistent, at);
-    } else if (path == "/devices/dailygift/check") {
-        const int64_t last = store_.giftTime(corvel, persistent);
-        const int64_t remaining = last < 0 ? 0 : std::max<int64_t>(0, last + kGiftPeriod - t);
-        doc["timeRemaining"] = Json::Int64(remaining);
-        doc["friendsLevels"] = playerId > 0 ? store_.friendsLevels(store_.friendsOf(playerId))
-                                            : Json::Value(Json::arrayValue);
-    }
-    answer(res, 200, doc);
+        answer(res, status, doc);
+        if (!key.empty()) storage_->keepAnswer(caller, key, {status, res.body});
+    });
 }

@@ -3,7 +3,6 @@
 #include "art/Avatar.h"
 
 #include "RandomHex.h"
-#include "Sqlite.h"
 
 #include <httplib.h>
 #include <json/reader.h>
@@ -13,24 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace {
-
-const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS social_accounts (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
-    "  first_name TEXT NOT NULL, last_name TEXT NOT NULL, level INTEGER NOT NULL DEFAULT 0);"
-    "CREATE TABLE IF NOT EXISTS social_tokens (token TEXT PRIMARY KEY, account INTEGER NOT NULL,"
-    "  expires_at INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS social_friends (account INTEGER NOT NULL, friend INTEGER NOT NULL,"
-    "  since INTEGER NOT NULL, PRIMARY KEY (account, friend));"
-    "CREATE TABLE IF NOT EXISTS social_requests (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  sender INTEGER NOT NULL, receiver INTEGER NOT NULL, type TEXT NOT NULL, item_id INTEGER NOT NULL,"
-    "  date TEXT NOT NULL, taken INTEGER NOT NULL DEFAULT 0);";
-
-using sqlitedb::Stmt;
 
 int64_t nowSeconds() {
     using namespace std::chrono;
@@ -61,14 +47,19 @@ void fail(httplib::Response& res, int status, const std::string& text) {
 
 bool parseObject(const std::string& text, Json::Value& out) {
     Json::CharReaderBuilder b;
-    std::istringstream in(text);
+    b["stackLimit"] = 64;
+    std::unique_ptr<Json::CharReader> r(b.newCharReader());
     std::string errs;
-    return Json::parseFromStream(b, in, &out, &errs) && out.isObject();
+    try {
+        return r->parse(text.data(), text.data() + text.size(), &out, &errs) && out.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // A decimal id given as a number or as text; 0 when it is neither.
 int64_t idOf(const Json::Value& v) {
-    if (v.isIntegral()) return v.asInt64();
+    if (v.isInt64()) return v.asInt64() > 0 ? v.asInt64() : 0;
     if (!v.isString()) return 0;
     const std::string s = v.asString();
     if (s.empty() || s.size() > 18) return 0;
@@ -85,23 +76,6 @@ Json::Value ok() {
 
 } // namespace
 
-SocialService::~SocialService() { close(); }
-
-bool SocialService::exec(const char* sql, std::string* error) { return sqlitedb::exec(db_, sql, error); }
-
-bool SocialService::open(const std::string& dbPath, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (db_) sqlite3_close(db_);
-    const std::string setup = std::string("PRAGMA journal_mode=WAL;") + kSchema;
-    db_ = sqlitedb::open(dbPath, setup.c_str(), error);
-    return db_ != nullptr;
-}
-
-void SocialService::close() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-}
 
 bool SocialService::validName(const std::string& name) {
     if (name.empty() || name.size() > kMaxNameBytes || name.front() == ' ' || name.back() == ' ') return false;
@@ -115,25 +89,7 @@ bool SocialService::validName(const std::string& name) {
 
 int64_t SocialService::account(const std::string& name) {
     if (!validName(name)) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) return 0;
-    {
-        Stmt q(db_, "SELECT id FROM social_accounts WHERE name = ?");
-        q.bind(1, name);
-        if (q.step()) return q.i64(0);
-    }
-    int64_t next = kFirstId;
-    {
-        Stmt q(db_, "SELECT MAX(id) FROM social_accounts");
-        if (q.step() && q.i64(0) >= kFirstId) next = q.i64(0) + 1;
-    }
-    const size_t space = name.find(' ');
-    const std::string first = name.substr(0, space);
-    const std::string last = space == std::string::npos ? std::string() : name.substr(space + 1);
-    Stmt ins(db_, "INSERT INTO social_accounts (id, name, first_name, last_name) VALUES (?, ?, ?, ?)");
-    ins.bind(1, next).bind(2, name).bind(3, first).bind(4, last);
-    if (!ins.run()) return 0;
-    return next;
+    return storage_.account(name);
 }
 
 bool SocialService::befriend(const std::string& a, const std::string& b, std::string& error) {
@@ -150,13 +106,7 @@ bool SocialService::befriend(const std::string& a, const std::string& b, std::st
         error = "a player cannot befriend themself";
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int64_t t = nowSeconds();
-    for (auto [p, q] : {std::pair{x, y}, std::pair{y, x}}) {
-        Stmt ins(db_, "INSERT OR IGNORE INTO social_friends (account, friend, since) VALUES (?, ?, ?)");
-        ins.bind(1, p).bind(2, q).bind(3, t);
-        ins.run();
-    }
+    storage_.befriend(x, y, nowSeconds());
     return true;
 }
 
@@ -188,46 +138,14 @@ bool SocialService::loadSeed(const std::string& path, std::string& error) {
     return true;
 }
 
-std::vector<int64_t> SocialService::friendsOf(int64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<int64_t> out;
-    Stmt q(db_, "SELECT friend FROM social_friends WHERE account = ? ORDER BY since, friend");
-    q.bind(1, id);
-    while (q.step()) out.push_back(q.i64(0));
-    return out;
-}
-
-bool SocialService::areFriends(int64_t a, int64_t b) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Stmt q(db_, "SELECT 1 FROM social_friends WHERE account = ? AND friend = ?");
-    q.bind(1, a).bind(2, b);
-    return q.step();
-}
-
-bool SocialService::findAccount(int64_t id, Account& out) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Stmt q(db_, "SELECT id, first_name, last_name, level FROM social_accounts WHERE id = ?");
-    q.bind(1, id);
-    if (!q.step()) return false;
-    out.id = q.i64(0);
-    out.firstName = q.text(1);
-    out.lastName = q.text(2);
-    out.level = static_cast<int>(q.i64(3));
-    return true;
-}
-
 int64_t SocialService::sessionOf(const httplib::Request& req) {
     const std::string token = req.has_param("access_token") ? req.get_param_value("access_token") : std::string();
-    if (token.empty()) return 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    Stmt q(db_, "SELECT account FROM social_tokens WHERE token = ? AND expires_at > ?");
-    q.bind(1, token).bind(2, nowSeconds());
-    return q.step() ? q.i64(0) : 0;
+    return token.empty() ? 0 : storage_.sessionAccount(token, nowSeconds());
 }
 
-void SocialService::addRoutes(httplib::Server& http) {
-    auto on = [this](void (SocialService::*h)(const httplib::Request&, httplib::Response&)) {
-        return [this, h](const httplib::Request& req, httplib::Response& res) { (this->*h)(req, res); };
+void SocialService::addRoutes(httplib::Server& http, const Wrap& wrap) {
+    auto on = [this, &wrap](void (SocialService::*h)(const httplib::Request&, httplib::Response&)) {
+        return wrap([this, h](const httplib::Request& req, httplib::Response& res) { (this->*h)(req, res); });
     };
     http.Post("/social/login", on(&SocialService::login));
     http.Get("/social/me", on(&SocialService::me));
@@ -245,32 +163,27 @@ void SocialService::login(const httplib::Request& req, httplib::Response& res) {
     const std::string name = body.get("name", "").isString() ? body.get("name", "").asString() : std::string();
     if (!validName(name)) return fail(res, 400, "a player name is 1 to 40 letters, digits, spaces, '-', '_' or '.'");
     const int64_t id = account(name);
-    Account a;
-    if (id == 0 || !findAccount(id, a)) return fail(res, 500, "cannot make the account");
+    const auto a = id == 0 ? std::nullopt : storage_.findAccount(id);
+    if (!a) return fail(res, 500, "cannot make the account");
     const std::string token = std::to_string(id) + "." + randomHex32();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Stmt ins(db_, "INSERT INTO social_tokens (token, account, expires_at) VALUES (?, ?, ?)");
-        ins.bind(1, token).bind(2, id).bind(3, nowSeconds() + tokenSeconds_);
-        if (!ins.run()) return fail(res, 500, "cannot keep the session");
-    }
+    storage_.putSession(token, id, nowSeconds() + tokenSeconds_);
     Json::Value doc = ok();
     doc["id"] = std::to_string(id);
     doc["token"] = token;
-    doc["firstName"] = a.firstName;
-    doc["lastName"] = a.lastName;
+    doc["firstName"] = a->firstName;
+    doc["lastName"] = a->lastName;
     answer(res, 200, doc);
 }
 
 void SocialService::me(const httplib::Request& req, httplib::Response& res) {
-    Account a;
     const int64_t id = sessionOf(req);
-    if (id == 0 || !findAccount(id, a)) return fail(res, 401, "invalid_token");
+    const auto a = id == 0 ? std::nullopt : storage_.findAccount(id);
+    if (!a) return fail(res, 401, "invalid_token");
     Json::Value doc = ok();
-    doc["id"] = std::to_string(a.id);
-    doc["firstName"] = a.firstName;
-    doc["lastName"] = a.lastName;
-    doc["level"] = a.level;
+    doc["id"] = std::to_string(a->id);
+    doc["firstName"] = a->firstName;
+    doc["lastName"] = a->lastName;
+    doc["level"] = a->level;
     answer(res, 200, doc);
 }
 
@@ -280,13 +193,13 @@ void SocialService::friends(const httplib::Request& req, httplib::Response& res)
     Json::Value doc = ok();
     Json::Value list(Json::arrayValue);
     for (int64_t f : friendsOf(id)) {
-        Account a;
-        if (!findAccount(f, a)) continue;
+        const auto a = storage_.findAccount(f);
+        if (!a) continue;
         Json::Value e(Json::objectValue);
-        e["id"] = std::to_string(a.id);
-        e["firstName"] = a.firstName;
-        e["lastName"] = a.lastName;
-        e["level"] = a.level;
+        e["id"] = std::to_string(a->id);
+        e["firstName"] = a->firstName;
+        e["lastName"] = a->lastName;
+        e["level"] = a->level;
         list.append(e);
     }
     doc["friends"] = list;
@@ -297,19 +210,11 @@ void SocialService::level(const httplib::Request& req, httplib::Response& res) {
     const int64_t id = sessionOf(req);
     if (id == 0) return fail(res, 401, "invalid_token");
     Json::Value body;
-    if (!parseObject(req.body, body) || !body["level"].isIntegral()) return fail(res, 400, "level is missing");
+    if (!parseObject(req.body, body) || !body["level"].isInt64()) return fail(res, 400, "level is missing");
     const int64_t lv = body["level"].asInt64();
     if (lv < 0 || lv > 100000) return fail(res, 400, "level is out of range");
-    Account a;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Stmt up(db_, "UPDATE social_accounts SET level = ? WHERE id = ? AND level < ?");
-        up.bind(1, lv).bind(2, id).bind(3, lv);
-        up.run();
-    }
-    findAccount(id, a);
     Json::Value doc = ok();
-    doc["level"] = a.level;
+    doc["level"] = storage_.raiseSocialLevel(id, static_cast<int>(lv));
     answer(res, 200, doc);
 }
 
@@ -321,20 +226,22 @@ void SocialService::sendRequests(const httplib::Request& req, httplib::Response&
     const Json::Value& type = body["type"];
     const Json::Value& item = body["itemId"];
     const Json::Value& to = body["to"];
-    if (!type.isString() || type.asString().empty() || type.asString().size() > 16 || !item.isIntegral() ||
+    if (!type.isString() || type.asString().empty() || type.asString().size() > 16 || !item.isInt64() ||
         !to.isArray())
         return fail(res, 400, "want type, itemId and to");
+    if (to.size() > maxRecipients_) return fail(res, 400, "to holds more than " + std::to_string(maxRecipients_));
     int sent = 0;
     const std::string date = dateText();
-    for (const Json::Value& r : to) {
-        const int64_t receiver = idOf(r);
-        // Only friends reach each other.
-        if (receiver == 0 || !areFriends(id, receiver)) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        Stmt ins(db_, "INSERT INTO social_requests (sender, receiver, type, item_id, date) VALUES (?, ?, ?, ?, ?)");
-        ins.bind(1, id).bind(2, receiver).bind(3, type.asString()).bind(4, item.asInt64()).bind(5, date);
-        if (ins.run()) ++sent;
-    }
+    storage_.atomically([&] {
+        sent = 0;
+        for (const Json::Value& r : to) {
+            const int64_t receiver = idOf(r);
+            // Only friends reach each other.
+            if (receiver == 0 || !areFriends(id, receiver)) continue;
+            storage_.addSocialRequest(id, receiver, type.asString(), item.asInt64(), date);
+            ++sent;
+        }
+    });
     Json::Value doc = ok();
     doc["sent"] = sent;
     answer(res, 200, doc);
@@ -344,20 +251,14 @@ void SocialService::pendingRequests(const httplib::Request& req, httplib::Respon
     const int64_t id = sessionOf(req);
     if (id == 0) return fail(res, 401, "invalid_token");
     Json::Value list(Json::arrayValue);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Stmt q(db_, "SELECT id, sender, type, item_id, date FROM social_requests WHERE receiver = ? AND taken = 0"
-                    " ORDER BY id");
-        q.bind(1, id);
-        while (q.step()) {
-            Json::Value e(Json::objectValue);
-            e["idRequest"] = Json::Int64(q.i64(0));
-            e["from"] = std::to_string(q.i64(1));
-            e["type"] = q.text(2);
-            e["itemId"] = Json::Int64(q.i64(3));
-            e["date"] = q.text(4);
-            list.append(e);
-        }
+    for (const Storage::SocialRequest& q : storage_.pendingSocialRequests(id)) {
+        Json::Value e(Json::objectValue);
+        e["idRequest"] = Json::Int64(q.id);
+        e["from"] = std::to_string(q.from);
+        e["type"] = q.type;
+        e["itemId"] = Json::Int64(q.itemId);
+        e["date"] = q.date;
+        list.append(e);
     }
     Json::Value doc = ok();
     doc["requests"] = list;
@@ -369,14 +270,11 @@ void SocialService::takeRequests(const httplib::Request& req, httplib::Response&
     if (id == 0) return fail(res, 401, "invalid_token");
     Json::Value body;
     if (!parseObject(req.body, body) || !body["ids"].isArray()) return fail(res, 400, "ids is missing");
-    int taken = 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const Json::Value& v : body["ids"]) {
-        if (!v.isIntegral()) continue;
-        Stmt up(db_, "UPDATE social_requests SET taken = 1 WHERE id = ? AND receiver = ? AND taken = 0");
-        up.bind(1, v.asInt64()).bind(2, id);
-        if (up.run()) taken += sqlite3_changes(db_);
-    }
+    if (body["ids"].size() > maxIds_) return fail(res, 400, "ids holds more than " + std::to_string(maxIds_));
+    std::vector<int64_t> ids;
+    for (const Json::Value& v : body["ids"])
+        if (v.isInt64()) ids.push_back(v.asInt64());
+    const int taken = storage_.takeSocialRequests(id, ids);
     Json::Value doc = ok();
     doc["taken"] = taken;
     answer(res, 200, doc);
@@ -384,14 +282,9 @@ void SocialService::takeRequests(const httplib::Request& req, httplib::Response&
 
 void SocialService::picture(const httplib::Request& req, httplib::Response& res) {
     const int64_t id = idOf(Json::Value(req.matches[1].str()));
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Stmt q(db_, "SELECT name FROM social_accounts WHERE id = ?");
-        q.bind(1, id);
-        if (q.step()) name = q.text(0);
-    }
-    if (name.empty()) return fail(res, 404, "no such account");
+    const auto a = id == 0 ? std::nullopt : storage_.findAccount(id);
+    if (!a) return fail(res, 404, "no such account");
+    const std::string name = a->name;
     std::string png;
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
@@ -399,7 +292,9 @@ void SocialService::picture(const httplib::Request& req, httplib::Response& res)
         if (it == pictures_.end()) {
             std::string err;
             png = assetgen::avatarPng(name, kPictureSize, err);
-            if (png.empty()) return fail(res, 500, "cannot draw the picture: " + err);
+            if (png.empty()) return fail(res, 500, "cannot draw the picture");
+            // Drawn pictures are kept for the accounts asked about lately only.
+            if (pictures_.size() >= 1024) pictures_.clear();
             pictures_[id] = png;
         } else {
             png = it->second;
@@ -419,15 +314,18 @@ int SocialService::command(int argc, char** argv, const std::string& defaultDb) 
         else words.push_back(a);
     }
     if (words.size() != 4 || words[0] != "friends" || words[1] != "add") {
-        std::fprintf(stderr, "Usage: nocturna-server friends add NAME NAME [--db FILE]\n");
+        std::fprintf(stderr, "Usage: nocturna-server friends add NAME NAME [--db ADDRESS]\n");
         return 2;
     }
-    SocialService s;
     std::string err;
-    if (db.empty() || !s.open(db, err)) {
-        std::fprintf(stderr, "nocturna-server: cannot open the database %s: %s\n", db.c_str(), err.c_str());
+    if (!db.empty()) makeFolderOf(db);
+    std::unique_ptr<SqlStorage> storage = db.empty() ? nullptr : SqlStorage::open(db, err, 1);
+    if (!storage) {
+        std::fprintf(stderr, "nocturna-server: cannot open the database %s: %s\n",
+                     db::Database::printable(db).c_str(), err.c_str());
         return 1;
     }
+    SocialService s(*storage);
     if (!s.befriend(words[2], words[3], err)) {
         std::fprintf(stderr, "nocturna-server: %s\n", err.c_str());
         return 2;

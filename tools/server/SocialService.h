@@ -4,7 +4,8 @@
 // machine can log in, be friends, see each other's pictures and send each
 // other requests. Its data are its own tables in the server's SQLite file:
 //
-//   social_accounts  one per player name: a numeric id (from 1000001), the
+//   social_accounts  one per player name: a numeric id (from 1000001, given
+//                    by the database), the
 //                    first and last name, the level kept on the network
 //   social_tokens    the session tokens issued at login ("<id>.<32 hex>",
 //                    so the web service reads the player's id from them)
@@ -26,15 +27,16 @@
 // are made into accounts when missing. `nocturna-server friends add A B`
 // does the same for one pair.
 
+#include "Storage.h"
+
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct sqlite3;
 
 namespace httplib {
 class Server;
@@ -48,16 +50,23 @@ public:
     static constexpr size_t kMaxNameBytes = 40;
     static constexpr int kPictureSize = 64;
 
-    SocialService() = default;
-    ~SocialService();
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // Wraps each route's handler (the server's faults and error answers).
+    using Wrap = std::function<Handler(Handler)>;
+
+    explicit SocialService(Storage& storage) : storage_(storage) {}
     SocialService(const SocialService&) = delete;
     SocialService& operator=(const SocialService&) = delete;
 
-    bool open(const std::string& dbPath, std::string& error);
-    void close();
-    // Adds the routes; call before any catch-all route of the server.
-    void addRoutes(httplib::Server& http);
+    // Adds the routes, each through `wrap`; call before any catch-all route
+    // of the server.
+    void addRoutes(httplib::Server& http, const Wrap& wrap);
     void setTokenSeconds(int64_t seconds) { tokenSeconds_ = seconds; }
+    // The most receivers of one request call, and ids of one take call.
+    void setLimits(size_t recipients, size_t ids) {
+        maxRecipients_ = recipients;
+        maxIds_ = ids;
+    }
 
     // A player name: 1 to 40 bytes of letters, digits, space, '-', '_' and
     // '.', not starting or ending with a space.
@@ -70,20 +79,13 @@ public:
     // Reads "friends A B" lines ('#' starts a comment); false with the line
     // of the first error.
     bool loadSeed(const std::string& path, std::string& error);
-    std::vector<int64_t> friendsOf(int64_t id);
-    bool areFriends(int64_t a, int64_t b);
+    std::vector<int64_t> friendsOf(int64_t id) { return storage_.socialFriends(id); }
+    bool areFriends(int64_t a, int64_t b) { return storage_.areFriends(a, b); }
 
-    // `nocturna-server friends add A B [--db FILE]`: exit status.
+    // `nocturna-server friends add A B [--db ADDRESS]`: exit status.
     static int command(int argc, char** argv, const std::string& defaultDb);
 
 private:
-    struct Account {
-        int64_t id = 0;
-        std::string firstName, lastName;
-        int level = 0;
-    };
-    bool exec(const char* sql, std::string* error = nullptr);
-    bool findAccount(int64_t id, Account& out);
     // The account a valid, unexpired token belongs to; 0 otherwise.
     int64_t sessionOf(const httplib::Request& req);
     void login(const httplib::Request& req, httplib::Response& res);
@@ -95,9 +97,9 @@ private:
     void takeRequests(const httplib::Request& req, httplib::Response& res);
     void picture(const httplib::Request& req, httplib::Response& res);
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    Storage& storage_;
     int64_t tokenSeconds_ = 3600;
+    size_t maxRecipients_ = 5000, maxIds_ = 100;
     std::mutex pictureMutex_;
-    std::map<int64_t, std::string> pictures_; // drawn once per account
+    std::map<int64_t, std::string> pictures_; // drawn once per account (at most kPictureCache)
 };

@@ -2,6 +2,7 @@
 
 #include "Server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +15,11 @@
 namespace {
 
 const char* kUsage =
-    "Usage: nocturna-server --port P --db FILE [options]\n"
+    "Usage: nocturna-server --port P --db ADDRESS [options]\n"
     "  --port P              port to listen on; 0 picks a free one and prints it\n"
     "                        on the first line of stdout\n"
-    "  --db FILE             the SQLite database (created when missing)\n"
+    "  --db ADDRESS          the database: an SQLite file (sqlite:PATH or a plain\n"
+    "                        PATH, created when missing) or postgresql://...\n"
     "  --config FILE         JSON file served as /Nocturna/Android/161/data.json\n"
     "  --fault PATH:KIND:RATE  inject a fault on PATH ('*': every path); KIND is\n"
     "                        slow, 500, notjson or drop; RATE from 0 to 1 (the\n"
@@ -29,8 +31,14 @@ const char* kUsage =
     "  --social              also be the stand-in social network (accounts,\n"
     "                        friends, pictures, requests)\n"
     "  --social-seed FILE    lines 'friends NAME NAME' befriended at start\n"
+    "  --allow-origin ORIGIN answer this browser origin with CORS headers\n"
+    "                        (repeatable; none: no CORS headers)\n"
+    "  --rate N              calls per second per token (default 20; 0: no limit)\n"
+    "  --db-connections N    database connections per process (default 8)\n"
     "  --help                show this help\n"
-    "   or: nocturna-server friends add NAME NAME [--db FILE]\n"
+    "   or: nocturna-server migrate --db ADDRESS\n"
+    "                        brings the database's schema up to date and ends\n"
+    "   or: nocturna-server friends add NAME NAME [--db ADDRESS]\n"
     "                        befriends two players (the database defaults to\n"
     "                        $NOCTURNA_SERVER_DB, else the one scripts/play\n"
     "                        --player shares: $XDG_DATA_HOME/nocturna/server.sqlite)\n"
@@ -66,11 +74,32 @@ int bad(const std::string& text) {
     return 2;
 }
 
+// `nocturna-server migrate --db ADDRESS`: the schema's migrations alone.
+int migrate(int argc, char** argv) {
+    std::string db;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) db = argv[++i];
+        else return bad(std::string("migrate takes --db ADDRESS, not '") + argv[i] + "'");
+    }
+    if (db.empty()) return bad("migrate needs --db ADDRESS");
+    makeFolderOf(db);
+    std::string err;
+    const int version = SqlStorage::migrate(db, err);
+    if (version < 0) {
+        std::fprintf(stderr, "nocturna-server: cannot migrate %s: %s\n", db::Database::printable(db).c_str(),
+                     err.c_str());
+        return 1;
+    }
+    std::printf("schema version %d\n", version);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "friends") == 0)
         return SocialService::command(argc, argv, envOr("NOCTURNA_SERVER_DB", sharedDatabase().c_str()));
+    if (argc > 1 && std::strcmp(argv[1], "migrate") == 0) return migrate(argc, argv);
     ServerOptions o;
     o.clientId = envOr("NOCTURNA_CLIENT_ID", "nocturnaapp");
     o.clientSecret = envOr("NOCTURNA_CLIENT_SECRET", "devsecret");
@@ -88,7 +117,7 @@ int main(int argc, char** argv) {
             portGiven = true;
         } else if (a == "--db") {
             const char* v = value();
-            if (!v || !*v) return bad("--db wants a file");
+            if (!v || !*v) return bad("--db wants a database address");
             o.dbPath = v;
         } else if (a == "--config") {
             const char* v = value();
@@ -117,6 +146,17 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return bad("--social-seed wants a file");
             o.socialSeed = v;
+        } else if (a == "--allow-origin") {
+            const char* v = value();
+            if (!v || !*v) return bad("--allow-origin wants an origin (scheme://host[:port])");
+            o.allowOrigins.push_back(v);
+        } else if (a == "--rate") {
+            if (!parseInt(value(), 0, 100000, n)) return bad("--rate wants 0 to 100000");
+            o.limits.callsPerSecond = static_cast<double>(n);
+            o.limits.burst = std::max(1.0, 2.0 * static_cast<double>(n));
+        } else if (a == "--db-connections") {
+            if (!parseInt(value(), 1, 256, n)) return bad("--db-connections wants 1 to 256");
+            o.dbConnections = static_cast<int>(n);
         } else if (a == "--quiet") {
             o.logRequests = false;
         } else {
@@ -134,6 +174,10 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Requests are not kept for tests here: a long-running service holds
+    // no more memory as they come.
+    o.seenCapacity = 0;
+    makeFolderOf(o.dbPath);
     NocturnaServer server;
     std::string err;
     if (!server.start(o, err)) {
@@ -143,7 +187,7 @@ int main(int argc, char** argv) {
     std::printf("%d\n", server.port());
     std::fflush(stdout);
     std::fprintf(stderr, "nocturna-server: listening on %s:%d, database %s\n", o.host.c_str(), server.port(),
-                 o.dbPath.c_str());
+                 db::Database::printable(o.dbPath).c_str());
 
     std::thread waiter([&] {
         int sig = 0;
@@ -155,7 +199,6 @@ int main(int argc, char** argv) {
     // run() also ends when the listener fails; let the waiter go then too.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
-    server.store().close();
     std::fprintf(stderr, "nocturna-server: stopped\n");
     return 0;
 }

@@ -146,6 +146,9 @@ protected:
         std::string err;
         ASSERT_TRUE(server->start(options, err)) << err;
         serverThread = std::thread([this] { server->run(); });
+        // The player's session, as the social network issued it.
+        for (const char* session : {kPlayerToken, "1000001.t"})
+            server->store().putSession(session, 1000001, server->now() + 86400);
         base = "http://127.0.0.1:" + std::to_string(server->port());
         if (DataSource::hasInstance()) DataSource::GetInstance()->serverAddress = base;
         if (!OnlineConfig::configHost().empty()) OnlineConfig::setConfigHost(base);

@@ -75,6 +75,8 @@ protected:
         std::string err;
         ASSERT_TRUE(server->start(o, err)) << err;
         serverThread = std::thread([this] { server->run(); });
+        // The player's session, as the social network issued it.
+        server->store().putSession("1000001.social-token", 1000001, server->now() + 86400);
         DataSource::GetInstance()->serverAddress = "http://127.0.0.1:" + std::to_string(server->port());
         DataSource::GetInstance()->isWebServiceOn = true;
     }
