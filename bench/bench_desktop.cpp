@@ -19,6 +19,14 @@
 // level 12 left alone (the board at rest, then the hint now and then): the
 // game rests while nothing moves, so this shows what an idle level costs.
 //   peak_rss_mb     the 600-frame run's peak resident size
+// The floor: each iteration also runs a bare SDL program of its own (bare_sdl,
+// built with the benchmarks: a 720x1280 window, one 512x512 PNG drawn, one
+// present) on the same renderer, and reports
+//   floor_first_frame_ms, floor_peak_rss_mb   the bare program's figures
+//   first_frame_x, peak_rss_x, rss_x          the game's figure / the floor's
+//   first_frame_over_ms, peak_rss_over_mb     the game's figure - the floor's
+// so that what the game costs above what any SDL program pays is measured in
+// the same run, never assumed.
 // Absolute figures on a shared machine are noisy: run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true and read
 // the medians.
@@ -51,6 +59,9 @@
 
 #ifndef NOCTURNA_DESKTOP_BINARY
 #define NOCTURNA_DESKTOP_BINARY "nocturna"
+#endif
+#ifndef NOCTURNA_BARE_SDL_BINARY
+#define NOCTURNA_BARE_SDL_BINARY "bare_sdl"
 #endif
 
 namespace {
@@ -89,7 +100,8 @@ struct Run {
     long long start = 0;     // monotonic ns just before exec
 };
 
-Run launch(const std::vector<std::string>& args, bool software, const std::string& dataDir) {
+Run launch(const std::string& program, const std::vector<std::string>& args, bool software,
+           const std::string& dataDir) {
     Run run;
     Xvfb& x = Xvfb::get();
     if (x.display().empty()) {
@@ -132,7 +144,7 @@ Run launch(const std::vector<std::string>& args, bool software, const std::strin
         } else {
             ::unsetenv("SDL_RENDER_DRIVER");
         }
-        std::vector<std::string> all{binary()};
+        std::vector<std::string> all{program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -156,7 +168,7 @@ Run launch(const std::vector<std::string>& args, bool software, const std::strin
     rusage use{};
     ::wait4(pid, &status, 0, &use);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        run.error = "the game failed (" + binary() + "): " + text.substr(0, 300);
+        run.error = "the program failed (" + program + "): " + text.substr(0, 300);
         return run;
     }
     run.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
@@ -180,6 +192,18 @@ Run launch(const std::vector<std::string>& args, bool software, const std::strin
     return run;
 }
 
+Run launch(const std::vector<std::string>& args, bool software, const std::string& dataDir) {
+    return launch(binary(), args, software, dataDir);
+}
+
+// The bare program's picture, written once per benchmark into the data folder.
+std::string floorPicture(const std::filesystem::path& dataDir, std::string& error) {
+    const std::string path = (dataDir / "floor.png").string();
+    const std::string command = std::string("'") + NOCTURNA_BARE_SDL_BINARY + "' --make '" + path + "'";
+    if (std::system(command.c_str()) != 0) error = "the bare SDL program could not write its picture";
+    return path;
+}
+
 // `level` 0: the map.
 void BM_Desktop(benchmark::State& state, int level, bool software) {
     namespace fs = std::filesystem;
@@ -189,6 +213,12 @@ void BM_Desktop(benchmark::State& state, int level, bool software) {
     if (level > 0) {
         common.push_back("--level");
         common.push_back(std::to_string(level));
+    }
+    std::string error;
+    const std::string picture = floorPicture(dataDir, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
     }
     // A first run makes the profile, so every measured run starts alike.
     {
@@ -205,10 +235,11 @@ void BM_Desktop(benchmark::State& state, int level, bool software) {
         shortArgs.insert(shortArgs.end(), {"--frames", "60"});
         const int longFrames = longRunFrames();
         longArgs.insert(longArgs.end(), {"--frames", std::to_string(longFrames)});
-        Run a = launch(shortArgs, software, dataDir.string());
+        Run bare = launch(NOCTURNA_BARE_SDL_BINARY, {picture}, software, dataDir.string());
+        Run a = bare.ok ? launch(shortArgs, software, dataDir.string()) : bare;
         Run b = a.ok ? launch(longArgs, software, dataDir.string()) : a;
-        if (!a.ok || !b.ok) {
-            state.SkipWithError((a.ok ? b.error : a.error).c_str());
+        if (!bare.ok || !a.ok || !b.ok) {
+            state.SkipWithError((!bare.ok ? bare.error : !a.ok ? a.error : b.error).c_str());
             break;
         }
         const double firstFrameMs = static_cast<double>(a.timing["first-frame"] - a.start) / 1e6;
@@ -227,6 +258,15 @@ void BM_Desktop(benchmark::State& state, int level, bool software) {
         state.counters["rss_mb"] = static_cast<double>(b.timing["rss-kb"]) / 1024.0;
         state.counters["pss_mb"] = static_cast<double>(b.timing["pss-kb"]) / 1024.0;
         state.counters["peak_rss_mb"] = b.peakRssMb;
+        const double floorFirstMs = static_cast<double>(bare.timing["first-frame"] - bare.start) / 1e6;
+        const double floorRssMb = static_cast<double>(bare.timing["rss-kb"]) / 1024.0;
+        state.counters["floor_first_frame_ms"] = floorFirstMs;
+        state.counters["floor_peak_rss_mb"] = bare.peakRssMb;
+        state.counters["first_frame_x"] = floorFirstMs > 0 ? firstFrameMs / floorFirstMs : 0;
+        state.counters["first_frame_over_ms"] = firstFrameMs - floorFirstMs;
+        state.counters["peak_rss_x"] = bare.peakRssMb > 0 ? b.peakRssMb / bare.peakRssMb : 0;
+        state.counters["peak_rss_over_mb"] = b.peakRssMb - bare.peakRssMb;
+        state.counters["rss_x"] = floorRssMb > 0 ? state.counters["rss_mb"] / floorRssMb : 0;
     }
     std::error_code ignored;
     fs::remove_all(dataDir, ignored);

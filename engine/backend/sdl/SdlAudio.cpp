@@ -1,6 +1,12 @@
 // Sound through SDL2_mixer: effects on mixing channels, music streamed from
 // its file. Effect handles map to the channel they play on; a handle whose
 // channel has moved on to another sound no longer stops anything.
+//
+// An effect is kept as its file's own compact bytes (a few kilobytes of Ogg)
+// from the moment it is preloaded, and decoded to the mixer's samples only
+// when it first plays. The long ones are decoded for each play and their
+// samples let go once no channel plays them any more, so only the short
+// ones (played again and again) keep their samples.
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
@@ -13,6 +19,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +31,15 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+// Decoded samples above this size (about 3 s at 44.1 kHz stereo) are not kept
+// once the effect has finished playing.
+constexpr Uint32 kLongestKeptBytes = 512 * 1024;
+
+// One sound effect: the file's bytes, and its samples once decoded.
+struct Effect {
+    std::vector<unsigned char> bytes; // empty: the file could not be read
+    Mix_Chunk* samples = nullptr;
+};
 
 int mixVolume(float v) { return static_cast<int>(std::lround(v * MIX_MAX_VOLUME)); }
 
@@ -79,22 +97,23 @@ public:
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
-        for (auto& entry : chunks_)
-            if (entry.second) Mix_FreeChunk(entry.second);
+        for (auto& entry : effects_)
+            if (entry.second.samples) Mix_FreeChunk(entry.second.samples);
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    void preload(const std::string&, const std::string& path) override { chunk(path); }
+    void preload(const std::string&, const std::string& path) override { effect(path); }
     void unload(const std::string&, const std::string& path) override {
-        auto it = chunks_.find(path);
-        if (it == chunks_.end()) return;
-        if (it->second) Mix_FreeChunk(it->second); // halts the channels playing it
-        chunks_.erase(it);
+        auto it = effects_.find(path);
+        if (it == effects_.end()) return;
+        if (it->second.samples) Mix_FreeChunk(it->second.samples); // halts the channels playing it
+        effects_.erase(it);
     }
     int play(const std::string& name, const std::string& path, bool loop, int handle) override {
-        Mix_Chunk* c = chunk(path);
+        letGoOfFinishedLongEffects();
+        Mix_Chunk* c = samples(path);
         if (!c) return 0;
         const int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
         if (ch < 0 || ch >= static_cast<int>(owner_.size())) {
@@ -157,19 +176,57 @@ private:
         static std::unordered_set<std::string> seen;
         if (seen.insert(what).second) engine::log("%s", what.c_str());
     }
-    Mix_Chunk* chunk(const std::string& path) {
+    // The effect's record, reading its file the first time (a file that
+    // cannot be read is not tried again).
+    Effect* effect(const std::string& path) {
         if (path.empty()) return nullptr;
-        auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c) logOnce("Audio: cannot decode " + path + ": " + Mix_GetError());
-        chunks_[path] = c; // a broken file is not retried
-        return c;
+        auto it = effects_.find(path);
+        if (it != effects_.end()) return &it->second;
+        Effect& e = effects_[path];
+        std::ifstream in(path, std::ios::binary);
+        if (in) e.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (e.bytes.empty()) logOnce("Audio: cannot read " + path);
+        return &e;
+    }
+    // The effect's samples, decoded from its bytes on its first play.
+    Mix_Chunk* samples(const std::string& path) {
+        Effect* e = effect(path);
+        if (!e || e->bytes.empty()) return nullptr;
+        if (e->samples) return e->samples;
+        SDL_RWops* rw = SDL_RWFromConstMem(e->bytes.data(), static_cast<int>(e->bytes.size()));
+        e->samples = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (!e->samples) {
+            logOnce("Audio: cannot decode " + path + ": " + Mix_GetError());
+            e->bytes.clear(); // a broken file is not retried
+        } else if (e->samples->alen > kLongestKeptBytes) {
+            long_.push_back(path);
+        }
+        return e->samples;
+    }
+    // The samples of long effects that no channel plays any more.
+    void letGoOfFinishedLongEffects() {
+        for (auto it = long_.begin(); it != long_.end();) {
+            auto found = effects_.find(*it);
+            Mix_Chunk* c = found == effects_.end() ? nullptr : found->second.samples;
+            bool playing = false;
+            for (int ch = 0; c && ch < kChannels && !playing; ++ch)
+                playing = Mix_Playing(ch) && Mix_GetChunk(ch) == c;
+            if (playing) {
+                ++it;
+                continue;
+            }
+            if (c) {
+                Mix_FreeChunk(c);
+                found->second.samples = nullptr;
+            }
+            it = long_.erase(it);
+        }
     }
 
     bool opened_ = false;
     bool effectsPaused_ = false, musicPaused_ = false;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Effect> effects_;
+    std::vector<std::string> long_; // decoded long effects, let go once finished
     std::vector<int> owner_; // handle per channel
     Mix_Music* music_ = nullptr;
 };

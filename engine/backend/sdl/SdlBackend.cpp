@@ -19,6 +19,8 @@
 #include <future>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +71,78 @@ TexturePtr wrap(SDL_Renderer* r, SDL_Texture* t, const std::string& name) {
 
 SDL_Color toSdl(Color4B c) { return {c.r, c.g, c.b, c.a}; }
 
+bool isSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// Copies `h` rows of `bytes` each between two pitches.
+void copyRows(void* to, int toPitch, const void* from, int fromPitch, int bytes, int h) {
+    auto* d = static_cast<unsigned char*>(to);
+    auto* f = static_cast<const unsigned char*>(from);
+    for (int y = 0; y < h; ++y) std::memcpy(d + static_cast<size_t>(y) * toPitch, f + static_cast<size_t>(y) * fromPitch, static_cast<size_t>(bytes));
+}
+
+// A texture of SDL's software renderer that can be read back (streaming: its
+// pixels are the renderer's own surface, locked without a copy), filled from
+// `pixels` (`format`, `pitch`). Drawn, it is the same as a static texture.
+SDL_Texture* softwareTexture(SDL_Renderer* r, Uint32 format, int w, int h, const void* pixels, int pitch) {
+    SDL_Texture* t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return nullptr;
+    void* to = nullptr;
+    int toPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &to, &toPitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    copyRows(to, toPitch, pixels, pitch, w * SDL_BYTESPERPIXEL(format), h);
+    SDL_UnlockTexture(t);
+    return t;
+}
+
+// The texture format SDL itself picks for a picture (as
+// SDL_CreateTextureFromSurface does), so that a software texture made here
+// holds the very pixels SDL's own would.
+Uint32 textureFormatFor(SDL_Renderer* r, const SDL_Surface* s) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) != 0 || info.num_texture_formats == 0) return SDL_PIXELFORMAT_UNKNOWN;
+    const SDL_PixelFormat* fmt = s->format;
+    const bool colorKey = SDL_HasColorKey(const_cast<SDL_Surface*>(s));
+    bool needAlpha = fmt->Amask || colorKey;
+    if (fmt->palette)
+        for (int i = 0; i < fmt->palette->ncolors; ++i)
+            if (fmt->palette->colors[i].a != SDL_ALPHA_OPAQUE) needAlpha = true;
+    auto offers = [&](Uint32 f) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == f) return true;
+        return false;
+    };
+    if (!fmt->Amask && colorKey) {
+        if (fmt->format == SDL_PIXELFORMAT_RGB888 && offers(SDL_PIXELFORMAT_ARGB8888)) return SDL_PIXELFORMAT_ARGB8888;
+        if (fmt->format == SDL_PIXELFORMAT_BGR888 && offers(SDL_PIXELFORMAT_ABGR8888)) return SDL_PIXELFORMAT_ABGR8888;
+    } else if (offers(fmt->format)) {
+        return fmt->format;
+    }
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (!SDL_ISPIXELFORMAT_FOURCC(f) && static_cast<bool>(SDL_ISPIXELFORMAT_ALPHA(f)) == needAlpha) return f;
+    }
+    return info.texture_formats[0];
+}
+
+// A software texture of a decoded picture; null when SDL cannot make one.
+SDL_Texture* softwareTextureOf(SDL_Renderer* r, SDL_Surface* s) {
+    const Uint32 format = textureFormatFor(r, s);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_BYTESPERPIXEL(format) != 4) return SDL_CreateTextureFromSurface(r, s);
+    SDL_Surface* same = s->format->format == format ? s : SDL_ConvertSurfaceFormat(s, format, 0);
+    if (!same) return nullptr;
+    const bool locked = SDL_MUSTLOCK(same) && SDL_LockSurface(same) == 0;
+    SDL_Texture* t = softwareTexture(r, format, same->w, same->h, same->pixels, same->pitch);
+    if (locked) SDL_UnlockSurface(same);
+    if (same != s) SDL_FreeSurface(same);
+    return t;
+}
+
 class SdlRenderer;
 std::vector<SdlRenderer*>& liveRenderers() {
     static auto* v = new std::vector<SdlRenderer*>();
@@ -87,6 +161,7 @@ public:
         liveRenderers().push_back(this);
     }
     ~SdlRenderer() override {
+        dropScaledCopies(nullptr);
         if (cache_) SDL_DestroyTexture(cache_);
         auto& v = liveRenderers();
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -94,6 +169,11 @@ public:
     // A texture is about to be destroyed: what is queued with it goes first.
     void forget(SDL_Texture* t) {
         if (batchTexture_ == t) flush();
+        dropScaledCopies(t);
+    }
+    // A frame was shown: scaled copies not drawn for a while are let go.
+    void frameShown() {
+        if (++frame_ % 60 == 0) dropScaledCopiesUnusedSince(frame_ - 120);
     }
     void clear(Color4B c) override {
         flush();
@@ -206,6 +286,7 @@ public:
     void setOutputSize(int w, int h) {
         outW_ = w;
         outH_ = h;
+        dropScaledCopies(nullptr); // pictures are drawn at other sizes now
     }
     // Set by the backend: whether its target keeps the frame shown last.
     void setKeepsShownFrame(bool keeps) { keepsShown_ = keeps; }
@@ -322,13 +403,141 @@ private:
         if (angle == 0 && !mirrored) {
             // Upright: a plain copy, which blits straight onto the frame
             // (the turning copy goes through a scratch picture each time).
-            SDL_RenderCopyF(r_, t, &s, &dst);
+            // A picture drawn at another size than its own is drawn from
+            // a copy already at that size, 1:1.
+            SDL_Texture* from = t;
+            bool transient = false;
+            // Tinted pictures keep SDL's own stretch: its blit of a tinted
+            // scratch picture rounds a step apart from a tinted 1:1 copy.
+            const bool tinted = (tint.r & tint.g & tint.b) != 255;
+            if (!tinted && (static_cast<int>(dst.w) != s.w || static_cast<int>(dst.h) != s.h)) {
+                if (SDL_Texture* copy = scaledCopy(t, s, dst, transient)) {
+                    from = copy;
+                    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+                    SDL_GetTextureBlendMode(t, &blend);
+                    SDL_SetTextureBlendMode(copy, blend);
+                    SDL_SetTextureColorMod(copy, tint.r, tint.g, tint.b);
+                    SDL_SetTextureAlphaMod(copy, tint.a);
+                }
+            }
+            SDL_RenderCopyF(r_, from, from == t ? &s : nullptr, &dst);
+            if (transient) {
+                SDL_RenderFlush(r_);
+                SDL_DestroyTexture(from);
+            }
         } else {
             SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
         }
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         return true;
+    }
+
+    // Pictures at the frame's scale (software renderer). A picture drawn
+    // scaled is stretched once, to the size it is drawn at, by the very
+    // stretch SDL would run on each draw, and is then drawn 1:1 from that
+    // copy: the same pixels, without the stretch on every frame. A size drawn
+    // only once (a picture that grows or fades in) is not worth a copy and
+    // is stretched as before, unless a clip cuts it: SDL's stretch under a
+    // clip picks other source pixels than the whole picture shows, so such a
+    // draw goes through a copy made for it alone, and a part of the frame
+    // redrawn under a clip matches the whole frame.
+    struct ScaledCopy {
+        SDL_Rect src;
+        int w, h;
+        SDL_Texture* texture; // null until the size is asked for again
+        long long lastFrame;
+    };
+    SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, bool& transient) {
+        transient = false;
+        if (!software_ || !streamable(t)) return nullptr;
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return nullptr;
+        auto& copies = scaled_[t];
+        for (ScaledCopy& c : copies) {
+            if (c.w != w || c.h != h || !SDL_RectEquals(&c.src, &src)) continue;
+            c.lastFrame = frame_;
+            if (!c.texture) c.texture = stretch(t, src, w, h);
+            if (c.texture || !cutByClip(dst)) return c.texture;
+            transient = true;
+            return stretch(t, src, w, h);
+        }
+        copies.push_back({src, w, h, nullptr, frame_});
+        if (!cutByClip(dst)) return nullptr;
+        SDL_Texture* once = stretch(t, src, w, h);
+        transient = once != nullptr;
+        return once;
+    }
+    // Whether the open clip leaves out part of a copy to `dst`.
+    bool cutByClip(const SDL_FRect& dst) const {
+        const SDL_Rect* clip = openClip();
+        if (!clip) return false;
+        const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        return x < clip->x || y < clip->y || x + w > clip->x + clip->w || y + h > clip->y + clip->h;
+    }
+    static bool streamable(SDL_Texture* t) {
+        Uint32 format = 0;
+        int access = 0;
+        return SDL_QueryTexture(t, &format, &access, nullptr, nullptr) == 0 && access == SDL_TEXTUREACCESS_STREAMING &&
+               SDL_BYTESPERPIXEL(format) == 4 && format != SDL_PIXELFORMAT_ARGB2101010;
+    }
+    // `src` of `t` stretched (bilinear, as SDL's renderer stretches) to w x h.
+    SDL_Texture* stretch(SDL_Texture* t, const SDL_Rect& src, int w, int h) {
+        Uint32 format = 0;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, &format, nullptr, &tw, &th);
+        void* pixels = nullptr;
+        int pitch = 0;
+        SDL_RenderFlush(r_); // nothing queued still reads the texture while it is locked
+        if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+            SDL_ClearError();
+            return nullptr;
+        }
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format);
+        SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        SDL_Texture* made = nullptr;
+        if (from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0)
+            made = softwareTexture(r_, format, w, h, to->pixels, to->pitch);
+        if (!made) SDL_ClearError();
+        if (to) SDL_FreeSurface(to);
+        if (from) SDL_FreeSurface(from);
+        SDL_UnlockTexture(t);
+        return made;
+    }
+    // Every copy of `t` (null: of every picture).
+    void dropScaledCopies(SDL_Texture* t) {
+        if (scaled_.empty()) return;
+        SDL_RenderFlush(r_);
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            if (t && it->first != t) {
+                ++it;
+                continue;
+            }
+            for (ScaledCopy& c : it->second)
+                if (c.texture) SDL_DestroyTexture(c.texture);
+            it = scaled_.erase(it);
+        }
+    }
+    void dropScaledCopiesUnusedSince(long long frame) {
+        bool flushed = false;
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            auto& copies = it->second;
+            for (size_t i = 0; i < copies.size();) {
+                if (copies[i].lastFrame >= frame) {
+                    ++i;
+                    continue;
+                }
+                if (copies[i].texture) {
+                    if (!flushed) SDL_RenderFlush(r_);
+                    flushed = true;
+                    SDL_DestroyTexture(copies[i].texture);
+                }
+                copies[i] = copies.back();
+                copies.pop_back();
+            }
+            it = copies.empty() ? scaled_.erase(it) : std::next(it);
+        }
     }
 
     // The quad's bounds in pixels.
@@ -385,6 +594,8 @@ private:
     SDL_Rect limit_{};
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    long long frame_ = 0; // frames shown
+    std::unordered_map<SDL_Texture*, std::vector<ScaledCopy>> scaled_;
     std::vector<SDL_Vertex> batchVertices_;
     std::vector<int> batchIndices_;
 };
@@ -544,6 +755,7 @@ public:
 
     void present() override {
         drawer_->flush();
+        drawer_->frameShown();
         if (config_.waitForDrawing) {
             SDL_RenderFlush(renderer_);
             if (glFinish_) glFinish_();
@@ -786,7 +998,7 @@ TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::
         }
         // No alpha channel and no transparent colour: nothing shows through.
         t.setOpaque(!SDL_ISPIXELFORMAT_ALPHA(s->format->format) && !SDL_HasColorKey(s));
-        SDL_Texture* native = SDL_CreateTextureFromSurface(r, s);
+        SDL_Texture* native = isSoftware(r) ? softwareTextureOf(r, s) : SDL_CreateTextureFromSurface(r, s);
         SDL_FreeSurface(s); // the texture holds the pixels now
         if (!native) {
             engine::log("SDL: cannot make a texture of %s: %s", path.c_str(), SDL_GetError());
@@ -804,6 +1016,10 @@ TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::
 TexturePtr sdlCreateTexture(Backend* backend, const Image& img, const std::string& name) {
     SDL_Renderer* r = sdlRendererOf(backend);
     if (!r || img.empty()) return nullptr;
+    if (isSoftware(r)) {
+        SDL_Texture* t = softwareTexture(r, SDL_PIXELFORMAT_RGBA32, img.width, img.height, img.pixels.data(), img.width * 4);
+        return t ? wrap(r, t, name) : nullptr;
+    }
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, img.pixels.data(), img.width * 4);
