@@ -2,6 +2,8 @@
 
 #include "Server.h"
 
+#include "engine/platform/Version.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ const char* kUsage =
     "  --social              also be the stand-in social network (accounts,\n"
     "                        friends, pictures, requests)\n"
     "  --social-seed FILE    lines 'friends NAME NAME' befriended at start\n"
+    "  --version             print the version (and revision) and exit\n"
     "  --help                show this help\n"
     "   or: nocturna-server friends add NAME NAME [--db FILE]\n"
     "                        befriends two players (the database defaults to\n"
@@ -81,6 +84,9 @@ int main(int argc, char** argv) {
         long n = 0;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("%s\n", engine::versionLine("nocturna-server").c_str());
             return 0;
         } else if (a == "--port") {
             if (!parseInt(value(), 0, 65535, n)) return bad("--port wants 0 to 65535");
