@@ -8,6 +8,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Version.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/bridge/DesktopBridge.h"
@@ -16,6 +17,7 @@
 #include "game/social/PhotoDownloader.h"
 #include "game/flow/GameManager.h"
 #include "game/start/GameApp.h"
+#include "game/start/ResourceCheck.h"
 #include "game/online/GameHttpClient.h"
 #include "game/online/OnlineConfig.h"
 #include "game/ui/Notice.h"
@@ -65,6 +67,7 @@ const char* kUsage =
     "                      ends the game with status 3\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"
+    "  --version           print the game's version (and revision) and exit\n"
     "  --help              show this help\n"
     "Online: NOCTURNA_CONFIG_HOST (base URL of the configuration document),\n"
     "NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET, NOCTURNA_CA_FILE (a CA bundle),\n"
@@ -142,6 +145,9 @@ int parse(int argc, char** argv, Options& o) {
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("%s\n", engine::versionLine("nocturna").c_str());
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
@@ -303,6 +309,13 @@ int main(int argc, char** argv) {
     Options o;
     int code = parse(argc, argv, o);
     if (code >= 0) return code;
+    // Without its pictures the game would show a black window: say what is
+    // missing and where it looked, before any window opens.
+    if (std::string problem; !ResourceCheck::check(GameApp::resourceRoot(), problem)) {
+        std::fprintf(stderr, "nocturna: cannot start: %s (looked in %s)\n",
+                     problem.c_str(), GameApp::resourceRootOrigin().c_str());
+        return 1;
+    }
     if (!o.headless && !engine::sdlHasDisplay()) {
         // Offscreen drawing only when asked for (a screenshot); a game that
         // nobody can see is no game.

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Renderer;
+struct GameKey;
 
 // Events the backend reports, in pixels of the frame (y down).
 class InputSink {
@@ -32,6 +33,11 @@ public:
     // The window system lost what the window showed (uncovered, shown
     // again): the picture has to be presented anew.
     virtual void onFrameExposed() {}
+    // A key or gamepad button the game plays with (engine/input/GameKey.h).
+    virtual void onKey(const GameKey& press) { (void)press; }
+    // The player asked for a picture of the screen (F12); the frame shown
+    // is kept by the backend (Backend::keepNextFrame).
+    virtual void onScreenshotKey() {}
 };
 
 struct BackendConfig {
@@ -47,6 +53,16 @@ struct BackendConfig {
     // driver otherwise queues the work (offscreen, a present never makes it
     // draw), and a benchmark of frames would leave the drawing out.
     bool waitForDrawing = false;
+    // Where the window was last time (WindowPlace); not known: centred.
+    bool placeKnown = false;
+    int x = 0, y = 0;
+    bool fullScreen = false;
+};
+
+// A window's place on the desktop, to open it there again next time.
+struct WindowPlace {
+    int x = 0, y = 0, width = 0, height = 0; // the window (not full screen) in screen coordinates
+    bool fullScreen = false;
 };
 
 class Backend {
@@ -69,6 +85,18 @@ public:
     // comes before the next pollEvents. Safe from any thread. (A backend
     // whose waits never sleep needs to do nothing.)
     virtual void wake() {}
+
+    // The window: full screen on or off (F11 and Alt+Enter), its place for
+    // next time. A backend without a window answers false.
+    virtual bool toggleFullScreen() { return false; }
+    virtual bool isFullScreen() const { return false; }
+    virtual bool windowPlace(WindowPlace& place) const {
+        (void)place;
+        return false;
+    }
+    // The next frame presented is kept for saveScreenshot, as with
+    // BackendConfig::keepLastFrame, once.
+    virtual void keepNextFrame() {}
 
     // Textures of this backend's renderer, from a picture file or from RGBA
     // pixels; null when the file cannot be decoded. A backend that draws

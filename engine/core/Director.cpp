@@ -315,6 +315,10 @@ void Director::presentRecord() {
     inputArrived_ = false;
     ++presented_;
     if (presentHook_) presentHook_(presented_);
+    if (screenshotPending_) {
+        screenshotPending_ = false;
+        if (screenshotHandler_) screenshotHandler_();
+    }
 }
 
 void Director::reportSceneShown() {
@@ -463,6 +467,15 @@ void Director::onTouchEnded(int id, Vec2 pixel) {
 void Director::onBackKey() {
     inputArrived_ = true;
     if (!transition_.active) touch_.backKey();
+}
+void Director::onKey(const GameKey& press) {
+    inputArrived_ = true;
+    if (!transition_.active) touch_.key(press);
+}
+void Director::onScreenshotKey() {
+    inputArrived_ = true;
+    wholeFrameNext_ = true;
+    screenshotPending_ = true;
 }
 void Director::onEnterBackground() {
     if (onBackground_) onBackground_();

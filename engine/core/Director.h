@@ -187,6 +187,11 @@ public:
     void onEnterBackground() override;
     void onEnterForeground() override;
     void onMouseWheel(Vec2 pixel, float amount) override;
+    void onKey(const GameKey& press) override;
+    void onScreenshotKey() override;
+    // Called right after the frame on screen when F12 was pressed is
+    // presented (the backend keeps that frame for saveScreenshot).
+    void setScreenshotHandler(std::function<void()> fn) { screenshotHandler_ = std::move(fn); }
     void setMouseWheelHandler(std::function<void(Vec2 world, float amount)> fn) { wheel_ = std::move(fn); }
 
 private:
@@ -224,6 +229,8 @@ private:
     int speed_ = 1;
     Color4B clearColor_{0, 0, 0, 255};
     std::function<void()> onBackground_, onForeground_;
+    std::function<void()> screenshotHandler_;
+    bool screenshotPending_ = false;
     std::function<void(Vec2, float)> wheel_;
     std::vector<std::function<void()>> frameHooks_;
     int pollingHooks_ = 0;      // frame-start hooks that poll (HookWaking::Polls)

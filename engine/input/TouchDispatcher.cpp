@@ -91,7 +91,13 @@ void TouchDispatcher::addBackKeyHandler(Node* owner, std::function<bool()> handl
     back_.push_back({owner, std::move(handler), priority, seq_++});
 }
 
+void TouchDispatcher::addKeyHandler(Node* owner, std::function<bool(const GameKey&)> handler, int priority) {
+    keys_.push_back({owner, std::move(handler), priority, seq_++});
+}
+
 void TouchDispatcher::removeAllFor(Node* owner) {
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](const KeyEntry& e) { return e.owner == owner; }),
+                keys_.end());
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == owner; }),
                    entries_.end());
     back_.erase(std::remove_if(back_.begin(), back_.end(), [&](const BackEntry& e) { return e.owner == owner; }),
@@ -101,6 +107,7 @@ void TouchDispatcher::removeAllFor(Node* owner) {
 void TouchDispatcher::clear() {
     entries_.clear();
     back_.clear();
+    keys_.clear();
     active_.clear();
 }
 
@@ -198,6 +205,28 @@ bool TouchDispatcher::backKey() {
     for (auto& e : list) {
         bool alive = std::any_of(back_.begin(), back_.end(), [&](const BackEntry& x) { return x.seq == e.seq; });
         if (alive && e.handler && e.handler()) return true;
+    }
+    return false;
+}
+
+bool TouchDispatcher::key(const GameKey& press) {
+    std::vector<KeyEntry> list;
+    std::vector<const Node*> owners;
+    for (auto& e : keys_) {
+        if (!takesPart(e.owner)) continue;
+        list.push_back(e);
+        owners.push_back(e.owner);
+    }
+    auto order = drawOrder(owners);
+    std::stable_sort(list.begin(), list.end(), [&](const KeyEntry& a, const KeyEntry& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        int oa = order[a.owner], ob = order[b.owner];
+        if (oa != ob) return oa > ob;
+        return a.seq > b.seq;
+    });
+    for (auto& e : list) {
+        bool alive = std::any_of(keys_.begin(), keys_.end(), [&](const KeyEntry& x) { return x.seq == e.seq; });
+        if (alive && e.handler && e.handler(press)) return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 // On desktop the left mouse button is touch 0 and Escape is the back key.
 
 #include "engine/core/Types.h"
+#include "engine/input/GameKey.h"
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,9 @@ public:
     // The back key: handlers in the same order; the first returning true
     // consumes the key.
     void addBackKeyHandler(Node* owner, std::function<bool()> handler, int priority = 0);
+    // Keys and gamepad buttons (arrows, activate, next, numbers): handlers in
+    // the same order as the back key's; the first returning true takes it.
+    void addKeyHandler(Node* owner, std::function<bool(const GameKey&)> handler, int priority = 0);
     void removeAllFor(Node* owner);
 
     // Input from the backend (world points).
@@ -52,6 +56,7 @@ public:
     void touchEnded(int id, Vec2 location);
     void touchCancelled(int id);
     bool backKey();
+    bool key(const GameKey& press);
 
     // While disabled (e.g. during a scene fade) touches are ignored.
     void setEnabled(bool on) { enabled_ = on; }
@@ -70,6 +75,12 @@ private:
         int priority;
         uint64_t seq;
     };
+    struct KeyEntry {
+        Node* owner;
+        std::function<bool(const GameKey&)> handler;
+        int priority;
+        uint64_t seq;
+    };
     struct Active {
         int id;
         Touch touch;
@@ -80,6 +91,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<BackEntry> back_;
+    std::vector<KeyEntry> keys_;
     std::vector<Active> active_;
     uint64_t seq_ = 1;
     bool enabled_ = true;

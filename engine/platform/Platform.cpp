@@ -62,6 +62,13 @@ std::tm WallClock::localTime(int64_t t) {
 }
 void WallClock::setUtcOffsetOverride(std::optional<int> seconds) { utcOffset = seconds; }
 
+std::string executableFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return std::string();
+    return exe.parent_path().string();
+}
+
 std::string DataDir::path() {
     std::string dir;
     if (dataDirOverride) {

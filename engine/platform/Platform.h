@@ -48,6 +48,10 @@ public:
 // same profile finds it taken and must not save (it would overwrite the
 // first copy's progress with its own older state). Taking it also proves the
 // folder can be written.
+// The folder of the running program (from /proc/self/exe); empty when the
+// system does not say. An installed game finds its data relative to it.
+std::string executableFolder();
+
 class ProfileLock {
 public:
     static constexpr const char* kFileName = "nocturna.lock";

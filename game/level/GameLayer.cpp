@@ -128,6 +128,10 @@ void GameLayer::startSession() {
         GameLayer* self = alive();
         return self ? self->onBackKey() : false;
     });
+    Director::getInstance().getTouchDispatcher().addKeyHandler(this, [alive](const engine::GameKey& k) {
+        GameLayer* self = alive();
+        return self ? self->onKey(k) : false;
+    });
     LevelScreenHooks hooks;
     hooks.showGameWin = [alive] { if (GameLayer* s = alive()) s->showGameWin(); };
     hooks.loserGiveUp = [alive] { if (GameLayer* s = alive()) s->loserGiveUp(); };

@@ -20,6 +20,7 @@
 // (result presentation and prizes).
 
 #include "engine/core/Layer.h"
+#include "engine/input/GameKey.h"
 #include "game/level/GameBoardHost.h"
 #include "game/leveldata/LevelSession.h"
 #include "game/leveldata/Tutorial.h"
@@ -215,6 +216,20 @@ public:
     void lockBoard();
     void unlockBoard();
 
+    // Keys and gamepad buttons (GameLayerKeys.cpp): arrows move a cursor
+    // over the board, Activate picks the piece under it and a direction
+    // then swaps it, numbers press the booster bar's buttons, Next and
+    // Previous move the cursor over the bar. Every press becomes a touch
+    // of kKeyTouchId, so the board's rules see what a finger would do.
+    bool onKey(const engine::GameKey& press);
+    static constexpr int kKeyTouchId = 90;
+    static constexpr int kTagKeyCursor = 7090;
+    bool isKeyCursorShown() const { return keyCursor_ != nullptr && keyCursorShown_; }
+    int keyCursorX() const { return cursorX_; }
+    int keyCursorY() const { return cursorY_; }
+    // The booster bar's button the cursor is on (-1: the cursor is on the board).
+    int keyBoosterFocus() const { return boosterFocus_; }
+
     bool isPopUpOpen() const { return popUpOpen_; }
     bool isBannerRemoved() const { return bannerRemoved_; }
     bool isOrbPicked() const { return orbPicked_; }
@@ -361,6 +376,14 @@ private:
     bool extraLimiterDone_ = false;
 
     // Input state.
+    void keyTap(engine::Vec2 world);
+    engine::Vec2 keyCellPoint(int x, int y) const;
+    void placeKeyCursor();
+    int cursorX_ = 4, cursorY_ = 4;
+    int boosterFocus_ = -1;
+    bool keyTouchDown_ = false;
+    bool keyCursorShown_ = false;
+    engine::Node* keyCursor_ = nullptr;
     engine::Vec2 touchStart_;
     int pickedX_ = -1, pickedY_ = -1;
     bool orbPicked_ = false;

@@ -24,12 +24,19 @@
 #include "game/ui/DailyGift.h"
 #include "game/ui/WorldMap.h"
 
+#include "engine/platform/Platform.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 
 #ifndef NOCTURNA_RESOURCE_DIR
 #define NOCTURNA_RESOURCE_DIR "resources"
+#endif
+// The installed resources, relative to the installed program's folder.
+#ifndef NOCTURNA_INSTALLED_RESOURCES
+#define NOCTURNA_INSTALLED_RESOURCES "../share/nocturna"
 #endif
 
 namespace {
@@ -46,10 +53,35 @@ GameApp& GameApp::getInstance() {
     return app;
 }
 
+namespace {
+
+// The installed copy beside the program, when there is one.
+std::string installedResources() {
+    const std::string folder = engine::executableFolder();
+    if (folder.empty()) return std::string();
+    const std::filesystem::path p = std::filesystem::path(folder) / NOCTURNA_INSTALLED_RESOURCES;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(p, ec)) return std::string();
+    return p.lexically_normal().string();
+}
+
+} // namespace
+
 std::string GameApp::resourceRoot() {
     const char* env = std::getenv("NOCTURNA_RESOURCES");
     if (env && *env) return env;
+    if (std::string installed = installedResources(); !installed.empty()) return installed;
     return NOCTURNA_RESOURCE_DIR;
+}
+
+std::string GameApp::resourceRootOrigin() {
+    const char* env = std::getenv("NOCTURNA_RESOURCES");
+    if (env && *env) return "the folder NOCTURNA_RESOURCES names";
+    if (!installedResources().empty()) return "the folder installed with the program";
+    const std::filesystem::path beside =
+        std::filesystem::path(engine::executableFolder()) / NOCTURNA_INSTALLED_RESOURCES;
+    return "the build's folder, as " + beside.lexically_normal().string() +
+           " does not exist; NOCTURNA_RESOURCES may name another";
 }
 
 std::vector<std::string> GameApp::searchPathsFor(const ResolutionClass& rc, const std::string& root) {

@@ -50,9 +50,13 @@ public:
     const Options& options() const { return options_; }
     const ResolutionClass& resolution() const { return resolution_; }
 
-    // $NOCTURNA_RESOURCES when set (an installed copy), else the folder the
-    // build generated.
+    // $NOCTURNA_RESOURCES when set, else the installed copy next to the
+    // program (<program's folder>/../share/nocturna, so a staged or moved
+    // install plays), else the folder the build generated.
     static std::string resourceRoot();
+    // Where resourceRoot() looked, in words, for a message about missing
+    // resources ("$NOCTURNA_RESOURCES", "next to the program", "the build's").
+    static std::string resourceRootOrigin();
     // [<root>/<class folder>, <root>].
     static std::vector<std::string> searchPathsFor(const ResolutionClass& rc, const std::string& root);
 

@@ -110,6 +110,8 @@ void PopUp::build() {
         // Ahead of the screen's own handler; among popups the topmost first.
         engine::Director::getInstance().getTouchDispatcher().addBackKeyHandler(
             this, [this] { return onBackKey(); }, kTouchPriority);
+        engine::Director::getInstance().getTouchDispatcher().addKeyHandler(
+            this, [this](const engine::GameKey& k) { return onKey(k); }, kTouchPriority);
     }
 
     background_ = makePicture(backgroundOf(style_));
@@ -449,4 +451,82 @@ void PopUp::setEndLeaderboardHook(EndLeaderboardHook hook) { endLeaderboardHook(
 
 void PopUp::attachEndLeaderboard(PopUp& popup) {
     if (endLeaderboardHook()) endLeaderboardHook()(popup);
+}
+
+// ------------------------------------------------------------------ keys
+
+namespace {
+engine::Vec2 worldCentre(const engine::Node* n) {
+    const engine::Rect box = n->getBoundingBox();
+    const engine::Vec2 c{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
+    return n->getParent() ? n->getParent()->convertToWorldSpace(c) : c;
+}
+} // namespace
+
+std::vector<engine::MenuItem*> PopUp::keyButtons() const {
+    std::vector<engine::MenuItem*> out;
+    for (const auto& m : {menu_, toggles_}) {
+        if (!m || !m->isVisible() || !m->isEnabled()) continue;
+        for (const auto& child : m->getChildren()) {
+            auto* item = dynamic_cast<engine::MenuItem*>(child.get());
+            if (item && item->isVisible() && item->isEnabled()) out.push_back(item);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](engine::MenuItem* a, engine::MenuItem* b) {
+        const engine::Vec2 pa = worldCentre(a), pb = worldCentre(b);
+        if (std::fabs(pa.y - pb.y) > 8) return pa.y > pb.y;
+        return pa.x < pb.x;
+    });
+    return out;
+}
+
+engine::MenuItem* PopUp::keyFocusedButton() const {
+    const auto buttons = keyButtons();
+    return std::find(buttons.begin(), buttons.end(), keyFocus_) != buttons.end() ? keyFocus_ : nullptr;
+}
+
+bool PopUp::onKey(const engine::GameKey& k) {
+    if (closing_) return true;
+    const auto buttons = keyButtons();
+    if (buttons.empty()) return true;
+    engine::MenuItem* focused = keyFocusedButton();
+    const auto at = std::find(buttons.begin(), buttons.end(), focused);
+    const int index = focused ? static_cast<int>(at - buttons.begin()) : -1;
+    const int n = static_cast<int>(buttons.size());
+    if (k.kind == engine::GameKey::Activate && focused) {
+        const engine::Vec2 p = worldCentre(focused);
+        auto& touches = engine::Director::getInstance().getTouchDispatcher();
+        touches.touchBegan(kKeyTouchId, p);
+        touches.touchEnded(kKeyTouchId, p);
+        return true;
+    }
+    int next = 0;
+    if (k.kind == engine::GameKey::Next || k.kind == engine::GameKey::Right || k.kind == engine::GameKey::Down ||
+        k.kind == engine::GameKey::Activate)
+        next = index < 0 ? 0 : (index + 1) % n;
+    else if (k.kind == engine::GameKey::Previous || k.kind == engine::GameKey::Left ||
+             k.kind == engine::GameKey::Up)
+        next = index < 0 ? n - 1 : (index + n - 1) % n;
+    else
+        return true; // numbers mean nothing in a popup
+    keyFocus_ = buttons[static_cast<size_t>(next)];
+    // The frame: four gold bars around the button.
+    const engine::Rect box = keyFocus_->getBoundingBox();
+    const float w = box.size.width * keyFocus_->getParent()->getScaleX() + 12;
+    const float h = box.size.height * keyFocus_->getParent()->getScaleY() + 12;
+    if (keyFrame_) removeChild(keyFrame_, true);
+    auto frame = engine::Node::create();
+    const float rim = 4 * std::max(0.5f, sizeM);
+    const engine::Color4B gold{255, 210, 63, 235};
+    const float bars[4][4] = {{-w / 2, h / 2 - rim, w, rim}, {-w / 2, -h / 2, w, rim},
+                              {-w / 2, -h / 2, rim, h}, {w / 2 - rim, -h / 2, rim, h}};
+    for (const auto& b : bars) {
+        auto bar = engine::LayerColor::create(gold, b[2], b[3]);
+        bar->setPosition(b[0], b[1]);
+        frame->addChild(bar);
+    }
+    frame->setPosition(convertToNodeSpace(worldCentre(keyFocus_)));
+    keyFrame_ = frame.get();
+    addChild(frame, kMenuZ + 1, kKeyFrameTag);
+    return true;
 }

@@ -163,6 +163,9 @@ public:
     static constexpr uint8_t kFixedDim = 120;  // OpenNone
     static constexpr uint8_t kOpenedDim = 140; // after an opening animation
     static constexpr int kTouchPriority = -128;
+    // The touch id of a key's tap, and the tag of the frame on the button keys are on.
+    static constexpr int kKeyTouchId = 91;
+    static constexpr int kKeyFrameTag = 7091;
     static constexpr double kOpenSeconds = 0.3;
     static constexpr float kDefaultLabelSize = 32;
     static constexpr engine::Color3B kPressedTint{80, 80, 80};
@@ -264,6 +267,16 @@ public:
     // the key is used up (always, but for a tutorial scroll).
     virtual bool onBackKey();
 
+    // ---- keys and gamepad buttons while this popup is the topmost: Tab,
+    // the arrows and the shoulder buttons move a gold frame over the
+    // buttons (top to bottom, left to right), Enter, Space or A press the
+    // one framed (the first press only frames the first button). The press
+    // is a tap on the button, as a finger's. Always used up (modal).
+    bool onKey(const engine::GameKey& press);
+    // The buttons keys move over, in their order.
+    std::vector<engine::MenuItem*> keyButtons() const;
+    engine::MenuItem* keyFocusedButton() const;
+
     // ---- any node
     void addNode(engine::NodePtr node, engine::Vec2 pos, int z = kImageZ);
     void addNode(engine::NodePtr node); // z 9, the node's own position
@@ -340,4 +353,6 @@ private:
     std::shared_ptr<GameScrollView> scroll_;
     engine::TouchListenerPtr touch_;
     engine::MenuItem* backButton_ = nullptr; // a child of menu_, which lives as long as the popup
+    engine::MenuItem* keyFocus_ = nullptr;   // the framed button (checked against keyButtons() before use)
+    engine::Node* keyFrame_ = nullptr;
 };

@@ -2,12 +2,14 @@
 // resource folder. Usage:
 //   assetgen --manifest assets/manifest.txt --map assets/worldmap.txt --out DIR
 //            [--jobs N] [--no-gallery] [--force] [--verbose]
+//   assetgen --icons DIR     the application icon in the desktop's sizes
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "Generator.h"
+#include "art/Icon.h"
 
 int main(int argc, char** argv) {
   assetgen::Options opt;
@@ -28,6 +30,15 @@ int main(int argc, char** argv) {
     else if (a == "--no-gallery") opt.gallery = false;
     else if (a == "--force") opt.force = true;
     else if (a == "--verbose") opt.verbose = true;
+    else if (a == "--icons") {
+      const std::string dir = value();
+      std::string error;
+      if (!assetgen::writeAppIcons(dir, "nocturna", error)) {
+        std::fprintf(stderr, "assetgen: error: %s\n", error.c_str());
+        return 1;
+      }
+      return 0;
+    }
     else {
       std::fprintf(stderr, "assetgen: unknown option %s\n", a.c_str());
       return 2;

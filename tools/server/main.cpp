@@ -2,6 +2,8 @@
 
 #include "Server.h"
 
+#include "engine/platform/Version.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +37,7 @@ const char* kUsage =
     "                        (repeatable; none: no CORS headers)\n"
     "  --rate N              calls per second per token (default 20; 0: no limit)\n"
     "  --db-connections N    database connections per process (default 8)\n"
+    "  --version             print the version (and revision) and exit\n"
     "  --help                show this help\n"
     "   or: nocturna-server migrate --db ADDRESS\n"
     "                        brings the database's schema up to date and ends\n"
@@ -110,6 +113,9 @@ int main(int argc, char** argv) {
         long n = 0;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("%s\n", engine::versionLine("nocturna-server").c_str());
             return 0;
         } else if (a == "--port") {
             if (!parseInt(value(), 0, 65535, n)) return bad("--port wants 0 to 65535");

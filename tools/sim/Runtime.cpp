@@ -9,6 +9,7 @@
 #include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/start/GameApp.h"
 
 #include <cerrno>
 #include <cmath>
@@ -132,9 +133,9 @@ bool startRuntime(Args& args, Runtime& runtime, std::string& error) {
     bool haveLevels = false, haveResources = false;
     if (!args.take("--levels", levels, haveLevels, error)) return false;
     if (!args.take("--resources", resources, haveResources, error)) return false;
-#ifdef NOCTURNA_RESOURCE_DIR
-    if (!haveResources) resources = NOCTURNA_RESOURCE_DIR;
-#endif
+    // As the game: $NOCTURNA_RESOURCES, else the install beside the program,
+    // else the build's.
+    if (!haveResources) resources = GameApp::resourceRoot();
     // The log goes to stderr only when asked for: the tool's answer is its
     // JSON on stdout and at most one error line on stderr.
     if (!args.takeFlag("--verbose")) engine::setLogSink([](const std::string&) {});

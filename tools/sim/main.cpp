@@ -3,6 +3,8 @@
 
 #include "Sim.h"
 
+#include "engine/platform/Version.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,9 +18,11 @@ void printHelp() {
     for (const auto& c : sim::commands()) std::printf("%s", c.usage);
     std::printf("\nOptions of every command:\n"
                 "  --levels FILE      the level table to read (default: levels.txt of the resources)\n"
-                "  --resources DIR    the generated resources (default: the build's resources)\n"
+                "  --resources DIR    the generated resources (default: $NOCTURNA_RESOURCES,\n"
+                "                     else the installed ones beside the program, else the build's)\n"
                 "  --verbose          the game's log on stderr\n"
-                "  --help             this help\n\n"
+                "  --help             this help\n"
+                "  --version          the version (and revision), then exit\n\n"
                 "Bad arguments and bad snapshots print one line on stderr and exit with 2.\n");
 }
 
@@ -31,6 +35,10 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[1];
     std::vector<std::string> rest(argv + 2, argv + argc);
+    if (name == "--version") {
+        std::printf("%s\n", engine::versionLine("nocturna-sim").c_str());
+        return sim::kOk;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         printHelp();
         return sim::kOk;

@@ -8,6 +8,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
+#include "engine/input/GameKey.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -633,7 +634,9 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
         if (config_.offscreen) flags |= SDL_WINDOW_HIDDEN;
-        window_ = SDL_CreateWindow(c.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height, flags);
+        int wx = SDL_WINDOWPOS_CENTERED, wy = SDL_WINDOWPOS_CENTERED;
+        if (!config_.offscreen) lastPlace(c, wx, wy, flags);
+        window_ = SDL_CreateWindow(c.title.c_str(), wx, wy, c.width, c.height, flags);
         if (!window_) {
             error = SDL_GetError();
             return false;
@@ -669,6 +672,7 @@ public:
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         size_ = {static_cast<float>(w), static_cast<float>(h)};
         drawer_ = std::make_unique<SdlRenderer>(renderer_);
+        if (!config_.offscreen) openGamepads();
         if (c.waitForDrawing && SDL_GetRendererInfo(renderer_, &made) == 0 && SDL_strncmp(made.name, "opengl", 6) == 0)
             glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         keepShownFrames();
@@ -680,6 +684,7 @@ public:
         return true;
     }
     ~SdlBackend() override {
+        for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
         if (last_) SDL_FreeSurface(last_);
         drawer_.reset();
         if (renderer_) {
@@ -732,11 +737,15 @@ public:
                 break;
             }
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) sink.onBackKey();
+                keyDown(e.key, sink);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+            case SDL_CONTROLLERBUTTONDOWN:
+                gamepadEvent(e, sink);
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) sink.onEnterBackground();
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED) sink.onEnterForeground();
+                awayEvent(e.window.event, sink);
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized(sink);
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)
                     sink.onFrameExposed();
@@ -760,7 +769,8 @@ public:
             SDL_RenderFlush(renderer_);
             if (glFinish_) glFinish_();
         }
-        if (config_.keepLastFrame) capture();
+        if (config_.keepLastFrame || keepNext_) capture();
+        keepNext_ = false;
         SDL_Rect part{0, 0, static_cast<int>(size_.width), static_cast<int>(size_.height)};
         drawer_->takeLimit(part);
         if (copySubBuffer_ && !swapBeforeCopy()) {
@@ -816,6 +826,163 @@ public:
     }
 
 private:
+    // ---- keys, gamepads, focus and full screen (the game's desktop input)
+
+    // Escape (and Android's back) is the back key; F11 and Alt+Enter switch
+    // full screen; F12 asks for a screenshot; arrows, Space, Enter, Tab and
+    // the digits are the game's keys.
+    void keyDown(const SDL_KeyboardEvent& k, InputSink& sink) {
+        const SDL_Keycode sym = k.keysym.sym;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+            sink.onBackKey();
+            return;
+        }
+        if (k.repeat == 0 && (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))) {
+            toggleFullScreen();
+            return;
+        }
+        if (sym == SDLK_F12) {
+            if (k.repeat == 0) {
+                keepNext_ = true;
+                sink.onScreenshotKey();
+            }
+            return;
+        }
+        GameKey p;
+        switch (sym) {
+        case SDLK_LEFT: p.kind = GameKey::Left; break;
+        case SDLK_RIGHT: p.kind = GameKey::Right; break;
+        case SDLK_UP: p.kind = GameKey::Up; break;
+        case SDLK_DOWN: p.kind = GameKey::Down; break;
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: p.kind = GameKey::Activate; break;
+        case SDLK_TAB: p.kind = (k.keysym.mod & KMOD_SHIFT) ? GameKey::Previous : GameKey::Next; break;
+        default:
+            if (sym >= SDLK_1 && sym <= SDLK_9) {
+                p.kind = GameKey::Number;
+                p.number = static_cast<int>(sym - SDLK_1) + 1;
+            } else if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+                p.kind = GameKey::Number;
+                p.number = static_cast<int>(sym - SDLK_KP_1) + 1;
+            } else {
+                return;
+            }
+        }
+        sink.onKey(p);
+    }
+
+    // SDL's game controllers: the D-pad moves, A activates, B is the back
+    // key, the shoulder buttons step through a group's buttons (on the play
+    // screen: the boosters).
+    void gamepadEvent(const SDL_Event& e, InputSink& sink) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
+            return;
+        }
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            for (auto it = pads_.begin(); it != pads_.end(); ++it) {
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                    SDL_GameControllerClose(*it);
+                    pads_.erase(it);
+                    break;
+                }
+            }
+            return;
+        }
+        GameKey p;
+        p.gamepad = true;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: p.kind = GameKey::Left; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: p.kind = GameKey::Right; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: p.kind = GameKey::Up; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: p.kind = GameKey::Down; break;
+        case SDL_CONTROLLER_BUTTON_A: p.kind = GameKey::Activate; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: p.kind = GameKey::Next; break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: p.kind = GameKey::Previous; break;
+        case SDL_CONTROLLER_BUTTON_B:
+            sink.onBackKey();
+            return;
+        default:
+            return;
+        }
+        sink.onKey(p);
+    }
+
+    // Minimised or without the focus, the game is away, as an app in the
+    // background; back when it has both again. Each change is told once.
+    void awayEvent(Uint8 event, InputSink& sink) {
+        const bool wasAway = minimised_ || unfocused_;
+        if (event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+        else if (event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED) minimised_ = false;
+        else if (event == SDL_WINDOWEVENT_FOCUS_LOST) unfocused_ = true;
+        else if (event == SDL_WINDOWEVENT_FOCUS_GAINED) unfocused_ = false;
+        else return;
+        const bool away = minimised_ || unfocused_;
+        if (away && !wasAway) sink.onEnterBackground();
+        if (!away && wasAway) sink.onEnterForeground();
+    }
+
+public:
+    bool toggleFullScreen() override {
+        if (!window_) return false;
+        const bool on = !isFullScreen();
+        if (on) rememberWindowedPlace();
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            engine::log("SDL: cannot switch full screen %s: %s", on ? "on" : "off", SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+    bool isFullScreen() const override {
+        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+    bool windowPlace(WindowPlace& place) const override {
+        if (!window_ || config_.offscreen) return false;
+        place = windowed_;
+        if (!isFullScreen()) {
+            SDL_GetWindowPosition(window_, &place.x, &place.y);
+            SDL_GetWindowSize(window_, &place.width, &place.height);
+        }
+        place.fullScreen = isFullScreen();
+        return place.width > 0 && place.height > 0;
+    }
+    void keepNextFrame() override { keepNext_ = true; }
+
+private:
+    // The window opens where it was last time when that place is still on
+    // one of the screens present (else centred), and full screen if it was.
+    static void lastPlace(const BackendConfig& c, int& x, int& y, Uint32& flags) {
+        if (c.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (!c.placeKnown) return;
+        const int n = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < n; ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayUsableBounds(i, &b) != 0) continue;
+            // Its top-left corner and a good part of its title bar on this screen.
+            if (c.x >= b.x && c.y >= b.y && c.x + std::min(c.width, 120) <= b.x + b.w && c.y + 40 <= b.y + b.h) {
+                x = c.x;
+                y = c.y;
+                return;
+            }
+        }
+    }
+
+    // Gamepads already plugged in; others arrive as SDL_CONTROLLERDEVICEADDED.
+    void openGamepads() {
+        if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            SDL_ClearError();
+            return;
+        }
+        // Those already there are announced as added, once the events are read.
+    }
+
+    void rememberWindowedPlace() {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    }
+
     void resized(InputSink& sink) {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -928,6 +1095,10 @@ private:
     }
 
     BackendConfig config_;
+    bool keepNext_ = false;            // keep the next frame for a screenshot
+    bool minimised_ = false, unfocused_ = false;
+    WindowPlace windowed_;             // the window's place before full screen
+    std::vector<SDL_GameController*> pads_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> drawer_;
