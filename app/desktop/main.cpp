@@ -16,6 +16,10 @@
 #include "game/bridge/FacebookCaller.h"
 #include "game/social/PhotoDownloader.h"
 #include "game/flow/GameManager.h"
+#include "game/level/GameLayer.h"
+#include "game/level/ReplayStore.h"
+#include "game/board/Board.h"
+#include "game/board/BoardSnapshot.h"
 #include "game/start/GameApp.h"
 #include "game/start/ResourceCheck.h"
 #include "game/online/GameHttpClient.h"
@@ -65,6 +69,9 @@ const char* kUsage =
     "                      press PATH, see PATH TEXT, call NAME, play, online-idle,\n"
     "                      wait-file FILE, quit. A step that waits 90 s in vain\n"
     "                      ends the game with status 3\n"
+    "  --replay FILE       after loading, play the replay FILE (a tap changes the\n"
+    "                      speed, the back key ends it); when it is over its score\n"
+    "                      and board are printed (and a headless run ends)\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"
     "  --version           print the game's version (and revision) and exit\n"
@@ -87,6 +94,7 @@ struct Options {
     bool offscreen = false; // a screenshot with no display: drawn offscreen
     long seed = -1;
     std::shared_ptr<ScriptPlayer> script;
+    std::shared_ptr<const Replay> replay;
 };
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
@@ -211,6 +219,15 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.script = std::move(script);
+        } else if (a == "--replay") {
+            const char* v = value("--replay");
+            if (!v) return 2;
+            auto replay = std::make_shared<Replay>();
+            if (std::string why; !ReplayStore::load(v, *replay, why)) {
+                std::fprintf(stderr, "nocturna: --replay %s\n", why.c_str());
+                return 2;
+            }
+            o.replay = std::move(replay);
         } else if (a == "--timings") {
             o.timings = true;
         } else if (a == "--verbose") {
@@ -297,6 +314,31 @@ long procKb(const char* file, const char* key) {
     }
     std::fclose(f);
     return kb;
+}
+
+// Plays the replay once the first scene after loading is on screen, and
+// prints how it ended when it is over.
+void watchWhenReady(std::shared_ptr<const Replay> replay, bool endWhenOver) {
+    static int token = 0;
+    auto& scheduler = engine::Director::getInstance().getScheduler();
+    scheduler.schedule(
+        [replay](float) {
+            auto& director = engine::Director::getInstance();
+            GameManager* gm = GameManager::GetInstance();
+            if (gm->inLoading() || !gm->getCurrentScene() || director.isInTransition()) return;
+            director.getScheduler().unschedule("watchReplay", &token);
+            GameLayer::watch(replay);
+        },
+        &token, 0, engine::Scheduler::kRepeatForever, 0, false, "watchReplay");
+    engine::Director::getInstance().addFrameStartHook([replay, endWhenOver, printed = false]() mutable {
+        auto* layer = dynamic_cast<GameLayer*>(GameManager::GetInstance()->getGameLayer());
+        if (printed || !layer || !layer->isReplaying() || !layer->isReplayOver() || !layer->getBoard()) return;
+        printed = true;
+        std::printf("{\n  \"score\": %d,\n  \"played\": %zu,\n  \"board\": %s}\n", GameManager::GetInstance()->score(),
+                    layer->replayPlayed(), BoardSnapshot::capture(*layer->getBoard(), replay->seed).toJson().c_str());
+        std::fflush(stdout);
+        if (endWhenOver) engine::Director::getInstance().end();
+    }, engine::Director::HookWaking::Polls);
 }
 
 void reportTiming(const char* what, long long ns) { std::fprintf(stderr, "nocturna-timing %s %lld\n", what, ns); }
@@ -398,6 +440,7 @@ int main(int argc, char** argv) {
     // as the Java side restores its session.
     if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
+    if (o.replay) watchWhenReady(o.replay, o.headless);
     if (o.script) o.script->start();
     director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);

@@ -20,16 +20,31 @@ std::mt19937& generator() {
     static std::mt19937 g(5489u);
     return g;
 }
+uint64_t seedUsed = 5489u;
+uint64_t drawn = 0;
 std::optional<int64_t> frozenNow;
 std::optional<int> utcOffset;
 std::optional<std::string> dataDirOverride;
 } // namespace
 
-uint32_t Random::next() { return static_cast<uint32_t>(generator()()); }
+uint32_t Random::next() {
+    ++drawn;
+    return static_cast<uint32_t>(generator()());
+}
 
 void Random::seed(uint64_t s) {
     std::seed_seq seq{static_cast<uint32_t>(s), static_cast<uint32_t>(s >> 32)};
     generator().seed(seq);
+    seedUsed = s;
+    drawn = 0;
+}
+
+Random::Position Random::position() { return {seedUsed, drawn}; }
+
+void Random::resume(Position at) {
+    seed(at.seed);
+    generator().discard(at.draws);
+    drawn = at.draws;
 }
 
 void Random::seedFromOS() {

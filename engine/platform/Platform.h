@@ -18,6 +18,16 @@ public:
     static uint32_t next();
     static void seed(uint64_t seed);
     static void seedFromOS();
+    // Where the stream stands: the seed it was last seeded with and how
+    // many numbers were drawn since. Reading it draws nothing; seeding with
+    // the seed and skipping the draws (resume) gives the same numbers again,
+    // so a level can be replayed from where the source stood at its start.
+    struct Position {
+        uint64_t seed = 0;
+        uint64_t draws = 0;
+    };
+    static Position position();
+    static void resume(Position at);
 };
 
 // Wall-clock time in whole seconds since the Unix epoch, and local time.

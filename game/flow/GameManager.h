@@ -48,6 +48,7 @@ struct LevelScreenHooks {
     std::function<MatchCounters()> matchCounters;
     std::function<void()> callBackToWorldMap;  // the end popups' close buttons
     std::function<void()> openLevelPopUp;      // Retry / Next Level over the level
+    std::function<void()> watchReplay;         // Watch: the level just played, again
     // The lose popup's mission icons (potions, enemies, orders): the three
     // picture and label x positions, their y and the font size.
     std::function<void(PopUp* popup, int mission, const std::array<float, 3>& pictureX,

@@ -51,6 +51,7 @@ void loadAtlases() {
 GameLayer::GameLayer() = default;
 
 GameLayer::~GameLayer() {
+    endReplayMode();
     if (warningPlaying_) AudioEngine::getInstance().stopEffect(int(warningSound_));
     if (bonusHurried_ && Director::exists()) Director::getInstance().setSpeed(1);
     if (board_) {
@@ -74,7 +75,15 @@ std::shared_ptr<Scene> createSceneGame() {
     return scene;
 }
 
-void GameLayer::onEnter() { Layer::onEnter(); }
+void GameLayer::onEnter() {
+    Layer::onEnter();
+    // The screen's clock starts now (its timers wait until it runs): the
+    // replay's times count from here.
+    if (replayOrigin_ < 0) {
+        replayOrigin_ = Director::getInstance().getScheduler().now();
+        if (playing_) startPlayback();
+    }
+}
 
 void GameLayer::hurryBonus() {
     if (bonusHurried_) return;
@@ -89,6 +98,7 @@ void GameLayer::endHurry() {
 }
 
 void GameLayer::onExit() {
+    endReplayMode();
     stopWarningLoop();
     endHurry();
     // A lesson left half-way does not follow the player to the next level
@@ -115,6 +125,7 @@ void GameLayer::startSession() {
     GameManager* gm = GameManager::GetInstance();
     const int level = gm->currentLevel;
     LevelDesign::setCurrentLevel(level);
+    beginReplay();
     setContentSize({float(screenW), float(screenH)});
     loadAtlases();
 
@@ -162,6 +173,9 @@ void GameLayer::startSession() {
     };
     hooks.callBackToWorldMap = [alive] { if (GameLayer* s = alive()) s->callBackToWorldMap(); };
     hooks.openLevelPopUp = [alive] { if (GameLayer* s = alive()) s->openLevelPopUp(); };
+    hooks.watchReplay = [alive] {
+        if (GameLayer* s = alive(); s && s->lastReplay()) GameLayer::watch(s->lastReplay());
+    };
     hooks.getLevelStatistic = [alive](PopUp* popup, int mission, const std::array<float, 3>& pictureX,
                                       const std::array<float, 3>& labelX, float y, float fontSize) {
         if (GameLayer* s = alive()) s->getLevelStatistic(popup, mission, pictureX, labelX, y, fontSize);
@@ -181,7 +195,9 @@ void GameLayer::startSession() {
 
     // 3. The level start, for the analytics service.
     SaveGame* save = SaveGame::GetInstance();
-    if (level > SaveGame::kSecretLevelBase) {
+    if (playing_) {
+        // A replay is no level started.
+    } else if (level > SaveGame::kSecretLevelBase) {
         const int n = level - SaveGame::kSecretLevelBase;
         if (!save->getSpecialUniqueLevelStarted(n - 1)) {
             GeneralCaller::levelEvent("LevelUnique", "SpecialLevelStartedUnique", n);
@@ -215,7 +231,7 @@ void GameLayer::startSession() {
     updateMissionLabel();
     if (!tutorialShown_) {
         showMissionBanner();
-        showSettings();
+        if (!playing_) showSettings();
     } else {
         createTutorial();
     }
@@ -241,7 +257,7 @@ void GameLayer::startSession() {
 }
 
 void GameLayer::takeLife() {
-    if (lifeTaken_) return;
+    if (lifeTaken_ || playing_) return;
     lifeTaken_ = true;
     unschedule(kLifeKey);
     GameManager::GetInstance()->reduceLifes();
@@ -401,6 +417,11 @@ void GameLayer::gameEnd() {
     if (!gm->inGameLayer()) return;
     const LevelSession::Decision decision = session().decide(boardCounters());
     if (decision == LevelSession::Decision::Ignored) return;
+    if (playing_) {
+        if (decision == LevelSession::Decision::Won) replayEnded("won");
+        else replayLimiterOut();
+        return;
+    }
     lockBoard();
     stopTimer();
     stopWarningLoop();
@@ -414,6 +435,7 @@ void GameLayer::gameEnd() {
         // level was won within its first second.
         takeLife();
         gm->gameWin();
+        finishReplay(Replay::Outcome::Won);
     } else {
         openExtraLimiterPopUp();
     }
@@ -457,6 +479,7 @@ void GameLayer::consumeExtraMovesPack() {
     if (!session().canContinue() || save->record().extraMovesPack < 1) return;
     save->setUpExtraMovesPack(-1);
     save->flush();
+    noteEntry({Replay::Entry::Continue, 0, {}});
     session().grantMoves(5);
     updateMovesLabel(gm->movesLeft());
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
@@ -471,6 +494,7 @@ void GameLayer::consumeExtraSecondsPack() {
     if (!session().canContinue() || save->record().extraSecondsPack < 1) return;
     save->setUpExtraSecondsPack(-1);
     save->flush();
+    noteEntry({Replay::Entry::Continue, 0, {}});
     session().grantSeconds(15);
     updateTimeLabel(session().secondsLeft);
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
@@ -486,6 +510,7 @@ void GameLayer::closeStorageItemsPopUp() {
     if (auto p = extraLimiterPopUp_.lock()) p->closePopUp(PopUp::CloseUp);
     extraLimiterPopUp_.reset();
     takeLife();
+    finishReplay(Replay::Outcome::Lost);
     gm->gameLose();
 }
 
@@ -506,7 +531,12 @@ void GameLayer::timeBombExplode() {
     GameManager* gm = GameManager::GetInstance();
     if (!session().handOverLoss()) return;
     stopTimer();
+    if (playing_) {
+        replayEnded("lost");
+        return;
+    }
     takeLife();
+    finishReplay(Replay::Outcome::Lost);
     gm->timeBombExplode();
 }
 

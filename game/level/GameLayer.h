@@ -21,6 +21,7 @@
 
 #include "engine/core/Layer.h"
 #include "engine/input/GameKey.h"
+#include "game/board/Replay.h"
 #include "game/level/GameBoardHost.h"
 #include "game/leveldata/LevelSession.h"
 #include "game/leveldata/Tutorial.h"
@@ -126,6 +127,7 @@ public:
     void checkGameSituation(Board& board) override;
     void bonusStep(Board& board) override;
     void closeTutorialStep() override { closeTutorialInGame(); }
+    void preLevelBoostersUsed(const std::array<bool, 3>& placed) override;
     void tutorialCheckStep() override { tutorialStepCompleted(); }
 
     // ----------------------------------------------------- session (2.2)
@@ -325,7 +327,66 @@ public:
     // Runs `fn` after `seconds` on a short-lived child (tag 41297).
     void callWithDelay(double seconds, std::function<void()> fn);
 
+    // ------------------------------------------ replays (GameLayerReplay.cpp)
+    // Every level played is recorded (Replay) from the session's start; at
+    // its end (won, lost or left) the replay is kept in the data folder
+    // (ReplayStore). watch() plays one back on a fresh play screen: the
+    // player's actions at their game times, at 1x, 2x or 4x (a tap changes
+    // the speed, the back key ends it); the player's lives, boosters and
+    // progress are not touched. A replay made on another version, or on a
+    // level retuned since, plays on its own record and says so.
+    static constexpr int kTagReplayBadge = 7012;
+    static void watch(std::shared_ptr<const Replay> replay);
+    // Whether finished levels are written to the data folder (on by
+    // default; the simulator's bots keep none).
+    static void setKeepReplays(bool on) { keepReplays_ = on; }
+    // The replay of the level that just ended (null before its end).
+    std::shared_ptr<const Replay> lastReplay() const { return lastReplay_; }
+    // The file it was kept in ("" when none).
+    const std::string& lastReplayFile() const { return lastReplayFile_; }
+    bool isReplaying() const { return playing_ != nullptr; }
+    // The replay was played to its last action and the level ended.
+    bool isReplayOver() const { return replayOver_; }
+    int replaySpeed() const { return replaySpeed_; }
+    // The next speed of 1x, 2x, 4x (what a tap does while a replay plays).
+    void cycleReplaySpeed();
+    // The game time the session started at: replay times count from it.
+    double replayOrigin() const { return replayOrigin_; }
+    // The replay's entries played so far.
+    size_t replayPlayed() const { return playIndex_; }
+
 private:
+    void beginReplay();
+    void noteEntry(Replay::Entry e);
+    void noteAction(const PlayerAction& action);
+    void finishReplay(Replay::Outcome outcome);
+    void replayFrame();
+    // Plays one entry as the player did; false while the screen cannot take it yet.
+    bool replayEntry(const Replay::Entry& e);
+    // The limiter ran out during a replay: the continue the player took, or the end.
+    void replayLimiterOut();
+    void replayEnded(const std::string& text);
+    void endReplayMode();
+    void showReplayBadge();
+    void startPlayback();
+public:
+    // Ends a replay being watched: back to the world map.
+    void leaveReplay();
+private:
+    static inline bool keepReplays_ = true;
+    static inline std::shared_ptr<const Replay> nextReplay_;
+    Replay recording_;
+    bool recordingDone_ = false;
+    double replayOrigin_ = -1; // set when the screen starts running
+    std::shared_ptr<const Replay> lastReplay_;
+    std::string lastReplayFile_;
+    std::shared_ptr<const Replay> playing_;
+    size_t playIndex_ = 0;
+    int replaySpeed_ = 1;
+    bool replayOver_ = false;
+    bool replayModeOn_ = false;
+    std::array<bool, 3> savedPreLevelChoice_{};
+
     friend class Splash;
 
     void startSession();

@@ -110,6 +110,7 @@ void GameLayer::createBoosterIcon(int index, const std::string& pictureName, int
 
 int GameLayer::boosterCount(int index) const {
     if (index < 0 || index > 3) return 0;
+    if (playing_) return 99; // a replay's boosters are the player's of then, not today's
     return SaveGame::GetInstance()->getBoosterQuantity(kBoosters[index].itemType);
 }
 
@@ -123,6 +124,10 @@ void GameLayer::boosterButtonNormal(int index) {
 // Only a count of at least one is spent, so it never goes below zero.
 void GameLayer::spendBooster(int index) {
     if (index < 0 || index > 3) return;
+    if (playing_) {
+        refreshBooster(index);
+        return;
+    }
     const int type = kBoosters[index].itemType;
     const int held = SaveGame::GetInstance()->getBoosterQuantity(type);
     if (held >= 1) ItemsManager::setValuePlayerBoosters(type, held - 1);
@@ -287,6 +292,7 @@ void GameLayer::useFreeMove() {
         return;
     }
     setBoosterMode(kFreeMove, !freeMoveMode_);
+    noteEntry({Replay::Entry::FreeMove, 0, {}});
 }
 
 void GameLayer::useBroom() {
@@ -327,13 +333,14 @@ void GameLayer::useWizardSpell() {
     // On a time level the clock waits while the spell plays; the spell's
     // end (or that of an effect it set off) resumes it.
     if (isTimeLevel()) pause();
-    PlayerAction::wizard().apply(*board_);
+    if (PlayerAction::wizard().apply(*board_)) noteAction(PlayerAction::wizard());
     spendBooster(kWizardSpell);
 }
 
 void GameLayer::consumeBroom(int x, int y) {
     if (!broomMode_ || !board_) return;
     if (!PlayerAction::broom(x, y).apply(*board_)) return; // the mode stays on
+    noteAction(PlayerAction::broom(x, y));
     broomMode_ = false;
     boosterButtonNormal(kBroom);
     removePowerUpDescription();
@@ -369,7 +376,8 @@ void GameLayer::addOrbToMagicWandSelection(Orb* orb) {
     magicWandMode_ = false;
     boosterButtonNormal(kMagicWand);
     removePowerUpDescription();
-    PlayerAction::wand(std::move(cells)).apply(*board_);
+    const PlayerAction wand = PlayerAction::wand(std::move(cells));
+    if (wand.apply(*board_)) noteAction(wand);
     spendBooster(kMagicWand);
     if (Tutorial::showTutorial() && Tutorial::getPowerUpTutorial() == 3) {
         Tutorial::advanceInTutorial();
@@ -388,7 +396,7 @@ void GameLayer::updateUpFreeMoveState() {
 
 void GameLayer::releaseBat(int x, int y) {
     if (!board_) return;
-    PlayerAction::bat(x, y).apply(*board_);
+    if (PlayerAction::bat(x, y).apply(*board_)) noteAction(PlayerAction::bat(x, y));
 }
 
 // A booster began on the board: its description goes and the settings

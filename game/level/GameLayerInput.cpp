@@ -80,6 +80,7 @@ Vec2 GameLayer::swipeDirection(Vec2 start, Vec2 now) {
 // ------------------------------------------------------------- touches
 
 bool GameLayer::onTouchBegan(Vec2 point) {
+    if (playing_) return true; // a replay takes no touches (its own listener hears them)
     if (popUpOpen_ || session().handedOver) return false;
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
@@ -142,12 +143,18 @@ void GameLayer::swipeOrb(Vec2 direction) {
     if (Tutorial::showTutorial() && !Tutorial::acceptsSwipe(pickedX_, pickedY_, direction)) return;
     board_->orbAt(pickedX_, pickedY_).unselect();
     orbPicked_ = false;
-    PlayerAction::swap(pickedX_, pickedY_, static_cast<int>(direction.x), static_cast<int>(direction.y)).apply(*board_);
+    const PlayerAction swap =
+        PlayerAction::swap(pickedX_, pickedY_, static_cast<int>(direction.x), static_cast<int>(direction.y));
+    if (swap.apply(*board_)) noteAction(swap);
 }
 
 // ---------------------------------------------------- back key and quitting
 
 bool GameLayer::onBackKey() {
+    if (playing_) {
+        leaveReplay();
+        return true;
+    }
     GameManager* gm = GameManager::GetInstance();
     if (!board_ || popUpOpen_ || gm->levelLost() || session().handedOver) return true;
     if (helpShown_) return true;
@@ -187,6 +194,7 @@ void GameLayer::processQuitGame() {
 void GameLayer::leaveWithoutPenalty() {
     GameManager* gm = GameManager::GetInstance();
     session().endAsLoss();
+    finishReplay(Replay::Outcome::Left);
     stopBoardGameOver();
     if (lifeTaken_) gm->giveLife();
     else unschedule("takeLife");
@@ -233,6 +241,7 @@ void GameLayer::closeQuitGamePopUp() {
     // Quitting is a loss: the life stays taken.
     takeLife();
     session().endAsLoss();
+    finishReplay(Replay::Outcome::Left);
     stopAllActions();
     unscheduleAllCallbacks();
     timerRunning_ = false;

@@ -20,6 +20,7 @@ struct State {
     std::function<void(int)> ownerSet;
     int ownLevel = 1;
     LevelDesign::EffectiveSource effective;
+    std::optional<std::pair<int, LevelDesign::Record>> played; // playRecord
 };
 
 State& state() {
@@ -70,6 +71,7 @@ void loadCurrent() { LevelDesign::updateLevelDesign(LevelDesign::currentLevel())
 LevelDesign::Effective effectiveOf(int level) {
     LevelDesign::Record r = LevelDesign::recordOf(level);
     State& s = state();
+    if (s.played && s.played->first == level) return {r[1], r[0]};
     if (s.effective) return s.effective(level, r);
     return {r[1], r[0]};
 }
@@ -92,6 +94,7 @@ LevelDesign::Record LevelDesign::getLevelDesign() {
 }
 
 LevelDesign::Record LevelDesign::recordOf(int level) {
+    if (const State& s = state(); s.played && s.played->first == level) return s.played->second;
     const LevelTable& t = ensureTable();
     auto it = t.records.find(level);
     return it == t.records.end() ? defaultRecord() : it->second;
@@ -102,7 +105,22 @@ const LevelDesign::Record& LevelDesign::defaultRecord() {
     return r;
 }
 
-bool LevelDesign::hasRecord(int level) { return ensureTable().records.count(level) > 0; }
+bool LevelDesign::hasRecord(int level) { return playsRecord(level) || ensureTable().records.count(level) > 0; }
+
+void LevelDesign::playRecord(int level, const Record& record) {
+    State& s = state();
+    s.played = std::make_pair(level, record);
+    s.anyLoaded = false; // the loaded record is read again
+}
+
+void LevelDesign::endPlayRecord() {
+    State& s = state();
+    if (!s.played) return;
+    s.played.reset();
+    s.anyLoaded = false;
+}
+
+bool LevelDesign::playsRecord(int level) { return state().played && state().played->first == level; }
 
 int LevelDesign::getLevelMission(int level) { updateLevelDesign(level); return current()[2]; }
 int LevelDesign::getLevelMission() { loadCurrent(); return current()[2]; }

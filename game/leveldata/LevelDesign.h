@@ -33,6 +33,13 @@ public:
     static Record recordOf(int level);
     static const Record& defaultRecord();
     static bool hasRecord(int level);
+    // Plays `level` on `record` instead of its table's (a replay made
+    // before a retune, a level drawn in the editor): recordOf, the
+    // effective target and limit and everything else answer from it until
+    // endPlayRecord(). One level at a time.
+    static void playRecord(int level, const Record& record);
+    static void endPlayRecord();
+    static bool playsRecord(int level);
 
     static int getLevelMission(int level);
     static int getLevelMission();

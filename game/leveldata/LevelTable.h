@@ -49,6 +49,10 @@ struct LevelTable {
     // Reads and parses a file; a file that cannot be read gives one error.
     static LevelTable load(const std::string& path);
 
+    // The record as the file writes it ("level N" ... "end", one key a
+    // line); parse() reads it back to the same record (LevelTableText.cpp).
+    static std::string format(int level, const Record& record);
+
     static bool isValidLevelNumber(int level) {
         return (level >= 1 && level <= 120) || (level >= 10001 && level <= 10020);
     }

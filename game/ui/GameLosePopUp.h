@@ -12,6 +12,7 @@ public:
     static constexpr int kTagRetry = 4880;
     static constexpr int kTagClose = 4882;
     static constexpr int kTagMission = 4884;
+    static constexpr int kTagWatch = 4886; // the level's replay (when the level screen has one)
 
     static std::shared_ptr<GameLosePopUp> create(float heightFraction = 0.5f);
     explicit GameLosePopUp(float heightFraction);
@@ -19,6 +20,7 @@ public:
     void initPopUp();
     void closeButton();
     void retryButton(engine::Node* sender);
+    void watchButton();
     void showWitchDefeat();
     void removeWitchDefeat();
     void closeGameLosePopUp();

@@ -91,6 +91,9 @@ void GameWinPopUp::initPopUp() {
     addButton("ButtonBlue.png", "ButtonBlue.png", {0.275f, 0.1f}, [this](Node* s) { shareButton(s); },
               ButtonStyle().tag(kTagShare).scale(0.8f, 0.65f).caption("Share", 45));
     addImage("FacebookIcon.png", {0.395f, 0.1f}, ImageStyle().scale(0.65f));
+    if (GameManager::GetInstance()->levelScreen().watchReplay)
+        addButton("ButtonBlue.png", "ButtonBlue.png", {0.725f, 0.1f}, [this](Node*) { watchButton(); },
+                  ButtonStyle().tag(kTagWatch).scale(0.8f, 0.65f).caption("Watch", 45));
 
     scheduleOnce([this](float) { showWitchWin(); }, 0.2, "witch");    attachEndLeaderboard(*this);
 }
@@ -159,6 +162,14 @@ void GameWinPopUp::closeButton() {
     GameManager::GetInstance()->currentLevel = getNextLevel();
     toWorldMap();
     closeGameWinPopUp();
+}
+
+void GameWinPopUp::watchButton() {
+    if (!takeFirstPress()) return;
+    playSound(kSoundButton);
+    const auto watch = GameManager::GetInstance()->levelScreen().watchReplay;
+    closeGameWinPopUp();
+    if (watch) watch();
 }
 
 void GameWinPopUp::retryButton(engine::Node*) {

@@ -16,6 +16,7 @@ public:
     static constexpr int kTagRetry = 4784;
     static constexpr int kTagClose = 4786;
     static constexpr int kTagStarBase = 4790; // + 1..3: the flying stars
+    static constexpr int kTagWatch = 4787;    // the level's replay (when the level screen has one)
 
     // Centred at `heightFraction` of the screen height (0.61 with the web
     // service on, 0.5 otherwise), style 2, sliding in from the top.
@@ -27,6 +28,7 @@ public:
     void retryButton(engine::Node* sender);
     void nextLevelButton(engine::Node* sender);
     void shareButton(engine::Node* sender);
+    void watchButton();
     void enableShareButton();
     void disableShareButton();
     // The level the buttons lead to.

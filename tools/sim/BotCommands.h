@@ -16,6 +16,8 @@ namespace sim {
 int runPlay(Args& args);
 int runAutoplay(Args& args);
 int runCampaign(Args& args);
+// play --replay FILE (CmdReplay.cpp).
+int runPlayReplay(Args& args, const std::string& file);
 
 extern const char* const kPlayUsage;
 extern const char* const kAutoplayUsage;

@@ -27,7 +27,11 @@ const char* const kPlayUsage =
     "      every step, as the player thinks. --events adds every event of the\n"
     "      board from the first step on: sounds, messages, score awards, the\n"
     "      enemies' steps and eats, bombs, effects' ends, and the pieces\n"
-    "      destroyed, made and hit, each with its game time.\n";
+    "      destroyed, made and hit, each with its game time.\n"
+    "  nocturna-sim play --replay FILE\n"
+    "      Checks a replay kept by the game (docs/replays.md): plays its actions at\n"
+    "      their game times on its own level record, and prints the end state, the\n"
+    "      board and every event, and whether it ended as the replay says.\n";
 
 const char* const kAutoplayUsage =
     "  nocturna-sim autoplay --level N|N-M,...|all [--games K] [--seed S] [--policy random|greedy|both]\n"

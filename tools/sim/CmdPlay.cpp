@@ -178,8 +178,10 @@ std::string sessionJson(const SessionResult& r, const std::string& indent,
 }
 
 int runPlay(Args& args) {
-    std::string error, swapsPath;
-    bool haveSwaps = false;
+    std::string error, swapsPath, replayPath;
+    bool haveSwaps = false, haveReplay = false;
+    if (!args.take("--replay", replayPath, haveReplay, error)) return badInput(error);
+    if (haveReplay) return runPlayReplay(args, replayPath);
     SessionOptions options;
     if (!args.take("--swaps", swapsPath, haveSwaps, error)) return badInput(error);
     if (!takeSessionOptions(args, options, true, error)) return badInput("play: " + error);

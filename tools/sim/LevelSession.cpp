@@ -90,7 +90,7 @@ SaveFolder& saveFolder() {
 
 engine::Scheduler& clock() { return engine::Director::getInstance().getScheduler(); }
 
-void freshSave(bool preLevelBoosters) {
+void freshSave(std::array<bool, 3> pre) {
     saveFolder().use();
     engine::WallClock::set(kWallClock);
     engine::WallClock::setUtcOffsetOverride(0);
@@ -104,10 +104,9 @@ void freshSave(bool preLevelBoosters) {
     save->setValueFreeMovePack(kBarBoosters);
     save->setValueMagicWandPack(kBarBoosters);
     save->setValueWizardSpellPack(kBarBoosters);
-    const int pre = preLevelBoosters ? 1 : 0;
-    save->setValueMagicBookPack(pre);
-    save->setValueFirePlusCrystalPack(pre);
-    save->setValueBatPack(pre);
+    save->setValueMagicBookPack(pre[0] ? 1 : 0);
+    save->setValueFirePlusCrystalPack(pre[1] ? 1 : 0);
+    save->setValueBatPack(pre[2] ? 1 : 0);
     // No write of its own: the level's start writes the saved game a moment
     // later, with these values in it.
 }
@@ -170,17 +169,23 @@ bool LevelSession::start(const SessionOptions& options, std::string& error) {
     engine::Director::reset();
     GameManager* gm = GameManager::GetInstance();
     gm->reset();
-    freshSave(options.preLevelBoosters);
+    const bool all = options.preLevelBoosters;
+    const std::array<bool, 3> pre = options.preLevelChoice.value_or(std::array<bool, 3>{all, all, all});
+    freshSave(pre);
     setScreenGlobals(chooseResolutionClass(768, 1024), 768, 1024);
     // Leaving the level goes to a plain scene.
     gm->setSceneBuilder(SceneWorldMap, [] { return engine::Scene::create(); });
-    gm->magicBookSelected = gm->fireCrystalSelected = gm->batSelected = options.preLevelBoosters;
+    gm->magicBookSelected = pre[0];
+    gm->fireCrystalSelected = pre[1];
+    gm->batSelected = pre[2];
 
-    engine::Random::seed(options.seed);
+    if (options.draws > 0) engine::Random::resume({options.seed, options.draws});
+    else engine::Random::seed(options.seed);
     gm->currentLevel = options.level;
     gm->currentScene = SceneGame;
     LevelDesign::setCurrentLevel(options.level);
     GameLayer::setBoardPictures(options.boardPictures);
+    GameLayer::setKeepReplays(false);
     auto scene = createSceneGame();
     GameLayer::setBoardPictures(true);
     if (!scene) {
@@ -272,6 +277,12 @@ bool LevelSession::settle() {
 }
 
 void LevelSession::giveUp() { stuck_ = true; }
+
+void LevelSession::waitUntil(double time) {
+    const double now = clock().now();
+    if (time > now + engine::Scheduler::kEpsilon) wait(time - now);
+    else settle();
+}
 
 void LevelSession::wait(double seconds) {
     if (over()) return;

@@ -21,7 +21,9 @@
 
 #include "Sim.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Board;
@@ -43,6 +45,12 @@ struct SessionOptions {
     int level = 1;
     uint64_t seed = 0;
     bool preLevelBoosters = false; // the magic book, fire and crystal ball, and bat
+    // Instead of preLevelBoosters, when set: book, fire and crystal ball, bat
+    // chosen one by one (a replay's).
+    std::optional<std::array<bool, 3>> preLevelChoice;
+    // Numbers drawn from the random source after seeding, before the level
+    // opens (a replay made in the middle of a game's stream).
+    uint64_t draws = 0;
     double thinkSeconds = kDefaultThinkSeconds;
     // The board's piece pictures (the bots play without them: the same
     // game, faster).
@@ -94,6 +102,9 @@ public:
     bool play(const PlayStep& step);
     // Gives up: the board never became ready again.
     void giveUp();
+    // Lets game time pass up to `time` on the clock (nothing when it is
+    // past), then runs until the board is ready or the level is over.
+    void waitUntil(double time);
 
     SessionResult result() const;
     Board& board() const;
