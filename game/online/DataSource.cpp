@@ -69,7 +69,7 @@ const Entry kEntries[] = {
     flag("iwso", "isWebServiceOn", &DataSource::isWebServiceOn),
     text("sa", "serverAddress", &DataSource::serverAddress),
     number("brmt", "badRequestsMaxTries", &DataSource::badRequestsMaxTries, 100, 1, 1000),
-    number("psd", "playerSyncDelay", &DataSource::playerSyncDelay, 30, 5, 86400),
+    number("psd", "playerSyncDelay", &DataSource::playerSyncDelay, 30, 1, 86400),
     number("dgto", "dailyGiftTimeOut", &DataSource::dailyGiftTimeOut, 10, 1, 120),
     flag("sdg", "ShowDailyGift", &DataSource::showDailyGift),
     number("ltcr", "levelToCallRating", &DataSource::levelToCallRating, 3, 1, 121),
