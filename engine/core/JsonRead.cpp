@@ -59,6 +59,11 @@ bool nestsWithin(const std::string& text, int limit) {
 } // namespace
 
 bool readOutsideJson(const std::string& text, Json::Value& out, std::string& error) {
+    if (text.size() > kMaxOutsideJsonBytes) {
+        out = Json::Value();
+        error = "longer than " + std::to_string(kMaxOutsideJsonBytes) + " bytes";
+        return false;
+    }
     if (!nestsWithin(text, kMaxOutsideJsonDepth)) {
         out = Json::Value();
         error = "nested deeper than " + std::to_string(kMaxOutsideJsonDepth) + " levels";

@@ -15,6 +15,7 @@
 #include <json/value.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,10 +32,12 @@ bool readJson(const std::string& text, Json::Value& out, std::string& error);
 
 // The reader for bytes from outside (answers, downloaded documents, a
 // friend's records): the default settings, nested at most
-// kMaxOutsideJsonDepth deep. A deeper text, like any malformed one, is a
-// text that does not parse, with `error` saying why; the depth is checked
-// in one flat scan before the reader recurses.
+// kMaxOutsideJsonDepth deep and at most kMaxOutsideJsonBytes long. A deeper
+// or longer text, like any malformed one, is a text that does not parse,
+// with `error` saying why; the depth is checked in one flat scan before the
+// reader recurses, so no text costs a frame more than a few milliseconds.
 constexpr int kMaxOutsideJsonDepth = 64;
+constexpr size_t kMaxOutsideJsonBytes = 1u << 20;
 bool readOutsideJson(const std::string& text, Json::Value& out, std::string& error);
 
 // `object`'s member `key`, or null when `object` is not an object or has no

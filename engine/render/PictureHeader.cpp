@@ -23,6 +23,20 @@ bool pngHeader(const unsigned char* b, size_t n, uint32_t& w, uint32_t& h) {
     return true;
 }
 
+// Every chunk lies whole inside the bytes, up to IEND. A chunk that runs
+// past the end makes the decoder read on at the end for ever (it is handed
+// the same bytes again), so such a file is refused before it is decoded.
+bool pngChunksWhole(const unsigned char* b, size_t n) {
+    size_t i = 8;
+    while (i + 12 <= n) {
+        const uint32_t len = be32(b + i);
+        if (len > 0x7FFFFFFFu || len > n - i - 12) return false;
+        if (std::memcmp(b + i + 4, "IEND", 4) == 0) return true;
+        i += 12 + static_cast<size_t>(len);
+    }
+    return false;
+}
+
 // Walks the markers up to the first frame header (SOF0-SOF15 but DHT,
 // JPG and DAC); a scan or the end before it is a broken file.
 bool jpegHeader(const unsigned char* b, size_t n, uint32_t& w, uint32_t& h) {
@@ -65,6 +79,14 @@ bool readPictureHeader(const void* data, size_t size, int& width, int& height) {
     return true;
 }
 
+bool pictureIsWhole(const void* data, size_t size) {
+    if (!data) return false;
+    const auto* b = static_cast<const unsigned char*>(data);
+    uint32_t w = 0, h = 0;
+    if (pngHeader(b, size, w, h)) return pngChunksWhole(b, size);
+    return jpegHeader(b, size, w, h);
+}
+
 bool readPictureFileHeader(const std::string& path, int& width, int& height) {
     width = height = 0;
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -72,6 +94,27 @@ bool readPictureFileHeader(const std::string& path, int& width, int& height) {
     std::vector<unsigned char> head(24);
     size_t n = std::fread(head.data(), 1, head.size(), f);
     head.resize(n);
+    uint32_t pw = 0, ph = 0;
+    if (pngHeader(head.data(), head.size(), pw, ph)) {
+        // The chunks, by their lengths, without reading their data.
+        bool whole = false;
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            const long end = std::ftell(f);
+            long at = 8;
+            unsigned char c[8];
+            while (end > 0 && at + 12 <= end && std::fseek(f, at, SEEK_SET) == 0 && std::fread(c, 1, 8, f) == 8) {
+                const uint32_t len = be32(c);
+                if (len > 0x7FFFFFFFu || static_cast<long long>(len) > static_cast<long long>(end) - at - 12) break;
+                if (std::memcmp(c + 4, "IEND", 4) == 0) {
+                    whole = true;
+                    break;
+                }
+                at += 12 + static_cast<long>(len);
+            }
+        }
+        std::fclose(f);
+        return whole && readPictureHeader(head.data(), head.size(), width, height);
+    }
     if (n >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         // A JPEG's frame header follows its metadata segments.
         head.resize(kMaxPictureHeaderBytes);

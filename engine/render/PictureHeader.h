@@ -23,7 +23,14 @@ constexpr size_t kMaxPictureHeaderBytes = 1u << 20;
 // other bytes, a cut or broken header, or a side of 0.
 bool readPictureHeader(const void* data, size_t size, int& width, int& height);
 
-// The same for a file, reading no more of it than the header needs.
+// The bytes can be handed to the decoder: a JPEG, or a PNG whose chunks
+// all lie whole inside them up to its end chunk (a cut or forged length
+// makes the decoder read on past the end for ever).
+bool pictureIsWhole(const void* data, size_t size);
+
+// The same as readPictureHeader for a file, reading no more of it than the
+// header needs; a PNG's chunks are walked by their lengths too, and a file
+// whose chunks are not whole reads as no picture.
 bool readPictureFileHeader(const std::string& path, int& width, int& height);
 
 // The header is readable and both sides are at most `maxSide`.

@@ -179,14 +179,16 @@ bool SynchronizePlayer::synchronizeHighscores(const Json::Value& doc) {
                 const int i = level - 1;
                 if (save->getHighScore(i) < score) {
                     save->setHighScore(i, score);
-                    save->setStars(i, starsFor(score, levels().targetScore(level)));
+                    // A remote target raised since cannot take stars away.
+                    save->setStars(i, std::max(save->getStars(i), starsFor(score, levels().targetScore(level))));
                     unchanged = false;
                 }
             } else {
                 const int n = level - kSecretBase;
                 if (save->getHighScoresSecret(n - 1) < score) {
                     save->setHighScoresSecret(n - 1, score);
-                    save->setStarsSecret(n - 1, starsFor(score, levels().targetScore(level)));
+                    save->setStarsSecret(n - 1, std::max(save->getStarsSecret(n - 1),
+                                                         starsFor(score, levels().targetScore(level))));
                     save->setSecretLevelCompleted(n - 1, true);
                     if (levels().secretLevelHaveNextLevel(level) && n < SaveRecord::kSecretLevels)
                         save->setSecretLevelUnlocked(n, true);
@@ -202,7 +204,7 @@ bool SynchronizePlayer::synchronizeHighscores(const Json::Value& doc) {
         const int target = levels().targetScore(level);
         if (target <= 0) continue;
         save->setHighScore(level - 1, target);
-        save->setStars(level - 1, 1);
+        save->setStars(level - 1, std::max(save->getStars(level - 1), 1));
     }
     for (const auto& [level, score] : mirrors) save->setHighscoreMirror(level, score);
     return unchanged;

@@ -42,7 +42,8 @@ bool decodeImage(const void* data, size_t size, Image& out) {
     out = Image();
     if (!data || size == 0 || size > static_cast<size_t>(1) << 30) return false;
     int w = 0, h = 0;
-    if (!readPictureHeader(data, size, w, h) || !pictureFits(w, h, kMaxPictureSide)) return false;
+    if (!readPictureHeader(data, size, w, h) || !pictureFits(w, h, kMaxPictureSide) || !pictureIsWhole(data, size))
+        return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw) return false;
     SDL_Surface* s = IMG_Load_RW(rw, 1);

@@ -40,6 +40,8 @@ TEST(OutsideJson, DeepOrBrokenTextsDoNotParseAndSayWhy) {
         {"{\"a\":", false},
         {"\xff\xfe", false},
         {"{\"iwso\": true}", true},
+        {"{\"a\": \"" + std::string(engine::kMaxOutsideJsonBytes - 10, 'x') + "\"}", true},
+        {"{\"a\": \"" + std::string(engine::kMaxOutsideJsonBytes, 'x') + "\"}", false},
     };
     for (const Case& c : cases) {
         Json::Value v(5);

@@ -126,6 +126,24 @@ TEST(PictureSize, AFileLargerThanTheLargestPictureIsRefusedBeforeDecoding) {
             EXPECT_TRUE(img.empty());
         }
     }
+    // A chunk whose length runs past the end of the file (the decoder would
+    // read on at the end for ever) makes it no picture, as a file or bytes.
+    {
+        std::vector<unsigned char> b = forgedPng(folder.file("scratch.png"), 64, 64);
+        be32(b, 33, 0xFF3F);
+        const std::string path = folder.file("cut.png");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        int w = 0, h = 0;
+        EXPECT_FALSE(engine::readImageSize(path, w, h));
+        engine::Image cut;
+        EXPECT_FALSE(engine::loadImage(path, cut));
+        EXPECT_FALSE(engine::decodeImage(b.data(), b.size(), cut));
+        EXPECT_FALSE(engine::pictureIsWhole(b.data(), b.size()));
+        b.resize(b.size() - 12); // no end chunk
+        be32(b, 33, 0);
+        EXPECT_FALSE(engine::pictureIsWhole(b.data(), b.size()));
+    }
     // Our own pictures still read, decoded or measured.
     engine::Image img(100, 30);
     ASSERT_TRUE(engine::savePng(folder.file("own.png"), img));

@@ -154,6 +154,34 @@ TEST_F(Sync, HighScoresOnlyRiseWithTheirStarsAndMirrors) {
     EXPECT_EQ(fresh[1]["level"].asInt(), 3);
 }
 
+// A higher score from the service under a target the remote configuration
+// has raised since never takes stars away.
+TEST_F(Sync, AHigherScoreUnderARaisedTargetKeepsTheStarsEarned) {
+    SaveGame* save = SaveGame::GetInstance();
+    unlockUpTo(4);
+    const int t1 = LevelDesign::getTargetScore(1);
+    save->setHighScore(0, t1 * 2);
+    save->setStars(0, 3);
+    save->setSecretLevelUnlocked(0, true);
+    save->setHighScoresSecret(0, 500);
+    save->setStarsSecret(0, 2);
+    LevelDesign::useRemoteConfiguration();
+    Json::Value raise(Json::objectValue);
+    raise["ts1"] = t1 * 10;
+    raise["sts1"] = 100000;
+    config()->applyDocument(raise);
+    ASSERT_EQ(LevelDesign::getTargetScore(1), t1 * 10);
+    EXPECT_FALSE(SynchronizePlayer::synchronizeHighscores(
+        parse("{\"highscores\": [{\"level\": 1, \"score\": " + std::to_string(t1 * 2 + 1) +
+              "}, {\"level\": 10001, \"score\": 600}]}")));
+    EXPECT_EQ(save->getHighScore(0), t1 * 2 + 1);
+    EXPECT_EQ(save->getStars(0), 3);
+    EXPECT_EQ(save->getHighScoresSecret(0), 600);
+    EXPECT_EQ(save->getStarsSecret(0), 2);
+    LevelDesign::setEffectiveSource(nullptr);
+    DataSource::setLevelDefaults(nullptr);
+}
+
 TEST_F(Sync, AnotherPlayerOnTheDeviceResetsTheMirrorsSoEveryScoreIsSent) {
     SaveGame* save = SaveGame::GetInstance();
     unlockUpTo(3);
