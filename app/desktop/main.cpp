@@ -435,7 +435,10 @@ int main(int argc, char** argv) {
     start.startLevel = o.level;
     start.onlineServices = true;
     director.setHeadlessRealtime(o.realtime);
-    GameApp::getInstance().applicationDidFinishLaunching(start);
+    if (!GameApp::getInstance().applicationDidFinishLaunching(start)) {
+        std::fprintf(stderr, "nocturna: %s\n", GameApp::getInstance().startFailure().c_str());
+        return 1;
+    }
     // A player named for the stand-in social network is logged in at start,
     // as the Java side restores its session.
     if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();

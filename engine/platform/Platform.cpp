@@ -10,6 +10,10 @@
 #include <cstring>
 
 #include <fcntl.h>
+#if __has_include(<sys/random.h>)
+#include <sys/random.h>
+#define NOCTURNA_HAS_GETRANDOM 1
+#endif
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -157,6 +161,42 @@ void ignoreFileSizeSignal() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+std::string SystemRandom::hex(int bytes) {
+    const int n = bytes < 1 ? 1 : bytes > 32 ? 32 : bytes;
+    unsigned char buf[32];
+    int got = 0;
+#ifdef NOCTURNA_HAS_GETRANDOM
+    while (got < n) {
+        const ssize_t r = ::getrandom(buf + got, static_cast<size_t>(n - got), 0);
+        if (r > 0) got += static_cast<int>(r);
+        else if (r < 0 && errno != EINTR) break;
+    }
+#endif
+    if (got < n) {
+        const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            while (got < n) {
+                const ssize_t r = ::read(fd, buf + got, static_cast<size_t>(n - got));
+                if (r > 0) got += static_cast<int>(r);
+                else if (r == 0 || errno != EINTR) break;
+            }
+            ::close(fd);
+        }
+    }
+    if (got < n) {
+        std::random_device device; // the library's own source of the system's entropy
+        for (; got < n; ++got) buf[got] = static_cast<unsigned char>(device());
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) {
+        out += digits[buf[i] >> 4];
+        out += digits[buf[i] & 15];
+    }
+    return out;
 }
 
 } // namespace engine

@@ -30,6 +30,15 @@ public:
     static void resume(Position at);
 };
 
+// Random bytes from the operating system (getrandom, else /dev/urandom), for
+// ids that must not repeat across devices and launches. It never touches
+// Random above, whose sequence replays and tests depend on.
+class SystemRandom {
+public:
+    // `bytes` random bytes as 2 * bytes lowercase hex digits (1 to 32 bytes).
+    static std::string hex(int bytes);
+};
+
 // Wall-clock time in whole seconds since the Unix epoch, and local time.
 // Tests freeze it with set() and move it with advance().
 class WallClock {

@@ -66,6 +66,10 @@ void GameManager::giveLife() {
     if (inWorldMap() && livesChanged_) livesChanged_();
 }
 
+void GameManager::livesChanged() {
+    if (inWorldMap() && livesChanged_) livesChanged_();
+}
+
 void GameManager::reduceLifes() {
     LifeClock::checkLifes();
     SaveGame* save = SaveGame::GetInstance();

@@ -119,7 +119,12 @@ public:
     void reduceLifes();
     // A level was lost: credits owed lives; at 4 lives the period restarts.
     void resetLastLifeTime();
-    // Called by giveLife() while the world map runs (its lives label).
+    // Lives changed some other way than giveLife() (a friend's gift taken
+    // from the inbox): the world map shows them at once, also when they
+    // were already at the cap and its clock stands at "MAX".
+    void livesChanged();
+    // Called by giveLife() and livesChanged() while the world map runs (its
+    // lives label).
     void setLivesChangedHandler(std::function<void()> handler) { livesChanged_ = std::move(handler); }
 
     // ---- progress questions

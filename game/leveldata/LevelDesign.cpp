@@ -53,7 +53,7 @@ const LevelTable& ensureTable() {
 #endif
         if (path.empty()) {
             s.table = LevelTable{};
-            s.table->errors.push_back("levels.txt: not found; every level plays on the default record");
+            s.table->errors.push_back("levels.txt: not found");
         } else {
             s.table = LevelTable::load(path);
         }

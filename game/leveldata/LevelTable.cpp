@@ -87,6 +87,8 @@ public:
         }
         // A level given twice is ambiguous: neither copy is used.
         for (int level : duplicates_) table_.records.erase(level);
+        // A table without a single level cannot be played at all.
+        if (table_.records.empty()) table_.errors.push_back(file_ + ": holds no level");
     }
 
 private:
@@ -296,7 +298,7 @@ LevelTable LevelTable::load(const std::string& path) {
     if (!in) {
         LevelTable table;
         table.readable = false;
-        table.errors.push_back(path + ": cannot be read; every level plays on the default record");
+        table.errors.push_back(path + ": cannot be read");
         return table;
     }
     std::ostringstream ss;

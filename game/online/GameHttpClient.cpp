@@ -158,14 +158,19 @@ GameHttpClient* GameHttpClient::getInstance() {
 bool GameHttpClient::hasInstance() { return instance != nullptr; }
 
 void GameHttpClient::destroyInstance() {
-    BusyFlag::Hold hold(busy);
-    if (!instance) return;
-    liveClient.store(nullptr);
-    if (engine::Director::exists()) {
-        engine::Director::getInstance().getScheduler().unscheduleUpdate(instance);
+    GameHttpClient* ending = nullptr;
+    {
+        BusyFlag::Hold hold(busy);
+        if (!instance) return;
+        ending = instance;
+        instance = nullptr;
+        liveClient.store(nullptr);
+        if (engine::Director::exists()) {
+            engine::Director::getInstance().getScheduler().unscheduleUpdate(ending);
+        }
     }
-    delete instance;
-    instance = nullptr;
+    // The drop handlers run in here, with no client left to send through.
+    delete ending;
 }
 
 GameHttpClient::GameHttpClient() = default;
@@ -178,11 +183,27 @@ GameHttpClient::~GameHttpClient() {
             shared_->wake.notify_all();
         }
         if (worker_.joinable()) worker_.join();
-        std::lock_guard<std::mutex> a(shared_->requestMutex);
-        std::lock_guard<std::mutex> b(shared_->responseMutex);
+        // On the main thread, now the worker is gone: what never completed
+        // (the aborted transfer is back at the front) is handed to its owner.
+        for (const auto& request : takeQueued()) request->runDropHandler();
+    }
+}
+
+std::vector<std::shared_ptr<GameHttpRequest>> GameHttpClient::takeQueued() {
+    std::vector<std::shared_ptr<GameHttpRequest>> taken;
+    if (!shared_) return taken;
+    {
+        std::lock_guard<std::mutex> lock(shared_->requestMutex);
+        for (auto& r : shared_->requests) taken.push_back(std::move(r));
         shared_->requests.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(shared_->responseMutex);
+        for (auto& r : shared_->responses)
+            if (r->getHttpRequestPtr()) taken.push_back(r->getHttpRequestPtr());
         shared_->responses.clear();
     }
+    return taken;
 }
 
 void GameHttpClient::ensureRegistered() {
@@ -222,20 +243,11 @@ void GameHttpClient::send(std::shared_ptr<GameHttpRequest> request) {
 
 void GameHttpClient::stopDownloads() {
     if (!shared_) return;
-    size_t dropped = 0;
-    {
-        std::lock_guard<std::mutex> lock(shared_->requestMutex);
-        dropped += shared_->requests.size();
-        shared_->requests.clear();
-    }
-    {
-        std::lock_guard<std::mutex> lock(shared_->responseMutex);
-        dropped += shared_->responses.size();
-        shared_->responses.clear();
-    }
-    outstanding_ -= static_cast<int>(dropped);
+    const std::vector<std::shared_ptr<GameHttpRequest>> dropped = takeQueued();
+    outstanding_ -= static_cast<int>(dropped.size());
     if (outstanding_ < 0) outstanding_ = 0;
     if (outstanding_ == 0 && engine::Director::exists()) engine::Director::getInstance().getScheduler().pauseTarget(this);
+    for (const auto& request : dropped) request->runDropHandler();
 }
 
 void GameHttpClient::dispatchResponseCallbacks(float) {
@@ -316,7 +328,13 @@ void GameHttpClient::workerLoop(std::shared_ptr<Shared> s) {
         const bool ok = perform(*response->getHttpRequest(), *response, s->errorBuffer, s->quit, kTimeoutForConnect, kTimeoutForRead);
         response->setSucceed(ok);
         if (!ok) response->setErrorBuffer(s->errorBuffer);
-        if (s->quit.load()) break;
+        if (s->quit.load()) {
+            // Aborted by the client's end: back to the front of the queue,
+            // so the main thread drops it like those that never started.
+            std::lock_guard<std::mutex> lock(s->requestMutex);
+            s->requests.push_front(response->getHttpRequestPtr());
+            break;
+        }
         {
             std::lock_guard<std::mutex> lock(s->responseMutex);
             s->responses.push_back(std::move(response));
@@ -324,6 +342,6 @@ void GameHttpClient::workerLoop(std::shared_ptr<Shared> s) {
         s->answerReady.store(true);
         engine::Director::wakeUp(); // the frame it brings takes the answer
     }
-    std::lock_guard<std::mutex> lock(s->requestMutex);
-    s->requests.clear();
+    // What still waits is left to the client's destructor, on the main
+    // thread: a request's completion target must never die here.
 }

@@ -67,6 +67,16 @@ public:
     void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
     bool hasCallback() const { return static_cast<bool>(callback_); }
     const Callback& getCallback() const { return callback_; }
+    // Runs on the main thread when the request is dropped without a
+    // completion: downloads stopped, or the client ended (also while its
+    // transfer was under way). Whoever must not lose the call keeps it
+    // here; the handler must not send anything.
+    void setDropHandler(std::function<void()> handler) { dropHandler_ = std::move(handler); }
+    void runDropHandler() {
+        std::function<void()> h = std::move(dropHandler_);
+        dropHandler_ = nullptr;
+        if (h) h();
+    }
 
 private:
     Type requestType_ = Type::UNKNOWN;
@@ -76,6 +86,7 @@ private:
     void* userData_ = nullptr;
     std::vector<std::string> headers_;
     Callback callback_;
+    std::function<void()> dropHandler_;
 };
 
 class GameHttpResponse {
@@ -121,7 +132,8 @@ public:
     // send().
     static GameHttpClient* getInstance();
     // Ends the worker (a transfer in flight is aborted), drops both queues
-    // without completions and releases the client. The next getInstance()
+    // without completions (each dropped request's drop handler runs, the
+    // aborted one's too) and releases the client. The next getInstance()
     // makes a fresh one.
     static void destroyInstance();
     static bool hasInstance();
@@ -129,8 +141,9 @@ public:
     // Queues a request; null is ignored.
     void send(std::shared_ptr<GameHttpRequest> request);
     // Empties both queues: the requests still waiting and the answers not
-    // yet dispatched never get a completion. A transfer already running
-    // finishes and its answer is dispatched normally.
+    // yet dispatched never get a completion (their drop handlers run). A
+    // transfer already running finishes and its answer is dispatched
+    // normally.
     void stopDownloads();
     // Main-thread step of every frame while not paused: hands at most one
     // answer to its completion, and pauses itself when no answer waits.
@@ -161,6 +174,9 @@ private:
     void ensureStarted();
     void ensureRegistered();
     static void workerLoop(std::shared_ptr<Shared> shared);
+    // Takes every request still waiting and every answer not dispatched
+    // out of the queues.
+    std::vector<std::shared_ptr<GameHttpRequest>> takeQueued();
 
     const int timeoutForConnect_ = kTimeoutForConnect;
     const int timeoutForRead_ = kTimeoutForRead;

@@ -14,8 +14,11 @@
 
 #include "engine/core/JsonRead.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <optional>
 #include <cstdio>
 
@@ -36,6 +39,11 @@ constexpr int64_t kDaySeconds = 86400;
 int& offeredSlot() {
     static int slot = -1;
     return slot;
+}
+
+std::string& offeredId() {
+    static std::string id;
+    return id;
 }
 
 bool isNothing(const Json::Value& v) { return v.isInt() && v.asInt() == 0; }
@@ -101,7 +109,10 @@ WebService::WebService(const std::string& action, RequestType type, std::string 
     if (offeredSlot() >= 0) {
         resendSlot_ = offeredSlot();
         offeredSlot() = -1;
+        requestId_ = std::move(offeredId());
+        offeredId().clear();
     }
+    if (!BadRequestManager::isValidRequestId(requestId_)) requestId_ = BadRequestManager::newRequestId();
 }
 
 WebService::~WebService() {
@@ -130,12 +141,37 @@ std::shared_ptr<WebService> WebService::create(const std::string& action, Reques
     return ws;
 }
 
-void WebService::offerResendSlot(int slot) { offeredSlot() = slot; }
+void WebService::offerResendSlot(int slot, const std::string& id) {
+    offeredSlot() = slot;
+    offeredId() = id;
+}
 
 int WebService::withdrawResendSlot() {
     const int slot = offeredSlot();
     offeredSlot() = -1;
+    offeredId().clear();
     return slot;
+}
+
+int WebService::kindOnFailure() const {
+    if (callback_ == &WebService::sendRequestToFriendsCallback) return BadRequestManager::kFriendsRequest;
+    if (callback_ == &WebService::resendSaveDailyGiftCallback) return BadRequestManager::kDailyGiftSave;
+    // A pick's save queues itself only once its prize was given (the wait
+    // ran out); before that the pick is simply not made.
+    if (callback_ == &WebService::saveDailyGiftCallback && OnlineTargets::dailyGift().checkTimeOut())
+        return BadRequestManager::kDailyGiftSave;
+    return 0;
+}
+
+void WebService::dropped() {
+    if (answered_) return;
+    answered_ = true;
+    // A resend keeps its slot on disk (the destructor lets the queue know).
+    if (resendSlot_ >= 0) return;
+    const int kind = kindOnFailure();
+    if (kind == 0) return;
+    CorvelLog::uLog("[WebService] %s: dropped before its answer; queued for the next launch", action_.c_str());
+    BadRequestManager::getInstance()->saveUnsentRequest(kind, badRequestCount_, requestJSONData_, requestId_);
 }
 
 // --------------------------------------------------------------- handshake
@@ -185,6 +221,10 @@ void WebService::startShakeHands() {
     request->setHeaders({"Content-Type: application/json", "Accept: application/json", basicAuthorization(id, secret)});
     request->setTag(action_);
     request->setResponseCallback(shared_from_this(), &WebService::onAccessTokenRequestCompleted);
+    std::weak_ptr<WebService> weak = weak_from_this();
+    request->setDropHandler([weak] {
+        if (auto self = weak.lock()) self->dropped();
+    });
     CorvelLog::uLog("[WebService] %s: asking for a token", action_.c_str());
     GameHttpClient::getInstance()->send(request);
 }
@@ -208,14 +248,18 @@ void WebService::makeRequest(const std::string& token) {
     case RequestType::POST: request->setRequestType(GameHttpRequest::Type::POST); break;
     case RequestType::PUT: request->setRequestType(GameHttpRequest::Type::PUT); break;
     }
+    std::vector<std::string> headers;
     if (requestType_ != RequestType::GET && !requestJSONData_.empty()) {
-        request->setHeaders({"Content-Type: application/json", "Accept: application/json"});
+        headers = {"Content-Type: application/json", "Accept: application/json"};
         request->setRequestData(requestJSONData_);
     }
+    headers.push_back(std::string(kIdempotencyHeader) + ": " + requestId_);
+    request->setHeaders(std::move(headers));
     request->setUrl(DataSource::GetInstance()->serverAddress + action_ + "?access_token=" + escapeQueryValue(token));
     request->setTag(action_);
     std::shared_ptr<WebService> self = shared_from_this();
     request->setResponseCallback([self](GameHttpClient* c, GameHttpResponse* r) { self->runCallback(c, r); });
+    request->setDropHandler([self] { self->dropped(); });
     std::string oneLine;
     for (char c : requestJSONData_)
         if (c != '\n' && c != '\t') oneLine += c;
@@ -225,16 +269,19 @@ void WebService::makeRequest(const std::string& token) {
 }
 
 void WebService::runCallback(GameHttpClient* client, GameHttpResponse* response) {
+    answered_ = true;
     const int slot = resendSlot_;
     if (slot >= 0 && !resendFinished_) {
         // The entry leaves the queue now; a failure queues it again inside
-        // the completion, and one flush below (or the queueing's) commits
-        // both together.
+        // the completion.
         resendFinished_ = true;
         BadRequestManager::getInstance()->resendFinished(slot);
     }
     (this->*callback_)(client, response);
-    if (slot >= 0) SaveGame::GetInstance()->flush();
+    // The removal reaches the disk with what the answer changed (or with
+    // the entry queued again) before this returns: a kill right after a
+    // resend succeeded must not send it once more at the next launch.
+    if (slot >= 0) SaveGame::GetInstance()->commit();
 }
 
 std::vector<WebService::Completion> WebService::completions() {
@@ -261,9 +308,60 @@ std::vector<WebService::Completion> WebService::completions() {
 
 bool WebService::isFailure(const Json::Value& doc) { return isNothing(doc); }
 
+bool WebService::isRefusedForLimits(const GameHttpResponse* response) {
+    return response && (response->getResponseCode() == 413 || response->getResponseCode() == 429);
+}
+
+int64_t WebService::retryAfterSeconds(const std::string& headerBytes, int64_t now) {
+    // The last answer's field wins (a redirect or "100 Continue" comes first).
+    int64_t found = -1;
+    size_t at = 0;
+    while (at < headerBytes.size()) {
+        size_t end = headerBytes.find('\n', at);
+        if (end == std::string::npos) end = headerBytes.size();
+        std::string line = headerBytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        static const std::string name = "retry-after:";
+        if (line.size() < name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(line[i])) == name[i];
+        if (!same) continue;
+        std::string value = line.substr(name.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(value.begin());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+        found = -1;
+        if (!value.empty() && value.size() <= 12 &&
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            found = std::stoll(value);
+            continue;
+        }
+        // An HTTP date: "Sun, 06 Nov 1994 08:49:37 GMT".
+        std::tm tm{};
+        const char* rest = ::strptime(value.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+        if (rest && *rest == '\0') {
+            const int64_t when = static_cast<int64_t>(::timegm(&tm));
+            found = when > now ? when - now : 0;
+        }
+    }
+    return found;
+}
+
 Json::Value WebService::getResponseJson(GameHttpResponse* response) {
     const Json::Value failure(0);
     if (!response) return failure;
+    if (isRefusedForLimits(response)) {
+        // Never a success and never a document, whatever the body says: the
+        // call fails and, where it queues itself, is sent again later.
+        const int64_t wait =
+            retryAfterSeconds(response->getResponseHeaderString(), engine::WallClock::now());
+        CorvelLog::uLog("[WebService] %s refused by the service's limits (status %ld); retry after %lld s",
+                        response->getHttpRequest() ? response->getHttpRequest()->getTag().c_str() : "a call",
+                        response->getResponseCode(), static_cast<long long>(wait));
+        if (wait > 0) BadRequestManager::getInstance()->deferResends(wait);
+        return failure;
+    }
     const std::string body = response->getResponseDataString();
     Json::Value doc;
     const bool parsed = parse(body, doc);
@@ -572,7 +670,7 @@ void WebService::sendRequestToFriendsCallback(GameHttpClient*, GameHttpResponse*
     // the friends' request as surely as no answer: it is queued as well.
     if (isFailure(doc) || !responseIs200(doc)) {
         BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kFriendsRequest, badRequestCount_,
-                                                         requestJSONData_);
+                                                         requestJSONData_, requestId_);
         return;
     }
     saveMirrors(doc);
@@ -584,7 +682,7 @@ void WebService::saveDailyGiftCallback(GameHttpClient*, GameHttpResponse* respon
     auto queueOrCancel = [&] {
         if (gift.checkTimeOut()) {
             BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kDailyGiftSave, badRequestCount_,
-                                                             requestJSONData_);
+                                                             requestJSONData_, requestId_);
         } else {
             gift.cancelPrize();
         }
@@ -610,11 +708,14 @@ void WebService::saveDailyGiftCallback(GameHttpClient*, GameHttpResponse* respon
 
 void WebService::resendSaveDailyGiftCallback(GameHttpClient*, GameHttpResponse* response) {
     const Json::Value doc = getResponseJson(response);
-    if (isFailure(doc)) return;
-    saveMirrors(doc);
-    if (!responseIs200(doc)) {
+    const bool later = isRefusedForLimits(response);
+    // A transport failure is not queued again; a refusal for the service's
+    // limits is, as is a refusal with a document.
+    if (isFailure(doc) && !later) return;
+    if (!later) saveMirrors(doc);
+    if (later || !responseIs200(doc)) {
         BadRequestManager::getInstance()->saveBadRequest(BadRequestManager::kDailyGiftSave, badRequestCount_,
-                                                         requestJSONData_);
+                                                         requestJSONData_, requestId_);
     }
 }
 

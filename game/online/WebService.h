@@ -15,6 +15,19 @@
 // Bodies are JsonCpp values sent as toStyledString (members sorted by key);
 // 64-bit ids are JSON integers, flags JSON booleans.
 //
+// Every call has an id (BadRequestManager::newRequestId), made when the call
+// is made and sent as the header "Idempotency-Key: <id>" with the call
+// proper (not with its token request); a call resent from the failed-request
+// queue carries the id it was first made with, so the service can take a
+// call that reaches it twice only once.
+//
+// A call the HTTP client drops before its answer (the game ends, downloads
+// are stopped) goes into the failed-request queue when it is one of the
+// kinds that queue themselves on failure; a resend so dropped keeps its slot.
+// Answers 413 and 429 (the service's limits) are failures, whatever their
+// body says: such a call is queued like any failed one, and the queue waits
+// the answer's Retry-After before it resends.
+//
 // No log line holds the client secret, the Basic credentials, an access
 // token or the social network's token: URLs are logged with the token's
 // value replaced, bodies and headers masked (LogMask).
@@ -34,6 +47,7 @@ public:
     using Callback = void (WebService::*)(GameHttpClient* client, GameHttpResponse* response);
 
     static constexpr const char* kTokenPath = "/oauth/token?grant_type=client_credentials";
+    static constexpr const char* kIdempotencyHeader = "Idempotency-Key";
     // Longest gap after the last daily gift for which a failed save is resent.
     static constexpr int64_t kDailyGiftResendWindow = 86400;
 
@@ -80,7 +94,14 @@ public:
     // True when "corvelId" and "persistentId" are both non-empty texts.
     static bool passesDeviceGate(const Json::Value& deviceInformation);
     // The answer as a document, or the failure marker (the JSON integer 0).
+    // A 413 or 429 answer is always the failure marker; its Retry-After
+    // defers the failed-request queue.
     static Json::Value getResponseJson(GameHttpResponse* response);
+    // The service refused the call for its limits (413, 429): try later.
+    static bool isRefusedForLimits(const GameHttpResponse* response);
+    // Retry-After of an answer's header bytes in seconds (delta-seconds or
+    // an HTTP date); -1 when absent or unreadable.
+    static int64_t retryAfterSeconds(const std::string& headerBytes, int64_t now);
     static bool isFailure(const Json::Value& doc);
     // On "response" 200: the pending snapshots become the mirrors; flush.
     static void saveMirrors(const Json::Value& doc);
@@ -128,10 +149,13 @@ public:
     // run, so a kill in between sends it again at the next launch.
     int getResendSlot() const { return resendSlot_; }
     // The failed-request queue's hand-over: the next call created takes
-    // the offered slot as its resend slot. withdrawResendSlot() answers -1
-    // when a call took it, else the slot (no call was made).
-    static void offerResendSlot(int slot);
+    // the offered slot as its resend slot, and the slot's id as its own.
+    // withdrawResendSlot() answers -1 when a call took it, else the slot
+    // (no call was made).
+    static void offerResendSlot(int slot, const std::string& id = std::string());
     static int withdrawResendSlot();
+    // The call's id, sent as Idempotency-Key.
+    const std::string& getRequestId() const { return requestId_; }
 
     ~WebService();
 
@@ -149,6 +173,10 @@ public:
 
 private:
     void runCallback(GameHttpClient* client, GameHttpResponse* response);
+    // The HTTP client dropped this call's request before its answer.
+    void dropped();
+    // The queue kind this call takes on failure (0: it does not queue).
+    int kindOnFailure() const;
 
     std::string action_;
     RequestType requestType_;
@@ -157,4 +185,6 @@ private:
     int badRequestCount_;
     int resendSlot_ = -1;
     bool resendFinished_ = false;
+    std::string requestId_;
+    bool answered_ = false; // a completion ran, or the drop was handled
 };

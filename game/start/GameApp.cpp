@@ -113,6 +113,17 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
                     static_cast<int>(frame.height), resolution_.device, resolution_.folder, resolution_.designWidth,
                     resolution_.designHeight);
 
+    // The levels are the game: a table without any (missing, unreadable,
+    // empty) stops the start here, said in the log and to the caller.
+    const LevelTable& table = LevelDesign::table();
+    if (table.records.empty()) {
+        startFailure_ = "no level to play: " + (table.errors.empty() ? std::string("the level table is empty")
+                                                                      : table.errors.front());
+        CorvelLog::uLog("[GameApp] cannot start: %s", startFailure_.c_str());
+        return false;
+    }
+    startFailure_.clear();
+
     // 2. The remote configuration (stored values, then its download) and the sound switches.
     if (options.onlineServices) {
         LevelDesign::useRemoteConfiguration();

@@ -37,7 +37,8 @@ public:
     static GameApp& getInstance();
 
     // The start-up sequence; the director's backend and frame are set.
-    // Returns true.
+    // False when the game cannot start (startFailure() says why: the level
+    // table holds no level); nothing is shown then.
     bool applicationDidFinishLaunching(const Options& options);
     bool applicationDidFinishLaunching() { return applicationDidFinishLaunching(Options{}); }
     void applicationDidEnterBackground();
@@ -47,6 +48,8 @@ public:
     // A level in play keeps its layout, fitted into the window, until it ends.
     void windowResized(int visibleWidth, int visibleHeight);
 
+    // Why the last start stopped, in words for the player; empty after a start.
+    const std::string& startFailure() const { return startFailure_; }
     const Options& options() const { return options_; }
     const ResolutionClass& resolution() const { return resolution_; }
 
@@ -78,5 +81,6 @@ private:
     GameApp() = default;
 
     Options options_;
+    std::string startFailure_;
     ResolutionClass resolution_{3, "ipad", 768, 1024, 1.2f};
 };

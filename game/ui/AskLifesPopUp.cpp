@@ -1,5 +1,7 @@
 #include "game/ui/AskLifesPopUp.h"
 
+#include "game/ui/Notice.h"
+
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Menu.h"
 #include "engine/graphics/Sprite.h"
@@ -8,6 +10,7 @@
 #include "game/flow/Screen.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/GameScrollView.h"
+#include "game/ui/Notice.h"
 
 #include <algorithm>
 
@@ -37,7 +40,16 @@ int AskLifesPopUp::pageCount() const {
 }
 
 bool AskLifesPopUp::isSendActive() const {
-    return std::any_of(buttons_.begin(), buttons_.end(), [](const FBButton& b) { return b.selected; });
+    return !sendDone_ && std::any_of(buttons_.begin(), buttons_.end(), [](const FBButton& b) { return b.selected; });
+}
+
+std::string AskLifesPopUp::sentText(int friends) {
+    return "Asked " + std::to_string(friends) + (friends == 1 ? " friend" : " friends") + " for lives!";
+}
+
+void AskLifesPopUp::reactiveSendButton() {
+    sendDone_ = false;
+    refreshButtons();
 }
 
 bool AskLifesPopUp::allSelected() const {
@@ -233,4 +245,8 @@ void AskLifesPopUp::sendAskLifesRequest() {
     sendDone_ = true;
     playSound("ButtonPressed.mp3");
     FacebookCaller::sendAskLifesRequestToSelectedFriends(ids);
+    // The press is answered: Send rests greyed until the social network is
+    // done with the ask, and a notice says whom it went to.
+    refreshButtons();
+    Notice::show(sentText(static_cast<int>(ids.size())));
 }

@@ -2,7 +2,9 @@
 // "Ask for Lives!": every friend on a line with a tick (all ticked at
 // first), two to a row, 500 to a page with arrows between pages; "Check
 // All" / "Uncheck All" and "Send", which asks the ticked friends on every
-// page through the social network, once per opening.
+// page through the social network, once per opening (until the social
+// network is done with it); the press is answered with a notice naming how
+// many friends were asked, and Send rests greyed meanwhile.
 
 #include "game/social/FBFriend.h"
 #include "game/ui/PopUp.h"
@@ -39,7 +41,10 @@ public:
     // -1 one page back, +1 one forward.
     void askFriendsNextOrBack(int direction);
     void reactiveNextBackButton() { pageChangePending_ = false; }
-    void reactiveSendButton() { sendDone_ = false; }
+    // The social network is done with the ask: Send works again.
+    void reactiveSendButton();
+    // The notice after Send: "Asked 3 friends for lives!".
+    static std::string sentText(int friends);
 
     int page() const { return page_; }
     int pageCount() const;

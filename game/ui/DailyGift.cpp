@@ -284,7 +284,15 @@ void DailyGift::givePrize() {
                   [this](Node*) { playAgainButton(); }, ButtonStyle().tag(kTagPlayAgain).caption("Play again!", 60));
     } else {
         saveDailyPlayOnDevice();
-        addGreenCloseButton(CloseUp, 0.12f, "Thanks!");
+        // Tagged, so that a script finds it like "Play again!".
+        addButton(
+            "ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.5f, 0.12f},
+            [this](Node*) {
+                if (isClosing()) return;
+                playSound("ButtonPressed.mp3");
+                closePopUp(CloseUp);
+            },
+            ButtonStyle().tag(kTagThanks).caption("Thanks!", 60));
     }
     save->flush();
     removeImage(kTagText);

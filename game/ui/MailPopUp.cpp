@@ -7,6 +7,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/progress/ItemsManager.h"
+#include "game/progress/SaveGame.h"
 #include "game/social/RequestManager.h"
 #include "game/social/SocialManager.h"
 #include "game/ui/GameScrollView.h"
@@ -245,8 +246,12 @@ void MailPopUp::processSelectedRequest() {
     if (!takeFirstPress()) return;
     playSound("ButtonPressed.mp3");
     RequestManager* rm = RequestManager::getInstance();
+    const int lives = SaveGame::GetInstance()->getLives();
     rm->processGiveRequests();
     rm->eraseConsumedRequests("GIVE");
+    SaveGame::GetInstance()->flush();
+    // Lives taken in show on the map now, also above the cap.
+    if (SaveGame::GetInstance()->getLives() != lives) GameManager::GetInstance()->livesChanged();
     rm->processAskRequests();
     closePopUp(CloseUp);
 }

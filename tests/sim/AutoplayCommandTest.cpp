@@ -23,6 +23,7 @@ TEST(AutoplayCommand, BadArgumentsAreOneLineOnStderrAndExitTwo) {
         {"autoplay --level 1 --jobs 0", "bad --jobs \"0\""},
         {"autoplay --level 1 --seed x", "bad --seed \"x\""},
         {"autoplay --level 9", "there is no level 9"},
+        {"board --level 9", "there is no level 9"},
         {"autoplay --level 3-1", "bad level list \"3-1\""},
         {"autoplay --level 1,,2", "bad level list"},
         {"autoplay --level 1 --record", "--record needs a value"},

@@ -82,6 +82,7 @@ TEST(Sim, HelpListsTheCommands) {
 TEST(Sim, BadInputIsOneLineOnStderrAndExitTwo) {
     const std::string bad = writeTemp("bad.json", "{\"level\": 1, \"rows\": [[1]]}");
     const std::string notJson = writeTemp("not.json", "{\"level\": 1,");
+    const std::string empty = writeTemp("empty-levels.txt", "# no level here\n\n");
     const std::string deep =
         writeTemp("deep.json", "{\"level\": 1, \"rows\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
     struct Case {
@@ -114,6 +115,7 @@ TEST(Sim, BadInputIsOneLineOnStderrAndExitTwo) {
         {"board --level 1 --seed ' 3'", "bad seed"},
         // A table with errors is not used quietly.
         {"board --level 1 --levels '" + kData + "/level-table-errors.txt'", "level-table-errors.txt:"},
+        {"board --level 1 --levels '" + empty + "'", "empty-levels.txt: holds no level"},
         // Deeper than the JSON reader's stack limit: a bad snapshot, not an abort.
         {"move --snapshot '" + deep + "' --swap 1,1,up", "not valid JSON"},
         // Outputs that cannot be written are refused before the run.

@@ -29,6 +29,9 @@ int runBoard(Args& args) {
     if (!parseInt(levelText, -1000000000, 1000000000, level) || !LevelTable::isValidLevelNumber(static_cast<int>(level)))
         return badInput("board: bad level \"" + levelText + "\" (1-120, 10001-10020)");
     if (haveSeed && !parseInt(seedText, 0, INT64_MAX, seed)) return badInput("board: bad seed \"" + seedText + "\"");
+    // As autoplay: a level the table lacks is no board at all (not the
+    // default record's).
+    if (!LevelDesign::hasRecord(static_cast<int>(level))) return badInput("board: there is no level " + levelText);
 
     engine::Random::seed(static_cast<uint64_t>(seed));
     LevelDesign::setCurrentLevel(static_cast<int>(level));

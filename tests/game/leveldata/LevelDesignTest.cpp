@@ -295,6 +295,8 @@ TEST(LevelTableFile, StructuralErrors) {
         {"level 5\ntarget: 5\ntarget: 6\nend\n", "given twice"},
         {"level 5\nlayout:\n1 1 1 1 1 1 1 1 1\nend\n", "layout has 1 rows, expected 9"},
         {"level 5\nlayout:\n1 1 1 1 1 1 1 1 21\n", "cell code 21 out of range"},
+        {"", "t.txt: holds no level"},
+        {"# only a comment\n\n", "t.txt: holds no level"},
     };
     for (const Case& c : cases) {
         LevelTable t = LevelTable::parse(c.text, "t.txt");

@@ -7,6 +7,7 @@
 #include "game/social/RequestManager.h"
 #include "game/ui/AskLifesPopUp.h"
 #include "game/ui/MailPopUp.h"
+#include "game/ui/Notice.h"
 
 #include <algorithm>
 
@@ -77,15 +78,26 @@ TEST_F(SocialPopUpsTest, SendAsksTheTickedFriendsOfEveryPageOncePerOpening) {
     EXPECT_EQ(calls("sendAskLivesRequest()V"), 0);
     p->facebookFriendSelected(0);
     p->facebookFriendSelected(2);
+    EXPECT_TRUE(p->isSendActive());
     p->sendAskLifesRequest();
+    // The press is answered: a notice, and Send greyed until the social
+    // network is done.
+    EXPECT_EQ(Notice::currentText(), "Asked 2 friends for lives!");
+    EXPECT_FALSE(p->isSendActive());
+    auto* send = dynamic_cast<engine::MenuItem*>(p->getMenu()->getChildByTag(AskLifesPopUp::kTagSend));
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->isEnabled());
     p->sendAskLifesRequest();
     EXPECT_EQ(calls("addIDToAskLivesRequest(Ljava/lang/String;)V 1"), 1);
     EXPECT_EQ(calls("addIDToAskLivesRequest(Ljava/lang/String;)V 2"), 0);
     EXPECT_EQ(calls("addIDToAskLivesRequest(Ljava/lang/String;)V 3"), 1);
     EXPECT_EQ(calls("sendAskLivesRequest()V"), 1);
     p->reactiveSendButton(); // the Java side is done: Send works again
+    EXPECT_TRUE(send->isEnabled());
+    p->facebookFriendSelected(2);
     p->sendAskLifesRequest();
     EXPECT_EQ(calls("sendAskLivesRequest()V"), 2);
+    EXPECT_EQ(Notice::currentText(), "Asked 1 friend for lives!");
 }
 
 TEST_F(SocialPopUpsTest, TheInboxAcceptsOnlyWhatIsTickedAndDropsExFriendsRequests) {

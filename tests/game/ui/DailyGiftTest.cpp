@@ -179,8 +179,14 @@ TEST_F(OnlineMap, TheLastPackWithoutTheServiceEndsTheDayAndTheClockCountsDown) {
     EXPECT_EQ(save()->getGiftPack(), 0);
     EXPECT_EQ(save()->getLastDailyGiftTime(), dayNow());
     EXPECT_EQ(menuItem(gift, DailyGift::kTagPlayAgain), nullptr);
-    gift->closePopUp(PopUp::CloseAtOnce);
-    runFor(0.1);
+    // "Thanks!" closes it, found by its tag as a script finds it.
+    auto* thanks = menuItem(gift, DailyGift::kTagThanks);
+    ASSERT_NE(thanks, nullptr);
+    runFor(3);
+    tap(thanks);
+    EXPECT_TRUE(gift->isClosing());
+    runFor(0.5);
+    EXPECT_EQ(mapPopUp<DailyGift>(WorldMap::kTagDailyGiftPopUp), nullptr);
 
     engine::WallClock::advance(1);
     DailyGift* wait = openGift();

@@ -22,6 +22,8 @@
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/social/SocialManager.h"
+#include "game/ui/AskLifesPopUp.h"
 #include "game/ui/CannotSavePopUp.h"
 #include "game/ui/Congratulations.h"
 #include "game/ui/DamagedSavePopUp.h"
@@ -331,4 +333,27 @@ TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
         shot("help-" + std::to_string(page));
         s->nextPageHelp();
     }
+}
+
+// "Send" in the ask-for-lives popup is answered on screen: a notice, and the
+// button greyed until the social network is done.
+TEST_F(WorldMapShotsTest, TheAskForLivesPopUpAfterSend) {
+    WorldMap* m = openMap(1);
+    ASSERT_NE(m, nullptr);
+    SocialManager::GetInstance()->clean();
+    for (const char* name : {"Agatha", "Bram", "Circe"}) {
+        FBFriendPtr f = FBFriend::create(std::to_string(name[0]), false);
+        f->setFirstName(name);
+        SocialManager::GetInstance()->addFriend(f);
+    }
+    auto ask = AskLifesPopUp::create();
+    ASSERT_TRUE(ask && ask->isBuilt());
+    m->addChild(ask, 20);
+    clock().runFor(0.7);
+    ask->facebookFriendSelected(1);
+    ask->sendAskLifesRequest();
+    clock().runFor(0.3);
+    EXPECT_EQ(Notice::currentText(), "Asked 2 friends for lives!");
+    shot("popup-ask-lives-sent");
+    SocialManager::GetInstance()->clean();
 }

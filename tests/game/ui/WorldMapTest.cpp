@@ -10,6 +10,9 @@
 #include "game/ui/Congratulations.h"
 #include "game/ui/LevelLockedPopUp.h"
 #include "game/ui/LevelPopUp.h"
+#include "game/ui/MailPopUp.h"
+#include "game/social/RequestManager.h"
+#include "game/social/SocialManager.h"
 #include "game/ui/Settings.h"
 #include "game/ui/WorldCompletedPopUp.h"
 #include "game/ui/WorldMap1.h"
@@ -315,6 +318,41 @@ TEST_F(WorldMapTest, TheTopBarShowsLivesAndTheirCountdown) {
     EXPECT_EQ(lives->getString(), "4");
     // The gift button only exists with the remote switch on.
     EXPECT_EQ(map()->getTopBar()->getChildByTag(WorldMap::kTagGiftButton), nullptr);
+}
+
+// A life a friend gave, taken from the inbox while the lives are full: the
+// hearts show it at once, not when the map is built again.
+TEST_F(WorldMapTest, ALifeTakenFromTheInboxAtFullLivesShowsAtOnce) {
+    save()->setValueLives(5);
+    JavaValue id;
+    id.j = 77;
+    java->answers["getPlayerID"] = id;
+    SocialManager::GetInstance()->clean();
+    FBFriendPtr friendOne = FBFriend::create("1", false);
+    friendOne->setFirstName("Agatha");
+    SocialManager::GetInstance()->addFriend(friendOne);
+    FBFriendRequest gift;
+    gift.senderId = "1";
+    gift.type = "GIVE";
+    gift.itemId = 11;
+    gift.date = "2026-03-07";
+    RequestManager::getInstance()->insertNewRequests(77, {gift}, 0);
+    openMap();
+    auto* lives = dynamic_cast<engine::Label*>(map()->getChildByTag(WorldMap::kTagLivesLabel));
+    ASSERT_NE(lives, nullptr);
+    EXPECT_EQ(lives->getString(), "5");
+    EXPECT_EQ(map()->getLifeClock()->getTime()->getString(), "MAX");
+
+    auto inbox = MailPopUp::create();
+    ASSERT_EQ(inbox->rowCount(), 1);
+    map()->addChild(inbox, WorldMap::kPopUpZ);
+    inbox->selectAllRequests();
+    inbox->processSelectedRequest();
+    runFor(0.1);
+    EXPECT_EQ(save()->getLives(), 6);
+    EXPECT_EQ(lives->getString(), "6");
+    EXPECT_EQ(map()->getLifeClock()->getTime()->getString(), "MAX");
+    SocialManager::GetInstance()->clean();
 }
 
 TEST_F(WorldMapTest, TheDailyGiftWithTheWebServiceOffGivesOneGiftADay) {
