@@ -21,6 +21,7 @@
 #include "engine/graphics/TextureCache.h"
 #include "engine/input/TouchDispatcher.h"
 #include "game/board/Board.h"
+#include "game/board/OrbPictures.h"
 #include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const std::string kArt = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+const std::string kArt = NOCTURNA_TEST_RESOURCES;
 
 struct ScreenClass {
     int width, height;
@@ -240,4 +241,48 @@ TEST_F(TutorialShotsTest, TheSettingsStripOnThePlayScreenAtEachClass) {
         }
         shot(std::string("settings-strip-") + c.name);
     }
+}
+
+// The tutorial's lit cells show as bright frames on a dark board; they go
+// when their lesson ends, by Skip or by the last lesson's move, and never
+// stay for the rest of the level.
+TEST_F(TutorialShotsTest, TheLitCellsFramesGoWhenTheLessonEnds) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    auto darkTiles = [this] {
+        int dark = 0;
+        for (int x = 0; x < Board::kSize; ++x)
+            for (int y = 0; y < Board::kSize; ++y) {
+                const OrbPictures* p = OrbPictures::of(layer->getBoard()->orbAt(x, y));
+                if (!p || !p->tile) continue;
+                if (p->tile->getColor() != engine::Color3B::white() || p->main->getColor() != engine::Color3B::white())
+                    ++dark;
+            }
+        return dark;
+    };
+    for (int level : {2, 3, 4, 5}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_NE(open(level), nullptr);
+        ASSERT_TRUE(Tutorial::showTutorial());
+        EXPECT_GT(darkTiles(), 0) << "the lesson darkens the board";
+        if (level == 3) shot("tutorial-3-lesson");
+        layer->skipTutorialInGame();
+        clock().runFor(4);
+        EXPECT_FALSE(Tutorial::showTutorial());
+        EXPECT_EQ(darkTiles(), 0);
+        if (level == 3) shot("tutorial-3-skipped");
+    }
+    // Level 4's two lessons played to the end.
+    ASSERT_NE(open(4), nullptr);
+    auto& touch = engine::Director::getInstance().getTouchDispatcher();
+    Board& board = *layer->getBoard();
+    for (auto [x, y, dx, dy] : {std::array<int, 4>{5, 3, 0, 1}, std::array<int, 4>{5, 4, 0, -1}}) {
+        const engine::Vec2 from = board.cellScreenPosition(x, y);
+        touch.touchBegan(0, from);
+        touch.touchMoved(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+        touch.touchEnded(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+        clock().runFor(8);
+    }
+    EXPECT_FALSE(Tutorial::showTutorial());
+    EXPECT_EQ(darkTiles(), 0);
+    shot("tutorial-4-done");
 }
