@@ -270,6 +270,9 @@ public:
     // The board's end of a move while a tutorial shows: the next page.
     void tutorialStepCompleted();
     PopUp* getTutorialPage() const;
+    // The score and the moves (or time) labels of the bottom display.
+    engine::Label* getScoreLabel() const { return scoreLabel_; }
+    engine::Label* getLimiterLabel() const { return limiterLabel_; }
     bool isTutorialShown() const { return tutorialShown_; }
 
     // ------------------------------------------------ end of level (2.6)

@@ -159,24 +159,33 @@ protected:
         EXPECT_EQ(lessons, 1);
     }
 
-    // The scroll leaves the board's rows free and stays on the screen: its
-    // top at or under the board's bottom edge, its bottom at or above the
-    // screen's (on the squarer screens the page is drawn smaller for it).
+    // The scroll hides neither the lesson's cells nor the score and the
+    // moves, and stays on the screen (drawn smaller where the room is short).
     void expectBoardClear(PopUp* page) {
         ASSERT_NE(page, nullptr);
         const engine::Rect bg = worldBox(page->getBackground());
         const Board& board = *layer->getBoard();
-        // The lowest row the level's shape has.
-        auto rowIsEmpty = [&](int y) {
-            for (int x = 0; x < Board::kSize; ++x)
-                if (board.orbAt(x, y).type != OrbType::Hole) return false;
-            return true;
-        };
-        int lowest = Board::kSize - 1;
-        while (lowest > 0 && rowIsEmpty(lowest)) --lowest;
-        const float boardBottom = board.cellScreenPosition(0, lowest).y - board.cellSize / 2.0f;
-        EXPECT_LE(bg.maxY(), boardBottom + 0.5f);
+        std::vector<engine::Vec2> lit = Tutorial::getHighlight();
+        for (engine::Vec2 e : {Tutorial::getExampleOrb1Pos(), Tutorial::getExampleOrb2Pos()})
+            if (e.x >= 0) lit.push_back(e);
+        const float half = board.cellSize / 2.0f;
+        for (engine::Vec2 c : lit) {
+            const engine::Vec2 at = board.cellScreenPosition(int(c.x), int(c.y));
+            const engine::Rect cell{at.x - half, at.y - half, 2 * half, 2 * half};
+            EXPECT_FALSE(overlaps(bg, cell)) << "covers cell " << c.x << "," << c.y;
+        }
+        // The bottom display stands at its place once it has slid in.
+        for (engine::Label* label : {layer->getScoreLabel(), layer->getLimiterLabel()}) {
+            ASSERT_NE(label, nullptr);
+            engine::Rect r = worldBox(label);
+            r.origin.y -= label->getParent()->convertToWorldSpace({0, 0}).y;
+            EXPECT_FALSE(overlaps(bg, r)) << "covers " << label->getString();
+        }
         EXPECT_GE(bg.minY(), -0.5f);
+        EXPECT_LE(bg.maxY(), engine::Director::getInstance().getVisibleSize().height + 0.5f);
+    }
+    static bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
     }
 
     std::shared_ptr<GameLayer> layer;
@@ -264,7 +273,10 @@ TEST_F(TutorialShotsTest, TheLitCellsFramesGoWhenTheLessonEnds) {
         ASSERT_NE(open(level), nullptr);
         ASSERT_TRUE(Tutorial::showTutorial());
         EXPECT_GT(darkTiles(), 0) << "the lesson darkens the board";
-        if (level == 3) shot("tutorial-3-lesson");
+        clock().runFor(0.6);
+        expectTextsPlaced(layer->getTutorialPage());
+        expectBoardClear(layer->getTutorialPage());
+        shot("tutorial-" + std::to_string(level) + "-lesson");
         layer->skipTutorialInGame();
         clock().runFor(4);
         EXPECT_FALSE(Tutorial::showTutorial());
