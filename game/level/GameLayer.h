@@ -340,6 +340,8 @@ private:
     void refreshBooster(int index);
     void unselectAll();
     void leaveWithoutPenalty();
+    // The lesson's hand and Skip button shown or hidden (under a popup).
+    void showLessonControls(bool shown);
     void addBoosterPrize(int level);
     void openLosePopUpNow();
     std::shared_ptr<PopUp> makeWinPopUp();

@@ -27,6 +27,7 @@
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
+#include "game/level/QuitGamePopUp.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/ui/PopUp.h"
@@ -297,4 +298,49 @@ TEST_F(TutorialShotsTest, TheLitCellsFramesGoWhenTheLessonEnds) {
     EXPECT_FALSE(Tutorial::showTutorial());
     EXPECT_EQ(darkTiles(), 0);
     shot("tutorial-4-done");
+}
+
+// Escape (the back key) asks before leaving at any moment of a level: in a
+// lesson, before the first move, after one. "Play On" goes back to where
+// the player was; before a move the popup says the life stays.
+TEST_F(TutorialShotsTest, EscapeAsksFirstAtAnyMomentOfALevel) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    struct Case {
+        const char* moment;
+        int level;
+        bool moveFirst;
+        bool free;
+        bool lesson;
+    };
+    const Case cases[] = {
+        {"a lesson's page", 2, false, true, true},
+        {"before the first move", 11, false, true, false},
+        {"after a move", 11, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        ASSERT_NE(open(c.level), nullptr);
+        clock().runFor(4.5); // the mission banner has gone
+        if (c.lesson) {
+            ASSERT_NE(layer->getTutorialPage(), nullptr);
+        }
+        if (c.moveFirst) game()->session().movesLeft -= 1;
+        EXPECT_TRUE(layer->onBackKey());
+        auto* quit = dynamic_cast<QuitGamePopUp*>(layer->getChildByTag(GameLayer::kTagQuitPopUp));
+        ASSERT_NE(quit, nullptr) << "it asks";
+        EXPECT_EQ(quit->leavesForFree(), c.free);
+        bool said = false;
+        for (const auto& child : quit->getChildren()) {
+            auto* l = dynamic_cast<engine::Label*>(child.get());
+            if (l && l->getString() == (c.free ? QuitGamePopUp::kTextForFree : QuitGamePopUp::kTextLoseALife)) said = true;
+        }
+        EXPECT_TRUE(said);
+        clock().runFor(0.7);
+        if (c.lesson) shot("quit-during-lesson");
+        layer->giveUpQuitGame();
+        clock().runFor(0.5);
+        EXPECT_EQ(layer->getChildByTag(GameLayer::kTagQuitPopUp), nullptr);
+        EXPECT_EQ(game()->currentScene, SceneGame);
+        EXPECT_EQ(Tutorial::showTutorial(), c.lesson) << "back in the lesson";
+    }
 }
