@@ -62,6 +62,8 @@ void Director::reset() {
     d.pollingHooks_ = 0;
     d.hooksOwed_ = false; // (a wake-up still due is kept: one frame too many at most)
     d.resize_ = nullptr;
+    d.barsOwner_.reset();
+    d.barsBackdrop_.reset();
     d.sceneShownHook_ = nullptr;
     d.sceneEpoch_ = 0;
     d.shown_ = false;
@@ -243,16 +245,50 @@ void Director::recordScene() {
     // Between bars, nothing of the scene may spill onto them.
     const Rect port = getViewportPixels();
     const bool letterboxed = port.size.width < frame_.width - 0.5f || port.size.height < frame_.height - 0.5f;
+    // The whole frame in world points (bars included).
+    const float s = getFrameScale();
+    const float top = (port.origin.y + port.size.height) / s;
+    const Rect whole(-port.origin.x / s, top - frame_.height / s, frame_.width / s, frame_.height / s);
+    Node* backdrop = letterboxed ? barsBackdrop() : nullptr;
+    if (backdrop) drawBarsBackdrop(r, *backdrop, whole);
     if (letterboxed) r.pushClip(Rect(0, 0, layout_.width, layout_.height));
     if (running_) running_->visit(r, Affine::identity(), 255, Color3B::white());
+    if (letterboxed) r.popClip();
     if (uint8_t a = transitionOverlayOpacity()) {
-        Size v = layout_;
-        Vec2 q[4] = {{0, 0}, {v.width, 0}, {v.width, v.height}, {0, v.height}};
+        // A fade covers the bars too when they show the scene's backdrop.
+        const Rect v = backdrop ? whole : Rect(0, 0, layout_.width, layout_.height);
+        Vec2 q[4] = {{v.minX(), v.minY()}, {v.maxX(), v.minY()}, {v.maxX(), v.maxY()}, {v.minX(), v.maxY()}};
         Color4B c(transition_.color, a);
         Color4B cs[4] = {c, c, c, c};
+        if (letterboxed && !backdrop) r.pushClip(Rect(0, 0, layout_.width, layout_.height));
         r.fillQuad(q, cs);
+        if (letterboxed && !backdrop) r.popClip();
     }
-    if (letterboxed) r.popClip();
+}
+
+Node* Director::barsBackdrop() const {
+    if (!barsBackdrop_ || !running_) return nullptr;
+    const NodePtr owner = barsOwner_.lock();
+    for (Node* n = owner.get(); n; n = n->getParent())
+        if (n == running_.get()) return barsBackdrop_.get();
+    return nullptr;
+}
+
+void Director::drawBarsBackdrop(FrameRecord& r, Node& backdrop, const Rect& whole) {
+    // Scaled to cover the frame, centred on it.
+    const Size cs = backdrop.getContentSize();
+    if (cs.width > 0 && cs.height > 0) {
+        const float k = std::max(whole.size.width / cs.width, whole.size.height / cs.height);
+        Affine m;
+        m.a = m.d = k;
+        m.tx = whole.origin.x + whole.size.width / 2;
+        m.ty = whole.origin.y + whole.size.height / 2;
+        backdrop.visit(r, m, 255, Color3B::white());
+    }
+    Vec2 q[4] = {{whole.minX(), whole.minY()}, {whole.maxX(), whole.minY()}, {whole.maxX(), whole.maxY()}, {whole.minX(), whole.maxY()}};
+    const Color4B veil(0, 0, 0, barsVeil_);
+    const Color4B cs4[4] = {veil, veil, veil, veil};
+    r.fillQuad(q, cs4);
 }
 
 void Director::drawRecord() {

@@ -167,6 +167,18 @@ public:
     void setSpeed(int framesPerFrame) { speed_ = framesPerFrame < 1 ? 1 : framesPerFrame > 8 ? 8 : framesPerFrame; }
     int speed() const { return speed_; }
     void setBackgroundColor(Color4B c) { clearColor_ = c; }
+    // What fills the bars beside the design when the frame is wider (or
+    // taller) than it: `backdrop` (a picture, anchored at its centre) drawn
+    // so that it covers the whole frame, under a black veil of opacity
+    // `veil`, while `owner` is part of the running scene. Null: plain bars
+    // of the background colour.
+    void setBarsBackdrop(const NodePtr& owner, NodePtr backdrop, uint8_t veil = 120) {
+        barsOwner_ = owner;
+        barsBackdrop_ = std::move(backdrop);
+        barsVeil_ = veil;
+    }
+    // The bars' backdrop now (null when the bars are plain).
+    Node* barsBackdrop() const;
     // Headless frames paced at the frame interval of wall time (so a
     // headless run can wait for the network); off: as fast as possible.
     void setHeadlessRealtime(bool on) { headlessRealtime_ = on; }
@@ -200,6 +212,8 @@ private:
     void swapToPending();
     // Draws the running scene into the frame record (not on screen yet).
     void recordScene();
+    // The bars' backdrop over the whole frame (`whole`, world points), veiled.
+    void drawBarsBackdrop(FrameRecord& r, Node& backdrop, const Rect& whole);
     void presentRecord();
     void drawRecord();
     void reportSceneShown();
@@ -228,6 +242,9 @@ private:
     bool lockstep_ = false;
     int speed_ = 1;
     Color4B clearColor_{0, 0, 0, 255};
+    std::weak_ptr<Node> barsOwner_;
+    NodePtr barsBackdrop_;
+    uint8_t barsVeil_ = 120;
     std::function<void()> onBackground_, onForeground_;
     std::function<void()> screenshotHandler_;
     bool screenshotPending_ = false;

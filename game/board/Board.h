@@ -120,7 +120,10 @@ public:
 
     // ------------------------------------------------------- construction
     void cleanBoard();
-    void cleanBoardAfterTutorial() { cleanBoard(); }
+    void cleanBoardAfterTutorial() {
+        if (view_) view_->lightUp(); // the lit cells' frames go with their lesson
+        cleanBoard();
+    }
     void applyLevelDesign();
     void applyPotionsToLevel(Orb& orb);
     void applyLevelColors(const std::vector<int>& colors);

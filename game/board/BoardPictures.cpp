@@ -230,6 +230,16 @@ void BoardPictures::highlight(const std::vector<engine::Vec2>& cells) {
     }
 }
 
+void BoardPictures::lightUp() {
+    for (int x = 0; x < Board::kSize; ++x)
+        for (int y = 0; y < Board::kSize; ++y) {
+            OrbPictures* p = OrbPictures::of(board_.orbAt(x, y));
+            if (!p) continue;
+            p->main->setColor(engine::Color3B::white());
+            if (p->tile) p->tile->setColor(engine::Color3B::white());
+        }
+}
+
 // ================================================================ the move
 
 void BoardPictures::swapSlide(Orb& a, Orb& b, engine::Vec2 direction, double seconds) {

@@ -37,6 +37,7 @@ public:
     engine::Vec2 cellScreenPosition(int x, int y) const override;
     void darken() override;
     void highlight(const std::vector<engine::Vec2>& cells) override;
+    void lightUp() override;
 
     void swapSlide(Orb& a, Orb& b, engine::Vec2 direction, double seconds) override;
     void newPieceWaits(Orb& copy, int column, int rowsAbove, double delay) override;

@@ -101,6 +101,8 @@ public:
     // The tutorial lights its cells; the rest of the board goes dark.
     virtual void darken() = 0;
     virtual void highlight(const std::vector<engine::Vec2>& cells) = 0;
+    // The lesson is over: every piece and floor tile in its own colours.
+    virtual void lightUp() = 0;
 
     // ------------------------------------------------------- the move
     virtual void swapSlide(Orb& a, Orb& b, engine::Vec2 direction, double seconds) = 0;

@@ -222,6 +222,21 @@ std::string DesktopBridge::feedbackNotice(const std::string& address, bool mailO
            " - thank you!";
 }
 
+bool DesktopBridge::spawnQuietly(char* const argv[]) {
+    // The mail program and whatever browser it starts talk a lot; none of
+    // it belongs in the game's terminal, and none of them reads from it.
+    posix_spawn_file_actions_t quiet;
+    if (posix_spawn_file_actions_init(&quiet) != 0) return false;
+    posix_spawn_file_actions_addopen(&quiet, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    if (started) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach(); // no zombie left behind
+    return started;
+}
+
 void DesktopBridge::feedback() {
     const std::string address =
         isPlainMailAddress(options_.feedbackAddress) ? options_.feedbackAddress : kDefaultFeedbackAddress;
@@ -233,9 +248,7 @@ void DesktopBridge::feedback() {
         std::vector<char> arg(link.begin(), link.end());
         arg.push_back('\0');
         char* argv[] = {program, arg.data(), nullptr};
-        pid_t pid = 0;
-        opened = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) == 0;
-        if (opened) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach(); // no zombie left behind
+        opened = spawnQuietly(argv);
     }
     CorvelLog::uLog("[Desktop] feedback to %s%s", address.c_str(), opened ? " (mail program asked)" : "");
     say(feedbackNotice(address, opened));

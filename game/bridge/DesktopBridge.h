@@ -80,6 +80,10 @@ public:
     // The notice feedback gives: where to write, and whether the mail
     // program was asked to open.
     static std::string feedbackNotice(const std::string& address, bool mailOpened);
+    // Starts a program (argv[0], looked up on PATH) with its input, output
+    // and errors on /dev/null, and reaps it when it ends; false when it
+    // could not start.
+    static bool spawnQuietly(char* const argv[]);
 
     // Device facts, as answered to the game.
     static std::string deviceModel();

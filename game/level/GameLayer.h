@@ -287,6 +287,9 @@ public:
     // The board's end of a move while a tutorial shows: the next page.
     void tutorialStepCompleted();
     PopUp* getTutorialPage() const;
+    // The score and the moves (or time) labels of the bottom display.
+    engine::Label* getScoreLabel() const { return scoreLabel_; }
+    engine::Label* getLimiterLabel() const { return limiterLabel_; }
     bool isTutorialShown() const { return tutorialShown_; }
 
     // ------------------------------------------------ end of level (2.6)
@@ -413,6 +416,8 @@ private:
     void refreshBooster(int index);
     void unselectAll();
     void leaveWithoutPenalty();
+    // The lesson's hand and Skip button shown or hidden (under a popup).
+    void showLessonControls(bool shown);
     void addBoosterPrize(int level);
     void openLosePopUpNow();
     std::shared_ptr<PopUp> makeWinPopUp();

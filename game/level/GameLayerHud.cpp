@@ -4,6 +4,7 @@
 
 #include "game/level/GameLayer.h"
 
+#include "engine/core/Director.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/Ease.h"
 #include "engine/core/Layer.h"
@@ -74,6 +75,10 @@ void GameLayer::createBackground() {
     if (s.height > 0 && s.width > 0) bg->setScale(std::max(H() / s.height, W() / s.width));
     bg->setPosition(W() / 2, H() / 2);
     addChild(bg, -10, kTagBackground);
+    // A window wider than the play screen shows the level's own background
+    // beside it (veiled), not black bars.
+    auto beside = picture(LevelDesign::backgroundPicture(GameManager::GetInstance()->currentLevel));
+    if (beside->getContentSize().width > 0) engine::Director::getInstance().setBarsBackdrop(ptr(), beside);
 }
 
 // -------------------------------------------------------------- top display

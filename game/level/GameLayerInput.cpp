@@ -184,10 +184,9 @@ void GameLayer::leaveLevel() {
 
 bool GameLayer::noMoveMadeYet() const { return session().noMoveMadeYet(); }
 
-void GameLayer::processQuitGame() {
-    if (noMoveMadeYet()) leaveWithoutPenalty();
-    else showPopUpQuitGame();
-}
+// Leaving always asks first, at any moment of the level (during a lesson
+// too); before the first move "End Game" costs nothing.
+void GameLayer::processQuitGame() { showPopUpQuitGame(); }
 
 // Before the first move the level may be left for free: the life taken at
 // the start comes back (or is not taken at all within the first second).
@@ -211,6 +210,7 @@ void GameLayer::showPopUpQuitGame() {
     if (settings_) settings_->hideSettings();
     if (settingsButton_) settingsButton_->setVisible(false);
     popUpOpen_ = true;
+    showLessonControls(false); // the lesson's hand and Skip wait under the popup
     auto popup = QuitGamePopUp::create(*this);
     addChild(popup, 20, kTagQuitPopUp);
     quitPopUp_ = popup;
@@ -223,13 +223,28 @@ void GameLayer::giveUpQuitGame() {
     SoundManager::playEffect("ButtonPressed.mp3");
     if (isTimeLevel()) resume();
     if (settingsButton_) settingsButton_->setVisible(true);
+    showLessonControls(true);
     popup->closePopUp(PopUp::CloseUp);
     quitPopUp_.reset();
+}
+
+void GameLayer::showLessonControls(bool shown) {
+    for (auto* weak : {&tutorialHand_, &skipButton_, &skipLabel_})
+        if (auto node = weak->lock()) node->setVisible(shown);
 }
 
 void GameLayer::closeQuitGamePopUp() {
     auto popup = quitPopUp_.lock();
     if (!popup || !popup->takeFirstPress()) return;
+    if (auto* quit = dynamic_cast<QuitGamePopUp*>(popup.get()); quit && quit->leavesForFree()) {
+        SoundManager::playEffect("ButtonPressed.mp3");
+        popup->closePopUp(PopUp::CloseUp);
+        quitPopUp_.reset();
+        popUpOpen_ = false;
+        Tutorial::setShowTutorial(false);
+        leaveWithoutPenalty();
+        return;
+    }
     AudioEngine::getInstance().stopAllEffects();
     SoundManager::playEffect("ButtonPressed.mp3");
     if (isTimeLevel()) resume();

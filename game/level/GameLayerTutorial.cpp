@@ -44,29 +44,46 @@ float boosterHandX(int powerUp) {
 // wait under the scroll. Where even the screen's bottom leaves too little
 // room under the board (the squarer tablets), the page is drawn smaller, down
 // to kSmallestPage of its size, and lies on the screen's bottom edge.
-// The lowest row that holds a cell (a level's shape may leave the last rows
-// out).
-int lowestRow(const Board& board) {
-    for (int y = Board::kSize - 1; y > 0; --y)
-        for (int x = 0; x < Board::kSize; ++x)
-            if (board.orbAt(x, y).type != OrbType::Hole) return y;
-    return 0;
-}
-
 struct PagePlace {
     float heightFraction; // of the screen, for the scroll's centre
     float scale;          // of the whole page
 };
 
-PagePlace pagePlace(const Board* board) {
+// The page goes where it hides neither the lesson's cells nor the score and
+// the moves: over the board's rows below the lit cells (down to the bottom
+// display's top), or above them (up to the top display), whichever holds
+// it larger; a page with no cells to show sits on the board's lowest rows.
+// Drawn smaller where the room is short.
+PagePlace pagePlace(const Board* board, float bottomHudTop, float topHudBottom) {
     constexpr float kPageAt = 0.21f;
     constexpr float kSmallestPage = 0.6f;
     const float scrollH = sizeOr(picture("ScrollTutorialFull.png").get(), {0, 0}).height;
     if (!board || H() <= 0 || scrollH <= 0) return {kPageAt, 1};
-    const float boardBottom = board->cellScreenPosition(0, lowestRow(*board)).y - board->cellSize / 2.0f;
-    if (boardBottom >= scrollH) return {std::min(kPageAt * H(), boardBottom - scrollH / 2) / H(), 1};
-    const float scale = std::max(kSmallestPage, boardBottom / scrollH);
-    return {scale * scrollH / 2 / H(), scale};
+    std::vector<Vec2> lit = Tutorial::getHighlight();
+    for (Vec2 e : {Tutorial::getExampleOrb1Pos(), Tutorial::getExampleOrb2Pos()})
+        if (e.x >= 0 && e.y >= 0) lit.push_back(e);
+    const float half = board->cellSize / 2.0f;
+    float litLow = topHudBottom, litHigh = bottomHudTop;
+    for (Vec2 c : lit) {
+        if (!Board::onBoard(int(c.x), int(c.y))) continue;
+        const float y = board->cellScreenPosition(int(c.x), int(c.y)).y;
+        litLow = std::min(litLow, y - half);
+        litHigh = std::max(litHigh, y + half);
+    }
+    const float margin = 4 * sizeM;
+    struct Band {
+        float low, high;
+    };
+    Band below{bottomHudTop + margin, litLow - margin};
+    Band above{litHigh + margin, topHudBottom - margin};
+    if (lit.empty()) below.high = topHudBottom - margin;
+    auto scaleIn = [&](const Band& b) { return std::min(1.0f, (b.high - b.low) / scrollH); };
+    const Band& band = lit.empty() || scaleIn(below) >= 0.75f || scaleIn(below) >= scaleIn(above) ? below : above;
+    const float scale = std::max(kSmallestPage, scaleIn(band));
+    const float h = scrollH * scale;
+    // Low in its band: close to the board's edge it leaves free.
+    const float centre = &band == &below ? band.low + h / 2 : band.high - h / 2;
+    return {centre / H(), scale};
 }
 } // namespace
 
@@ -102,15 +119,20 @@ void GameLayer::createTutorial() {
 void GameLayer::openTutorialInGame() {
     if (!Tutorial::showTutorial() || session().handedOver) return;
     if (auto old = tutorialPage_.lock()) old->removeFromParent();
-    const PagePlace place = pagePlace(board_.get());
+    const float bottomHudTop = bottomHud_ ? bottomHud_->getContentSize().height : 0.0f;
+    const float topHudBottom = topHud_ ? H() - topHud_->getContentSize().height : H();
+    const PagePlace place = pagePlace(board_.get(), bottomHudTop, topHudBottom);
     auto page = PopUp::create(place.heightFraction, PopUp::StyleTutorial, PopUp::OpenFromLeftShort);
     if (!page->isBuilt()) return;
     const Tutorial::Page text = Tutorial::getPage();
     if (!text.text.empty()) {
-        // Wrapped within the parchment, clear of the rollers.
+        // Wrapped within the parchment, clear of the rollers and its edges,
+        // and made smaller if a long lesson would spill out of it.
         const Size bg = page->getBackgroundSize();
-        page->addLabel(text.text, {0.55f, 0.25f}, text.textSize,
-                       PopUp::LabelStyle().font(kScriptFont).color({0, 0, 0}).wrap({bg.width * 0.7f, bg.height * 0.5f}).noShadow());
+        const Size box{bg.width * 0.74f, bg.height * 0.62f};
+        Label* lesson = page->addLabel(text.text, {0.5f, 0.52f}, text.textSize,
+                                       PopUp::LabelStyle().font(kScriptFont).color({0, 0, 0}).wrap(box).noShadow());
+        if (lesson) GameManager::fitFontInBox(lesson, box);
         if (text.tapToContinue)
             page->addLabel("Tap anywhere\nto continue", {0.72f, 1.5f}, 37,
                            PopUp::LabelStyle().font(kScriptFont).color({255, 255, 255}));

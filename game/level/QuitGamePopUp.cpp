@@ -26,7 +26,8 @@ void QuitGamePopUp::initPopUp() {
     addImage("PopUpStrips.png", {0.8f, 0.89f}, ImageStyle().scale(0.8f, 1));
     addImage("TargetNumberBack.png", {0.491f, 0.89f}, ImageStyle().scale(1.8f));
     addLabel("Quit Button", {0.49f, 0.9f}, 55);
-    addLabel("Are you sure you want to quit?\n(You will lose a life)", {0.5f, 0.5f}, 30,
+    free_ = layer->noMoveMadeYet();
+    addLabel(free_ ? kTextForFree : kTextLoseALife, {0.5f, 0.5f}, 30,
              LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont));
     char buf[64];
     std::snprintf(buf, sizeof buf, "Score: %i/%i", gm->score(), LevelDesign::getTargetScore(level));

@@ -1,6 +1,7 @@
 #pragma once
 // A short message over whatever screen is showing: a dark plate with a line
-// or two of text in the upper part of the screen that fades away by itself.
+// or two of text that fades away by itself, in the upper part of the screen,
+// or over a popup beside its frame (never over its title or buttons).
 // Buttons that cannot do what they promise here (no stock left, nothing to
 // share with, no social network on this machine) say so with one, so that
 // no press goes unanswered. A newer notice takes the place of one still

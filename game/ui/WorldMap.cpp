@@ -150,6 +150,9 @@ void WorldMap::initMap() {
     addChild(container_, kContainerZ);
     createMapBackgroundImages();
     setUpMapBackground();
+    // A window wider than the map shows the world's night sky beside it.
+    auto sky = engine::Sprite::create(LevelDesign::backgroundPicture(world_ == 2 ? 106 : 1));
+    if (sky->getContentSize().width > 0) engine::Director::getInstance().setBarsBackdrop(ptr(), sky);
 
     // 3. Batches, frame, top bar, the world's life.
     decorations_ = Node::create();

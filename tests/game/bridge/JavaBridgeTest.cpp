@@ -10,10 +10,15 @@
 
 #include <json/reader.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -359,4 +364,46 @@ TEST(DesktopBridgeNotices, OnlyAPlainAddressGoesIntoTheMailLink) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], DesktopBridge::feedbackNotice(DesktopBridge::kDefaultFeedbackAddress, false));
     JavaBridge::setBackend(nullptr);
+}
+
+// What the game starts (the mail program, the browser it opens) never
+// writes into the game's terminal: its output and errors go nowhere.
+TEST(DesktopBridgeSpawn, AProgramTheGameStartsSaysNothingInTheGamesTerminal) {
+    const std::string dir = ::testing::TempDir();
+    const std::string done = dir + "/nocturna-spawned-" + std::to_string(::getpid());
+    const std::string said = done + ".terminal";
+    std::remove(done.c_str());
+    // The game's own output and errors, caught in a file for the test.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = ::dup(1), err = ::dup(2);
+    FILE* terminal = std::fopen(said.c_str(), "w");
+    ASSERT_NE(terminal, nullptr);
+    ::dup2(::fileno(terminal), 1);
+    ::dup2(::fileno(terminal), 2);
+    const std::string script = "echo 'Running as root without --no-sandbox'; echo 'xdg-open: no method' >&2; "
+                               "read line; touch '" + done + "'";
+    std::vector<char> text(script.begin(), script.end());
+    text.push_back('\0');
+    char sh[] = "sh", dashC[] = "-c";
+    char* argv[] = {sh, dashC, text.data(), nullptr};
+    const bool started = DesktopBridge::spawnQuietly(argv);
+    char missing[] = "nocturna-no-such-program";
+    char* none[] = {missing, nullptr};
+    const bool startedNone = DesktopBridge::spawnQuietly(none);
+    for (int i = 0; i < 200 && !std::ifstream(done).good(); ++i) ::usleep(10000);
+    ::usleep(50000); // anything written late would be in by now
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::close(out);
+    ::close(err);
+    std::fclose(terminal);
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(startedNone);
+    EXPECT_TRUE(std::ifstream(done).good()) << "the program did not run to its end (its input is /dev/null)";
+    std::ifstream in(said);
+    const std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(shown, "");
+    std::remove(done.c_str());
+    std::remove(said.c_str());
 }

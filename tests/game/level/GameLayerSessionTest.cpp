@@ -191,6 +191,9 @@ TEST_F(GameLayerSessionTest, QuittingBeforeTheFirstMoveCostsNothing) {
         ASSERT_TRUE(start(kScoreLevel));
         clock().fastForwardFor(wait);
         Director::getInstance().getTouchDispatcher().backKey();
+        // It asks first, and says the life stays.
+        ASSERT_TRUE(hasChild(GameLayer::kTagQuitPopUp)) << "after " << wait << " s";
+        layer->closeQuitGamePopUp();
         clock().fastForwardFor(2.0);
         EXPECT_EQ(save()->getLives(), 5) << "after " << wait << " s";
         EXPECT_TRUE(game()->levelLost());

@@ -75,7 +75,7 @@ TEST_F(GameLayerSettingsTest, TheStripSwitchesSoundAndMusicAndItsHelpHoldsTheLev
     EXPECT_FALSE(layer->isPaused());
 }
 
-TEST_F(GameLayerSettingsTest, HomeLeavesForFreeBeforeTheFirstMoveAndAsksAfterIt) {
+TEST_F(GameLayerSettingsTest, HomeAsksAndLeavesForFreeBeforeTheFirstMove) {
     ASSERT_TRUE(start(kScoreLevel));
     clock().fastForwardFor(1.5);
     ASSERT_TRUE(playAMove());
@@ -92,6 +92,9 @@ TEST_F(GameLayerSettingsTest, HomeLeavesForFreeBeforeTheFirstMoveAndAsksAfterIt)
     s = openStrip();
     ASSERT_NE(s, nullptr);
     s->backMainScene();
+    ASSERT_TRUE(hasChild(GameLayer::kTagQuitPopUp)) << "it asks before the first move too";
+    layer->closeQuitGamePopUp();
+    clock().fastForwardFor(2.0);
     EXPECT_EQ(game()->currentScene, SceneWorldMap);
     EXPECT_EQ(save()->getLives(), lives);
 }

@@ -21,11 +21,13 @@
 #include "engine/graphics/TextureCache.h"
 #include "engine/input/TouchDispatcher.h"
 #include "game/board/Board.h"
+#include "game/board/OrbPictures.h"
 #include "game/board/SpecialCombos.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Screen.h"
 #include "game/flow/SoundManager.h"
 #include "game/level/GameLayer.h"
+#include "game/level/QuitGamePopUp.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/ui/PopUp.h"
@@ -38,7 +40,7 @@
 
 namespace {
 
-const std::string kArt = std::string(NOCTURNA_BINARY_DIR) + "/resources";
+const std::string kArt = NOCTURNA_TEST_RESOURCES;
 
 struct ScreenClass {
     int width, height;
@@ -158,24 +160,33 @@ protected:
         EXPECT_EQ(lessons, 1);
     }
 
-    // The scroll leaves the board's rows free and stays on the screen: its
-    // top at or under the board's bottom edge, its bottom at or above the
-    // screen's (on the squarer screens the page is drawn smaller for it).
+    // The scroll hides neither the lesson's cells nor the score and the
+    // moves, and stays on the screen (drawn smaller where the room is short).
     void expectBoardClear(PopUp* page) {
         ASSERT_NE(page, nullptr);
         const engine::Rect bg = worldBox(page->getBackground());
         const Board& board = *layer->getBoard();
-        // The lowest row the level's shape has.
-        auto rowIsEmpty = [&](int y) {
-            for (int x = 0; x < Board::kSize; ++x)
-                if (board.orbAt(x, y).type != OrbType::Hole) return false;
-            return true;
-        };
-        int lowest = Board::kSize - 1;
-        while (lowest > 0 && rowIsEmpty(lowest)) --lowest;
-        const float boardBottom = board.cellScreenPosition(0, lowest).y - board.cellSize / 2.0f;
-        EXPECT_LE(bg.maxY(), boardBottom + 0.5f);
+        std::vector<engine::Vec2> lit = Tutorial::getHighlight();
+        for (engine::Vec2 e : {Tutorial::getExampleOrb1Pos(), Tutorial::getExampleOrb2Pos()})
+            if (e.x >= 0) lit.push_back(e);
+        const float half = board.cellSize / 2.0f;
+        for (engine::Vec2 c : lit) {
+            const engine::Vec2 at = board.cellScreenPosition(int(c.x), int(c.y));
+            const engine::Rect cell{at.x - half, at.y - half, 2 * half, 2 * half};
+            EXPECT_FALSE(overlaps(bg, cell)) << "covers cell " << c.x << "," << c.y;
+        }
+        // The bottom display stands at its place once it has slid in.
+        for (engine::Label* label : {layer->getScoreLabel(), layer->getLimiterLabel()}) {
+            ASSERT_NE(label, nullptr);
+            engine::Rect r = worldBox(label);
+            r.origin.y -= label->getParent()->convertToWorldSpace({0, 0}).y;
+            EXPECT_FALSE(overlaps(bg, r)) << "covers " << label->getString();
+        }
         EXPECT_GE(bg.minY(), -0.5f);
+        EXPECT_LE(bg.maxY(), engine::Director::getInstance().getVisibleSize().height + 0.5f);
+    }
+    static bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+        return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
     }
 
     std::shared_ptr<GameLayer> layer;
@@ -239,5 +250,97 @@ TEST_F(TutorialShotsTest, TheSettingsStripOnThePlayScreenAtEachClass) {
             EXPECT_GE(r.minY(), 0) << tag;
         }
         shot(std::string("settings-strip-") + c.name);
+    }
+}
+
+// The tutorial's lit cells show as bright frames on a dark board; they go
+// when their lesson ends, by Skip or by the last lesson's move, and never
+// stay for the rest of the level.
+TEST_F(TutorialShotsTest, TheLitCellsFramesGoWhenTheLessonEnds) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    auto darkTiles = [this] {
+        int dark = 0;
+        for (int x = 0; x < Board::kSize; ++x)
+            for (int y = 0; y < Board::kSize; ++y) {
+                const OrbPictures* p = OrbPictures::of(layer->getBoard()->orbAt(x, y));
+                if (!p || !p->tile) continue;
+                if (p->tile->getColor() != engine::Color3B::white() || p->main->getColor() != engine::Color3B::white())
+                    ++dark;
+            }
+        return dark;
+    };
+    for (int level : {2, 3, 4, 5}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_NE(open(level), nullptr);
+        ASSERT_TRUE(Tutorial::showTutorial());
+        EXPECT_GT(darkTiles(), 0) << "the lesson darkens the board";
+        clock().runFor(0.6);
+        expectTextsPlaced(layer->getTutorialPage());
+        expectBoardClear(layer->getTutorialPage());
+        shot("tutorial-" + std::to_string(level) + "-lesson");
+        layer->skipTutorialInGame();
+        clock().runFor(4);
+        EXPECT_FALSE(Tutorial::showTutorial());
+        EXPECT_EQ(darkTiles(), 0);
+        if (level == 3) shot("tutorial-3-skipped");
+    }
+    // Level 4's two lessons played to the end.
+    ASSERT_NE(open(4), nullptr);
+    auto& touch = engine::Director::getInstance().getTouchDispatcher();
+    Board& board = *layer->getBoard();
+    for (auto [x, y, dx, dy] : {std::array<int, 4>{5, 3, 0, 1}, std::array<int, 4>{5, 4, 0, -1}}) {
+        const engine::Vec2 from = board.cellScreenPosition(x, y);
+        touch.touchBegan(0, from);
+        touch.touchMoved(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+        touch.touchEnded(0, from + engine::Vec2{dx * 40.0f, -dy * 40.0f});
+        clock().runFor(8);
+    }
+    EXPECT_FALSE(Tutorial::showTutorial());
+    EXPECT_EQ(darkTiles(), 0);
+    shot("tutorial-4-done");
+}
+
+// Escape (the back key) asks before leaving at any moment of a level: in a
+// lesson, before the first move, after one. "Play On" goes back to where
+// the player was; before a move the popup says the life stays.
+TEST_F(TutorialShotsTest, EscapeAsksFirstAtAnyMomentOfALevel) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    struct Case {
+        const char* moment;
+        int level;
+        bool moveFirst;
+        bool free;
+        bool lesson;
+    };
+    const Case cases[] = {
+        {"a lesson's page", 2, false, true, true},
+        {"before the first move", 11, false, true, false},
+        {"after a move", 11, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        ASSERT_NE(open(c.level), nullptr);
+        clock().runFor(4.5); // the mission banner has gone
+        if (c.lesson) {
+            ASSERT_NE(layer->getTutorialPage(), nullptr);
+        }
+        if (c.moveFirst) game()->session().movesLeft -= 1;
+        EXPECT_TRUE(layer->onBackKey());
+        auto* quit = dynamic_cast<QuitGamePopUp*>(layer->getChildByTag(GameLayer::kTagQuitPopUp));
+        ASSERT_NE(quit, nullptr) << "it asks";
+        EXPECT_EQ(quit->leavesForFree(), c.free);
+        bool said = false;
+        for (const auto& child : quit->getChildren()) {
+            auto* l = dynamic_cast<engine::Label*>(child.get());
+            if (l && l->getString() == (c.free ? QuitGamePopUp::kTextForFree : QuitGamePopUp::kTextLoseALife)) said = true;
+        }
+        EXPECT_TRUE(said);
+        clock().runFor(0.7);
+        if (c.lesson) shot("quit-during-lesson");
+        layer->giveUpQuitGame();
+        clock().runFor(0.5);
+        EXPECT_EQ(layer->getChildByTag(GameLayer::kTagQuitPopUp), nullptr);
+        EXPECT_EQ(game()->currentScene, SceneGame);
+        EXPECT_EQ(Tutorial::showTutorial(), c.lesson) << "back in the lesson";
     }
 }

@@ -30,6 +30,7 @@
 #include "game/ui/FeedbackPopUp.h"
 #include "game/ui/LevelPopUp.h"
 #include "game/ui/Notice.h"
+#include "game/bridge/DesktopBridge.h"
 #include "game/ui/PanZoomLayer.h"
 #include "game/ui/PopUpShareRating.h"
 #include "game/ui/RatingPopUp.h"
@@ -324,6 +325,12 @@ TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
     }
     shot("settings-popup-notifications-off");
     s->setNotifications();
+    // Feedback's notice keeps clear of the popup's title and buttons.
+    Notice::show(DesktopBridge::feedbackNotice(DesktopBridge::kDefaultFeedbackAddress, true));
+    ASSERT_NE(Notice::current(), nullptr);
+    clock().runFor(0.1);
+    shot("settings-popup-feedback-notice");
+    Notice::current()->removeFromParent();
     s->getConfigPopUp()->closePopUp(PopUp::CloseAtOnce);
     s->openTutorialFromRight();
     for (int page = 0; page < Settings::kHelpPages; ++page) {
