@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 
@@ -107,7 +107,7 @@ private:
     }
 
     sqlite3* db_;
-    std::map<const char*, sqlite3_stmt*> cache_; // statements are string literals
+    std::unordered_map<std::string, sqlite3_stmt*> cache_; // by their text
 };
 
 class SqliteDatabase : public Database {
@@ -326,9 +326,15 @@ std::unique_ptr<Connection> Database::take() {
 
 void Database::give(std::unique_ptr<Connection> c) {
     std::lock_guard<std::mutex> lock(sync_->mutex);
-    if (c && !c->broken()) idle_.push_back(std::move(c));
-    else --made_;
-    sync_->freed.notify_one();
+    if (c && !c->broken()) {
+        idle_.push_back(std::move(c));
+    } else {
+        // One dropped connection: the database went away or restarted, so
+        // the idle ones are stale too; new ones are made as needed.
+        made_ -= 1 + static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    sync_->freed.notify_all();
 }
 
 class Database::Lease {
@@ -345,8 +351,16 @@ private:
 
 Rows Database::run(const Sql& sql, const Params& params) {
     if (tOpen.db == this) return tOpen.conn->run(sql.in(engine()), params);
-    Lease c(*this);
-    return (*c).run(sql.in(engine()), params);
+    for (int attempt = 0;; ++attempt) {
+        Lease c(*this);
+        try {
+            return (*c).run(sql.in(engine()), params);
+        } catch (const Error&) {
+            // A connection the database dropped (a restart) is replaced
+            // once; a statement that failed on a sound one fails.
+            if (attempt > 0 || !(*c).broken()) throw;
+        }
+    }
 }
 
 void Database::script(const Sql& sql) {
