@@ -613,3 +613,20 @@ TEST(ServerProgram, LogsOneLinePerRequestWithoutSecretsAndFinishesCallsInFlightO
     EXPECT_EQ(calls.find("bm9jdHVybmFhcHA6ZGV2c2VjcmV0"), std::string::npos) << "no credentials";
     std::filesystem::remove_all(dir);
 }
+
+TEST(ServerProgram, TheDevelopmentConfigurationTurnsOnEveryFeature) {
+    // The document scripts/play --online serves to the game.
+    const std::string script = std::string(NOCTURNA_TEST_DATA) + "/../../scripts/dev-config";
+    FILE* p = ::popen(("sh " + script + " http://127.0.0.1:4242").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0);
+    const Json::Value doc = parse(out);
+    ASSERT_TRUE(doc.isObject()) << out;
+    EXPECT_EQ(doc["sa"], "http://127.0.0.1:4242");
+    for (const char* on : {"iwso", "sdg", "nr", "cfp"}) EXPECT_EQ(doc[on], true) << on;
+    EXPECT_EQ(doc["dummy"], false) << "while true the rating popup is never offered";
+}
