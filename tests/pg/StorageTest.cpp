@@ -119,6 +119,15 @@ TEST_P(Engines, BothRolesKeepWhatTheyAreGiven) {
     ASSERT_EQ(hs.size(), 2u);
     EXPECT_EQ(hs[0]["score"], 500);
     EXPECT_EQ(hs[1]["level"], 10001);
+    // A sync's many at once, a level named twice among them.
+    s->raiseHighscores(morgana, {{3, 400}, {5, 60}, {5, 80}, {120, 1}});
+    EXPECT_EQ(s->highscores(morgana).size(), 4u) << "3, 5, 120 and 10001";
+    EXPECT_EQ(s->highscores(morgana)[0]["score"], 500) << "a lower score leaves the best";
+    EXPECT_EQ(s->highscores(morgana)[1]["score"], 80);
+    s->raiseHighscores(morgana, {});
+    s->raiseHighscore(morgana, 120, 0);
+    s->raiseHighscore(morgana, 5, 90);
+    EXPECT_EQ(s->highscores(morgana)[1]["score"], 90);
     EXPECT_EQ(s->leaderboard({bob, morgana}, 3).size(), 1u);
     EXPECT_EQ(s->friendsLevels({bob, morgana})[0]["level"], 9);
 

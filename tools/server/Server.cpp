@@ -841,14 +841,16 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
                 const Json::Value& current = member(body, "currentLevel");
                 if (current.isInt() && playableLevel(current.asInt())) storage_->raiseLevel(playerId, current.asInt());
                 const Json::Value& scores = member(body, "highscores");
+                std::vector<std::pair<int, int>> kept;
                 if (scores.isArray()) {
                     for (const Json::Value& s : scores) {
                         const Json::Value& l = member(s, "level");
                         const Json::Value& v = member(s, "score");
                         if (l.isInt() && v.isInt() && scoredLevel(l.asInt(), v.asInt()))
-                            storage_->raiseHighscore(playerId, l.asInt(), v.asInt());
+                            kept.emplace_back(l.asInt(), v.asInt());
                     }
                 }
+                storage_->raiseHighscores(playerId, kept);
             }
             doc["currentLevel"] = storage_->playerLevel(playerId);
             doc["highscores"] = storage_->highscores(playerId);
