@@ -164,8 +164,18 @@ public:
             }
             values[i] = texts[i].c_str();
         }
-        PGresult* res = PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, values.data(), nullptr,
-                                     nullptr, 0);
+        // Each statement is prepared once per connection (parsed and
+        // planned once), then only executed.
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            const std::string name = "s" + std::to_string(prepared_.size() + 1);
+            PGresult* made = PQprepare(conn_, name.c_str(), sql, static_cast<int>(params.size()), nullptr);
+            Result holdMade{made};
+            check(made);
+            it = prepared_.emplace(sql, name).first;
+        }
+        PGresult* res = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(),
+                                       nullptr, nullptr, 0);
         Result hold{res};
         check(res);
         Rows out;
@@ -207,6 +217,7 @@ private:
         throw Error("postgresql: " + why);
     }
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_; // statement text -> its name
 };
 
 class PgDatabase : public Database {
