@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <mutex>
 
+// The build's settings (NOCTURNA_CONFIG_HOST, NOCTURNA_SERVER_ADDRESS);
+// none by default: such a build plays offline and contacts nobody.
 #ifndef NOCTURNA_CONFIG_HOST_DEFAULT
-#define NOCTURNA_CONFIG_HOST_DEFAULT "https://static.dizoridizaz.com"
+#define NOCTURNA_CONFIG_HOST_DEFAULT ""
 #endif
 #ifndef NOCTURNA_SERVER_ADDRESS_DEFAULT
-#define NOCTURNA_SERVER_ADDRESS_DEFAULT "https://ws.dizoridizaz.com/nocturna"
+#define NOCTURNA_SERVER_ADDRESS_DEFAULT ""
 #endif
 // Development credentials (11 and 9 characters); a release build defines its own.
 #ifndef NOCTURNA_CLIENT_ID_DEFAULT

@@ -3,8 +3,10 @@
 // configuration document is fetched, the web server's default address (the
 // remote configuration may move it), and the client credentials of the
 // token request. Each has a built-in default (a build may define
-// NOCTURNA_CONFIG_HOST_DEFAULT, NOCTURNA_SERVER_ADDRESS_DEFAULT,
-// NOCTURNA_CLIENT_ID_DEFAULT, NOCTURNA_CLIENT_SECRET_DEFAULT); on the
+// NOCTURNA_CONFIG_HOST_DEFAULT, NOCTURNA_SERVER_ADDRESS_DEFAULT, set from
+// the CMake settings NOCTURNA_CONFIG_HOST and NOCTURNA_SERVER_ADDRESS and
+// empty unless they are given, NOCTURNA_CLIENT_ID_DEFAULT,
+// NOCTURNA_CLIENT_SECRET_DEFAULT); on the
 // desktop the environment overrides them at start (loadFromEnvironment):
 // NOCTURNA_CONFIG_HOST, NOCTURNA_CLIENT_ID, NOCTURNA_CLIENT_SECRET and
 // NOCTURNA_CA_FILE (a CA bundle for a development server's certificate).

@@ -9,13 +9,14 @@
 // score. On a second profile (a new device) she gets her progress back.
 //
 // Every wait is on something observable (a process ending, the service's
-// database); each game run has a generous deadline of its own.
+// database); each game run has a generous deadline of its own. The whole
+// story runs with the service on SQLite and again on PostgreSQL.
 
 #include "engine/settings/SettingsStore.h"
-#include "SqliteRows.h"
+#include "Database.h"
+#include "PgCluster.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -38,6 +39,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRunSeconds = 150; // one game run, however loaded the machine
+
+// The first column of every row `sql` answers, as text (none when the
+// database cannot be reached).
+std::vector<std::string> firstColumn(const std::string& address, const std::string& sql) {
+    std::vector<std::string> out;
+    std::string err;
+    auto d = db::Database::open(address, err, 1);
+    if (!d) return out;
+    try {
+        const db::Rows r = d->run(db::Sql(sql.c_str()));
+        for (size_t i = 0; i < r.size(); ++i) out.push_back(r.text(i, 0));
+    } catch (const db::Error&) {
+    }
+    return out;
+}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
@@ -80,7 +96,7 @@ int finish(pid_t pid, int seconds) {
     }
 }
 
-class TwoPlayers : public ::testing::Test {
+class TwoPlayers : public ::testing::TestWithParam<db::Engine> {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "nocturna-e2e-XXXXXX").string();
@@ -89,7 +105,13 @@ protected:
         const char* made = ::mkdtemp(buf.data());
         ASSERT_NE(made, nullptr);
         dir = made;
-        db = dir + "/server.sqlite";
+        if (GetParam() == db::Engine::Sqlite) {
+            db = dir + "/server.sqlite";
+        } else {
+            ASSERT_TRUE(PgCluster::shared().ok()) << "PostgreSQL did not start: " << PgCluster::shared().error();
+            db = PgCluster::shared().freshDatabase();
+            ASSERT_FALSE(db.empty()) << PgCluster::shared().error();
+        }
         std::ofstream(dir + "/seed.txt") << "friends Morgana Bob\n";
 
         int fds[2];
@@ -174,7 +196,7 @@ const char* kLoggedIn = "map\nwait 2465\n";
 
 } // namespace
 
-TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
+TEST_P(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
     const std::string ids = "SELECT id FROM social_accounts WHERE name = ";
     ASSERT_EQ(firstColumn(db, ids + "'Morgana'"), std::vector<std::string>{"1000001"});
     ASSERT_EQ(firstColumn(db, ids + "'Bob'"), std::vector<std::string>{"1000002"});
@@ -241,3 +263,8 @@ TEST_F(TwoPlayers, AskALifeAcceptItBeatALevelAndMoveToANewDevice) {
     EXPECT_EQ(saved("morgana-tablet", "StarsLevel1"), saved("morgana", "StarsLevel1"));
     EXPECT_TRUE(engine::SettingsStore(dir + "/morgana-tablet/settings.json").getBool("levelUnlocked2", false));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnBoth, TwoPlayers, ::testing::Values(db::Engine::Sqlite, db::Engine::Postgres),
+                         [](const ::testing::TestParamInfo<db::Engine>& p) {
+                             return std::string(p.param == db::Engine::Sqlite ? "SQLite" : "PostgreSQL");
+                         });

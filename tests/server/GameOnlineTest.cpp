@@ -80,3 +80,26 @@ TEST(GameOnline, HeadlessLaunchRegistersTheDeviceOnce) {
     t.join();
     std::filesystem::remove_all(dir);
 }
+
+TEST(GameOnline, ABuildWithoutAConfiguredHostPlaysOfflineAndContactsNobody) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nocturna-game-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const std::string dir = ::mkdtemp(buf.data());
+    // No NOCTURNA_CONFIG_HOST: the build's own setting decides.
+    const std::string command = "env -u NOCTURNA_CONFIG_HOST NOCTURNA_DATA_DIR=" + dir +
+                                "/profile NOCTURNA_CONNECTIVITY=1 " + NOCTURNA_GAME_BIN +
+                                " --headless --frames 30 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string log = readAll(dir + "/profile/nocturna.log");
+    if (std::string(NOCTURNA_CONFIG_HOST_SETTING).empty()) {
+        EXPECT_NE(log.find("no configuration host is set"), std::string::npos) << log;
+        EXPECT_EQ(log.find("fetching the configuration"), std::string::npos) << log;
+        EXPECT_EQ(log.find("http"), std::string::npos) << "no address at all in the log:\n" << log;
+    } else {
+        EXPECT_NE(log.find(std::string("fetching the configuration from ") + NOCTURNA_CONFIG_HOST_SETTING),
+                  std::string::npos)
+            << log;
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -529,3 +529,104 @@ TEST(ServerProgram, PrintsItsPortAndStopsCleanlyOnSigterm) {
     sqlite3_close(handle);
     std::filesystem::remove_all(dir);
 }
+
+TEST(ServerProgram, FriendsAndMigrateMakeTheDatabasesFolderOnAFreshMachine) {
+    const std::string dir = tempDir();
+    // No such folder yet, as on a machine that never ran the game.
+    const std::string db = dir + "/home/.local/share/nocturna/server.sqlite";
+    auto r = runProgram("friends add Alice Bob --db " + db);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Alice and Bob are friends\n");
+    r = runProgram("migrate --db sqlite:" + dir + "/other/db.sqlite");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "schema version " + std::to_string(SqlStorage::latestVersion()) + "\n");
+    r = runProgram("migrate --db " + db);
+    EXPECT_EQ(r.status, 0) << "a second time: nothing left to do";
+    EXPECT_EQ(runProgram("migrate").status, 2);
+    EXPECT_EQ(runProgram("migrate --db postgresql://nobody@/none?host=" + dir + "/no-socket").status, 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServerProgram, LogsOneLinePerRequestWithoutSecretsAndFinishesCallsInFlightOnSigterm) {
+    const std::string dir = tempDir();
+    const std::string db = dir + "/db.sqlite", log = dir + "/server.log";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        FILE* err = std::fopen(log.c_str(), "w");
+        if (err) ::dup2(fileno(err), 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(NOCTURNA_SERVER_BIN, NOCTURNA_SERVER_BIN, "--port", "0", "--db", db.c_str(), "--fault",
+                "/statistics/devices:slow:1", "--slow-ms", "700", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string first;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') first += c;
+    const int port = std::atoi(first.c_str());
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto tok = client.Get("/oauth/token?grant_type=client_credentials",
+                          {{"Authorization", "Basic bm9jdHVybmFhcHA6ZGV2c2VjcmV0"}});
+    ASSERT_TRUE(tok);
+    const std::string t = parse(tok->body)["access_token"].asString();
+    Json::Value body(Json::objectValue);
+    body["deviceInformation"]["corvelId"] = "c-9";
+    body["deviceInformation"]["persistentId"] = "p-9";
+    body["deviceInformation"]["model"] = "Broomstick";
+    // A slow call is in flight when the signal comes: it is answered.
+    int slowStatus = -1;
+    std::thread inFlight([&] {
+        auto r = client.Post(("/statistics/devices?access_token=" + t).c_str(), body.toStyledString(), "application/json");
+        slowStatus = r ? r->status : -1;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    inFlight.join();
+    EXPECT_EQ(slowStatus, 200);
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    ::close(out[0]);
+
+    std::ifstream in(log);
+    std::string line, calls;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        if (line.find(" POST /statistics/devices ") == std::string::npos && line.find(" GET /oauth/token ") == std::string::npos)
+            continue;
+        ++lines;
+        calls += line + "\n";
+        // 2027-01-05T04:20:00.123Z nocturna-server: <id> POST /statistics/devices 200 701.2ms
+        EXPECT_EQ(line.size() > 24 && line[4] == '-' && line[10] == 'T' && line[23] == 'Z', true) << line;
+        EXPECT_NE(line.find(" 200 "), std::string::npos) << line;
+        EXPECT_EQ(line.back(), 's') << "ends with the latency: " << line;
+    }
+    EXPECT_EQ(lines, 2) << calls;
+    EXPECT_EQ(calls.find(t), std::string::npos) << "no token in the log";
+    EXPECT_EQ(calls.find("Broomstick"), std::string::npos) << "no body in the log";
+    EXPECT_EQ(calls.find("bm9jdHVybmFhcHA6ZGV2c2VjcmV0"), std::string::npos) << "no credentials";
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ServerProgram, TheDevelopmentConfigurationTurnsOnEveryFeature) {
+    // The document scripts/play --online serves to the game.
+    const std::string script = std::string(NOCTURNA_TEST_DATA) + "/../../scripts/dev-config";
+    FILE* p = ::popen(("sh " + script + " http://127.0.0.1:4242").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0);
+    const Json::Value doc = parse(out);
+    ASSERT_TRUE(doc.isObject()) << out;
+    EXPECT_EQ(doc["sa"], "http://127.0.0.1:4242");
+    for (const char* on : {"iwso", "sdg", "nr", "cfp"}) EXPECT_EQ(doc[on], true) << on;
+    EXPECT_EQ(doc["dummy"], false) << "while true the rating popup is never offered";
+}

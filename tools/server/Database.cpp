@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 
@@ -107,7 +107,7 @@ private:
     }
 
     sqlite3* db_;
-    std::map<const char*, sqlite3_stmt*> cache_; // statements are string literals
+    std::unordered_map<std::string, sqlite3_stmt*> cache_; // by their text
 };
 
 class SqliteDatabase : public Database {
@@ -164,8 +164,18 @@ public:
             }
             values[i] = texts[i].c_str();
         }
-        PGresult* res = PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, values.data(), nullptr,
-                                     nullptr, 0);
+        // Each statement is prepared once per connection (parsed and
+        // planned once), then only executed.
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            const std::string name = "s" + std::to_string(prepared_.size() + 1);
+            PGresult* made = PQprepare(conn_, name.c_str(), sql, static_cast<int>(params.size()), nullptr);
+            Result holdMade{made};
+            check(made);
+            it = prepared_.emplace(sql, name).first;
+        }
+        PGresult* res = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(),
+                                       nullptr, nullptr, 0);
         Result hold{res};
         check(res);
         Rows out;
@@ -207,6 +217,7 @@ private:
         throw Error("postgresql: " + why);
     }
     PGconn* conn_;
+    std::unordered_map<std::string, std::string> prepared_; // statement text -> its name
 };
 
 class PgDatabase : public Database {
@@ -326,9 +337,15 @@ std::unique_ptr<Connection> Database::take() {
 
 void Database::give(std::unique_ptr<Connection> c) {
     std::lock_guard<std::mutex> lock(sync_->mutex);
-    if (c && !c->broken()) idle_.push_back(std::move(c));
-    else --made_;
-    sync_->freed.notify_one();
+    if (c && !c->broken()) {
+        idle_.push_back(std::move(c));
+    } else {
+        // One dropped connection: the database went away or restarted, so
+        // the idle ones are stale too; new ones are made as needed.
+        made_ -= 1 + static_cast<int>(idle_.size());
+        idle_.clear();
+    }
+    sync_->freed.notify_all();
 }
 
 class Database::Lease {
@@ -345,8 +362,16 @@ private:
 
 Rows Database::run(const Sql& sql, const Params& params) {
     if (tOpen.db == this) return tOpen.conn->run(sql.in(engine()), params);
-    Lease c(*this);
-    return (*c).run(sql.in(engine()), params);
+    for (int attempt = 0;; ++attempt) {
+        Lease c(*this);
+        try {
+            return (*c).run(sql.in(engine()), params);
+        } catch (const Error&) {
+            // A connection the database dropped (a restart) is replaced
+            // once; a statement that failed on a sound one fails.
+            if (attempt > 0 || !(*c).broken()) throw;
+        }
+    }
 }
 
 void Database::script(const Sql& sql) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <netinet/in.h>
@@ -512,19 +513,38 @@ void NocturnaServer::routes() {
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) { record(req, res); });
 
     auto member = [this](void (NocturnaServer::*handler)(const httplib::Request&, httplib::Response&)) {
-        return guarded([this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); });
+        return [this, handler](const httplib::Request& req, httplib::Response& res) { (this->*handler)(req, res); };
     };
-    http_->Get(kTokenPath, member(&NocturnaServer::handleToken));
-    http_->Post(kTokenPath, member(&NocturnaServer::handleToken));
-    http_->Get(kConfigPath, member(&NocturnaServer::handleConfig));
-    http_->Get(kHealthPath, member(&NocturnaServer::handleHealth));
-    if (social_) social_->addRoutes(*http_, [this](Handler h) { return guarded(std::move(h)); });
-    const auto call = member(&NocturnaServer::handleCall);
-    http_->Post(R"(/.*)", call);
-    http_->Put(R"(/.*)", call);
-    http_->Get(R"(/.*)", call);
-    http_->Delete(R"(/.*)", call);
-    http_->Options(R"(/.*)", member(&NocturnaServer::handleOptions));
+    addRoute("GET", kTokenPath, member(&NocturnaServer::handleToken));
+    addRoute("POST", kTokenPath, member(&NocturnaServer::handleToken));
+    addRoute("GET", kConfigPath, member(&NocturnaServer::handleConfig));
+    addRoute("GET", kHealthPath, member(&NocturnaServer::handleHealth));
+    if (social_)
+        social_->addRoutes([this](const char* method, const char* pattern, Handler h) { addRoute(method, pattern, std::move(h)); });
+    for (const char* method : {"POST", "PUT", "GET", "DELETE"}) addRoute(method, R"(/.*)", member(&NocturnaServer::handleCall));
+    addRoute("OPTIONS", R"(/.*)", member(&NocturnaServer::handleOptions));
+}
+
+void NocturnaServer::addRoute(const char* method, const char* pattern, Handler h) {
+    Handler g = guarded(std::move(h));
+    routes_.push_back({method, std::regex(pattern), g});
+    const std::string m = method;
+    if (m == "GET") http_->Get(pattern, g);
+    else if (m == "POST") http_->Post(pattern, g);
+    else if (m == "PUT") http_->Put(pattern, g);
+    else if (m == "DELETE") http_->Delete(pattern, g);
+    else if (m == "OPTIONS") http_->Options(pattern, g);
+}
+
+void NocturnaServer::serve(httplib::Request& req, httplib::Response& res) {
+    for (const Route& r : routes_) {
+        if (r.method != req.method) continue;
+        if (!std::regex_match(req.path, req.matches, r.pattern)) continue;
+        r.handler(req, res);
+        addCors(req, res);
+        return;
+    }
+    fail(res, 404, "no such call");
 }
 
 void NocturnaServer::addCors(const httplib::Request& req, httplib::Response& res) const {
@@ -821,14 +841,16 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
                 const Json::Value& current = member(body, "currentLevel");
                 if (current.isInt() && playableLevel(current.asInt())) storage_->raiseLevel(playerId, current.asInt());
                 const Json::Value& scores = member(body, "highscores");
+                std::vector<std::pair<int, int>> kept;
                 if (scores.isArray()) {
                     for (const Json::Value& s : scores) {
                         const Json::Value& l = member(s, "level");
                         const Json::Value& v = member(s, "score");
                         if (l.isInt() && v.isInt() && scoredLevel(l.asInt(), v.asInt()))
-                            storage_->raiseHighscore(playerId, l.asInt(), v.asInt());
+                            kept.emplace_back(l.asInt(), v.asInt());
                     }
                 }
+                storage_->raiseHighscores(playerId, kept);
             }
             doc["currentLevel"] = storage_->playerLevel(playerId);
             doc["highscores"] = storage_->highscores(playerId);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -120,11 +121,19 @@ public:
     // Removes expired tokens, sessions and old call answers now.
     int64_t purgeNow();
 
-    // One request's handling from the HTTP layer on: the fault check, the
-    // call, and every failure as a short JSON answer (fuzzing drives it).
-    Handler guarded(Handler h);
+    // One request as the HTTP layer hands it over: routed by method and
+    // path as the listener routes it, through the same fault check and the
+    // same short JSON answers for every failure (fuzzing drives it).
+    void serve(httplib::Request& req, httplib::Response& res);
 
 private:
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        Handler handler;
+    };
+    Handler guarded(Handler h);
+    void addRoute(const char* method, const char* pattern, Handler h);
     void routes();
     bool applyFault(const httplib::Request& req, httplib::Response& res);
     bool rateLimited(const std::string& key, httplib::Response& res);
@@ -161,6 +170,7 @@ private:
     std::condition_variable purgeWake_;
     bool purgeStop_ = false;
     std::thread purger_;
+    std::vector<Route> routes_;
     std::string idPrefix_;
     std::atomic<uint64_t> requestCount_{0};
 };

@@ -143,18 +143,18 @@ int64_t SocialService::sessionOf(const httplib::Request& req) {
     return token.empty() ? 0 : storage_.sessionAccount(token, nowSeconds());
 }
 
-void SocialService::addRoutes(httplib::Server& http, const Wrap& wrap) {
-    auto on = [this, &wrap](void (SocialService::*h)(const httplib::Request&, httplib::Response&)) {
-        return wrap([this, h](const httplib::Request& req, httplib::Response& res) { (this->*h)(req, res); });
+void SocialService::addRoutes(const AddRoute& add) {
+    auto on = [this](void (SocialService::*h)(const httplib::Request&, httplib::Response&)) {
+        return [this, h](const httplib::Request& req, httplib::Response& res) { (this->*h)(req, res); };
     };
-    http.Post("/social/login", on(&SocialService::login));
-    http.Get("/social/me", on(&SocialService::me));
-    http.Get("/social/friends", on(&SocialService::friends));
-    http.Post("/social/level", on(&SocialService::level));
-    http.Post("/social/requests", on(&SocialService::sendRequests));
-    http.Get("/social/requests", on(&SocialService::pendingRequests));
-    http.Put("/social/requests", on(&SocialService::takeRequests));
-    http.Get(R"(/(\d{1,18})/picture)", on(&SocialService::picture));
+    add("POST", "/social/login", on(&SocialService::login));
+    add("GET", "/social/me", on(&SocialService::me));
+    add("GET", "/social/friends", on(&SocialService::friends));
+    add("POST", "/social/level", on(&SocialService::level));
+    add("POST", "/social/requests", on(&SocialService::sendRequests));
+    add("GET", "/social/requests", on(&SocialService::pendingRequests));
+    add("PUT", "/social/requests", on(&SocialService::takeRequests));
+    add("GET", R"(/(\d{1,18})/picture)", on(&SocialService::picture));
 }
 
 void SocialService::login(const httplib::Request& req, httplib::Response& res) {

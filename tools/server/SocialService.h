@@ -51,16 +51,16 @@ public:
     static constexpr int kPictureSize = 64;
 
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-    // Wraps each route's handler (the server's faults and error answers).
-    using Wrap = std::function<Handler(Handler)>;
+    // Takes one route: its method, its path pattern and its handler.
+    using AddRoute = std::function<void(const char* method, const char* pattern, Handler)>;
 
     explicit SocialService(Storage& storage) : storage_(storage) {}
     SocialService(const SocialService&) = delete;
     SocialService& operator=(const SocialService&) = delete;
 
-    // Adds the routes, each through `wrap`; call before any catch-all route
-    // of the server.
-    void addRoutes(httplib::Server& http, const Wrap& wrap);
+    // Hands over the routes; take them before any catch-all route of the
+    // server.
+    void addRoutes(const AddRoute& add);
     void setTokenSeconds(int64_t seconds) { tokenSeconds_ = seconds; }
     // The most receivers of one request call, and ids of one take call.
     void setLimits(size_t recipients, size_t ids) {

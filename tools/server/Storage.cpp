@@ -1,6 +1,7 @@
 #include "Storage.h"
 
 #include <algorithm>
+#include <map>
 #include <filesystem>
 
 namespace {
@@ -120,6 +121,27 @@ void SqlStorage::raiseHighscore(int64_t socialId, int level, int score) {
              " ON CONFLICT (social_id, level) DO UPDATE SET score = excluded.score"
              " WHERE excluded.score > highscores.score",
              {socialId, level, score});
+}
+
+void SqlStorage::raiseHighscores(int64_t socialId, const std::vector<std::pair<int, int>>& levelScores) {
+    // The best of each level once (one statement may touch a row once).
+    std::map<int, int> best;
+    for (const auto& [level, score] : levelScores) {
+        auto [it, made] = best.emplace(level, score);
+        if (!made) it->second = std::max(it->second, score);
+    }
+    if (best.empty()) return;
+    std::string sql = "INSERT INTO highscores (social_id, level, score) VALUES ";
+    Params params{socialId};
+    for (const auto& [level, score] : best) {
+        const size_t n = params.size();
+        sql += (n > 1 ? ", ($1, $" : "($1, $") + std::to_string(n + 1) + ", $" + std::to_string(n + 2) + ")";
+        params.emplace_back(level);
+        params.emplace_back(score);
+    }
+    sql += " ON CONFLICT (social_id, level) DO UPDATE SET score = excluded.score"
+           " WHERE excluded.score > highscores.score";
+    db_->run(sql.c_str(), params);
 }
 
 Json::Value SqlStorage::highscores(int64_t socialId) {

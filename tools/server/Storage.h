@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Storage {
@@ -51,6 +52,8 @@ public:
     virtual int playerLevel(int64_t socialId) = 0;
     virtual void raiseLevel(int64_t socialId, int level) = 0;
     virtual void raiseHighscore(int64_t socialId, int level, int score) = 0;
+    // Many at once (a sync): one statement for all of them.
+    virtual void raiseHighscores(int64_t socialId, const std::vector<std::pair<int, int>>& levelScores) = 0;
     // [{"level", "score"}] by level.
     virtual Json::Value highscores(int64_t socialId) = 0;
 
@@ -143,6 +146,7 @@ public:
     int playerLevel(int64_t socialId) override;
     void raiseLevel(int64_t socialId, int level) override;
     void raiseHighscore(int64_t socialId, int level, int score) override;
+    void raiseHighscores(int64_t socialId, const std::vector<std::pair<int, int>>& levelScores) override;
     Json::Value highscores(int64_t socialId) override;
     void addRequest(int64_t from, int64_t to, const std::string& action, int idItem, const std::string& date) override;
     Json::Value pendingRequests(int64_t to) override;
