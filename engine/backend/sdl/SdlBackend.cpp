@@ -407,11 +407,12 @@ private:
             // a copy already at that size, 1:1.
             SDL_Texture* from = t;
             bool transient = false;
-            // Tinted pictures keep SDL's own stretch: its blit of a tinted
-            // scratch picture rounds a step apart from a tinted 1:1 copy.
+            // Tinted pictures keep SDL's own stretch, unless a clip cuts
+            // them: its blit of a tinted scratch picture can round a step
+            // apart from a tinted 1:1 copy.
             const bool tinted = (tint.r & tint.g & tint.b) != 255;
-            if (!tinted && (static_cast<int>(dst.w) != s.w || static_cast<int>(dst.h) != s.h)) {
-                if (SDL_Texture* copy = scaledCopy(t, s, dst, transient)) {
+            if (static_cast<int>(dst.w) != s.w || static_cast<int>(dst.h) != s.h) {
+                if (SDL_Texture* copy = scaledCopy(t, s, dst, transient, tinted)) {
                     from = copy;
                     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
                     SDL_GetTextureBlendMode(t, &blend);
@@ -448,11 +449,17 @@ private:
         SDL_Texture* texture; // null until the size is asked for again
         long long lastFrame;
     };
-    SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, bool& transient) {
+    SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, bool& transient, bool onlyIfCut) {
         transient = false;
         if (!software_ || !streamable(t)) return nullptr;
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return nullptr;
+        if (onlyIfCut) {
+            if (!cutByClip(dst)) return nullptr;
+            SDL_Texture* once = stretch(t, src, w, h);
+            transient = once != nullptr;
+            return once;
+        }
         auto& copies = scaled_[t];
         for (ScaledCopy& c : copies) {
             if (c.w != w || c.h != h || !SDL_RectEquals(&c.src, &src)) continue;
@@ -771,6 +778,7 @@ public:
                            part.h);
             return;
         }
+        if (showsWindowSurface_ && presentPart(part)) return;
         SDL_RenderPresent(renderer_);
     }
 
@@ -816,6 +824,18 @@ public:
     }
 
 private:
+    // The software renderer's frame is the window's surface: only the part
+    // drawn this frame goes to the screen. False when the whole frame
+    // should be shown as usual.
+    bool presentPart(const SDL_Rect& part) {
+        if (part.x == 0 && part.y == 0 && part.w >= static_cast<int>(size_.width) && part.h >= static_cast<int>(size_.height))
+            return false;
+        SDL_RenderFlush(renderer_);
+        if (part.w <= 0 || part.h <= 0) return true; // nothing changed
+        if (SDL_UpdateWindowSurfaceRects(window_, &part, 1) == 0) return true;
+        SDL_ClearError();
+        return false;
+    }
     void resized(InputSink& sink) {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -854,10 +874,16 @@ private:
         SDL_RendererInfo made;
         if (SDL_GetRendererInfo(renderer_, &made) != 0) return;
         // SDL's software renderer draws into the window's framebuffer, which
-        // keeps the frame; but its scaled copies pick their source pixels
-        // anew when a clip cuts them, so a part redrawn under a clip would
-        // not match the whole frame: it redraws whole frames.
-        if (made.flags & SDL_RENDERER_SOFTWARE) return;
+        // keeps the frame: a part is redrawn and only that part shown. (Its
+        // scaled copies pick their source pixels anew when a clip cuts them;
+        // pictures drawn from copies at their drawn size, as the software
+        // drawer does, do not, so a part redrawn under a clip matches the
+        // whole frame.)
+        if (made.flags & SDL_RENDERER_SOFTWARE) {
+            drawer_->setKeepsShownFrame(true);
+            showsWindowSurface_ = true;
+            return;
+        }
         if (SDL_strncmp(made.name, "opengl", 6) != 0) return;
         using GetString = const unsigned char* (*)(unsigned);
         auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -901,6 +927,7 @@ private:
     unsigned long x11Window_ = 0;
 #endif
     Size size_;
+    bool showsWindowSurface_ = false; // software renderer: present a part by updating it alone
     bool mouseDown_ = false;
     double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)
     Uint32 wakeType_ = 0;   // set before the director can wake it
