@@ -141,18 +141,20 @@ TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
   }
 }
 
-// GL through Mesa's software driver keeps the frame on screen; SDL's
-// software renderer redraws whole frames (its scaled copies would pick other
-// source pixels under a clip).
+// Both GL through Mesa's software driver and SDL's software renderer keep
+// the frame on screen. The software renderer draws scaled pictures from
+// copies at their drawn size, so a part redrawn under a clip (the frame's
+// changed box cutting the scaled sky, the mists, the glows) has exactly the
+// pixels of the whole frame.
 TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
-  useRenderer(true);
-  EXPECT_FALSE(renderer().keepsShownFrame());
-  {
-    useRenderer(false);
+  for (bool software : {true, false}) {
+    SCOPED_TRACE(software ? "software" : "GL");
+    useRenderer(software);
     ASSERT_TRUE(renderer().keepsShownFrame());
     auto& director = Director::getInstance();
     director.setFrameCache(false);
     director.setPartialFrames(false);
+    blinker_ = drifter_ = nullptr;
     const std::vector<Shown> whole = play();
     director.setPartialFrames(true);
     const std::vector<Shown> partial = play();
@@ -187,6 +189,8 @@ TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
             EXPECT_LT(partial2[k].pixels, whole2[k].pixels);
         }
     }
+    if (drifter_) drifter_->removeFromParent(true);
+    if (blinker_) blinker_->removeFromParent(true);
   }
 }
 
