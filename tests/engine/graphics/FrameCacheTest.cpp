@@ -194,6 +194,44 @@ TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
   }
 }
 
+// SDL's software renderer: a picture drawn scaled, turned by quarter turns,
+// mirrored, tinted or faded is drawn by SDL's own stretch the first time and
+// from a copy at its drawn size once that size comes again; both show the
+// very same pixels.
+TEST_F(FrameCacheTest, PicturesDrawnFromTheirCopiesLookAsSdlDrawsThem) {
+    useRenderer(true);
+    auto& director = Director::getInstance();
+    director.setFrameCache(false);
+    director.setPartialFrames(false);
+    struct Case {
+        float scale, rotation;
+        bool flipped;
+        Color3B color;
+        uint8_t opacity;
+    };
+    const Case cases[] = {{2.3f, 0, false, Color3B::white(), 255},  {0.7f, 0, false, {200, 90, 255}, 255},
+                          {1.6f, 90, false, Color3B::white(), 255}, {1.3f, 180, true, Color3B::white(), 200},
+                          {0.8f, 270, false, {255, 180, 120}, 255}, {1.0f, 90, true, Color3B::white(), 255},
+                          {1.9f, 0, true, Color3B::white(), 120}};
+    float x = 30;
+    for (const Case& c : cases) {
+        auto mist = Sprite::create("mist.png");
+        mist->setPosition({x, 120});
+        mist->setScale(c.scale);
+        mist->setRotation(c.rotation);
+        mist->setFlippedY(c.flipped);
+        mist->setColor(c.color);
+        mist->setOpacity(c.opacity);
+        scene()->addChild(mist, 5);
+        x += 22;
+    }
+    const Image first = frame();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(differing(first, frame()), 0);
+    }
+}
+
 // A window made larger is drawn to its new edges: a picture that lies
 // wholly beyond the first size shows. (SDL's software renderer: offscreen,
 // a GL frame is a buffer of the first size for good.)
