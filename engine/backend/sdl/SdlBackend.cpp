@@ -408,11 +408,12 @@ private:
             // a copy already at that size, 1:1.
             SDL_Texture* from = t;
             bool transient = false;
-            // Tinted pictures keep SDL's own stretch: its blit of a tinted
-            // scratch picture rounds a step apart from a tinted 1:1 copy.
+            // Tinted pictures keep SDL's own stretch, unless a clip cuts
+            // them: its blit of a tinted scratch picture can round a step
+            // apart from a tinted 1:1 copy.
             const bool tinted = (tint.r & tint.g & tint.b) != 255;
-            if (!tinted && (static_cast<int>(dst.w) != s.w || static_cast<int>(dst.h) != s.h)) {
-                if (SDL_Texture* copy = scaledCopy(t, s, dst, transient)) {
+            if (static_cast<int>(dst.w) != s.w || static_cast<int>(dst.h) != s.h) {
+                if (SDL_Texture* copy = scaledCopy(t, s, dst, transient, tinted)) {
                     from = copy;
                     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
                     SDL_GetTextureBlendMode(t, &blend);
@@ -427,7 +428,20 @@ private:
                 SDL_DestroyTexture(from);
             }
         } else {
-            SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            const SDL_RendererFlip flip = mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+            // A picture turned by quarter turns (an atlas frame stored
+            // turned) is drawn from a copy already turned and at its size.
+            SDL_Rect at{};
+            if (SDL_Texture* copy = turnedCopy(t, s, dst, angle, flip, at)) {
+                SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+                SDL_GetTextureBlendMode(t, &blend);
+                SDL_SetTextureBlendMode(copy, blend);
+                SDL_SetTextureColorMod(copy, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(copy, tint.a);
+                SDL_RenderCopy(r_, copy, nullptr, &at);
+            } else {
+                SDL_RenderCopyExF(r_, t, &s, &dst, angle, nullptr, flip);
+            }
         }
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
@@ -449,11 +463,17 @@ private:
         SDL_Texture* texture; // null until the size is asked for again
         long long lastFrame;
     };
-    SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, bool& transient) {
+    SDL_Texture* scaledCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, bool& transient, bool onlyIfCut) {
         transient = false;
         if (!software_ || !streamable(t)) return nullptr;
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return nullptr;
+        if (onlyIfCut) {
+            if (!cutByClip(dst)) return nullptr;
+            SDL_Texture* once = stretch(t, src, w, h);
+            transient = once != nullptr;
+            return once;
+        }
         auto& copies = scaled_[t];
         for (ScaledCopy& c : copies) {
             if (c.w != w || c.h != h || !SDL_RectEquals(&c.src, &src)) continue;
@@ -469,6 +489,132 @@ private:
         transient = once != nullptr;
         return once;
     }
+    // Turned copies (software renderer): SDL's turning copy, for a turn by
+    // whole quarters, scales the picture to its drawn size, turns it and
+    // blits it. The copy kept here is SDL's own turn of the scaled picture,
+    // made by SDL's software renderer on a surface of its own with the
+    // blend that writes the turned pixels as they are, and where it lands
+    // relative to the drawn rectangle (found by turning an opaque picture of
+    // the same size alike); drawn 1:1 there with the draw's blend and tint,
+    // it gives the very pixels of the turning copy. Other angles keep SDL's
+    // turning copy.
+    struct TurnedCopy {
+        SDL_Rect src;
+        float w, h; // the drawn size (the turn's centre is its middle)
+        double angle;
+        SDL_RendererFlip flip;
+        SDL_Texture* texture; // null until asked for again
+        SDL_Rect at;          // relative to the drawn rectangle's corner
+        long long lastFrame;
+    };
+    SDL_Texture* turnedCopy(SDL_Texture* t, const SDL_Rect& src, const SDL_FRect& dst, double angle,
+                            SDL_RendererFlip flip, SDL_Rect& at) {
+        if (!software_ || !streamable(t)) return nullptr;
+        const int quarters = static_cast<int>(angle / 90);
+        if (quarters != angle / 90) return nullptr; // SDL's own test for a turn by quarters
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0 || w > 4096 || h > 4096) return nullptr;
+        auto& copies = turned_[t];
+        for (TurnedCopy& c : copies) {
+            if (c.w != dst.w || c.h != dst.h || c.angle != angle || c.flip != flip || !SDL_RectEquals(&c.src, &src)) continue;
+            c.lastFrame = frame_;
+            if (!c.texture) c.texture = turn(t, src, dst.w, dst.h, angle, flip, c.at);
+            if (!c.texture) return nullptr;
+            at = {static_cast<int>(dst.x) + c.at.x, static_cast<int>(dst.y) + c.at.y, c.at.w, c.at.h};
+            return c.texture;
+        }
+        copies.push_back({src, dst.w, dst.h, angle, flip, nullptr, {}, frame_});
+        return nullptr;
+    }
+    // SDL's turning copy of `src` of `t` drawn at size dw x dh, as pixels.
+    SDL_Texture* turn(SDL_Texture* t, const SDL_Rect& src, float dw, float dh, double angle, SDL_RendererFlip flip,
+                      SDL_Rect& at) {
+        const int w = static_cast<int>(dw), h = static_cast<int>(dh);
+        // The picture at its drawn size, as SDL's turning copy scales it
+        // (to ARGB8888, blended as it is).
+        // At its own size it is only cut out of its texture.
+        const bool sameSize = w == src.w && h == src.h;
+        SDL_Texture* scaled = sameSize ? t : stretch(t, src, w, h);
+        if (!scaled) return nullptr;
+        void* pixels = nullptr;
+        int pitch = 0, tw = 0, th = 0;
+        Uint32 format = 0;
+        SDL_QueryTexture(scaled, &format, nullptr, &tw, &th);
+        SDL_Surface* argb = nullptr;
+        if (sameSize) SDL_RenderFlush(r_); // nothing queued still reads the texture while it is locked
+        if (SDL_LockTexture(scaled, nullptr, &pixels, &pitch) == 0) {
+            if (SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, format)) {
+                argb = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+                SDL_Rect cut = sameSize ? src : SDL_Rect{0, 0, w, h};
+                SDL_SetSurfaceBlendMode(view, SDL_BLENDMODE_NONE);
+                if (argb && SDL_BlitSurface(view, &cut, argb, nullptr) != 0) {
+                    SDL_FreeSurface(argb);
+                    argb = nullptr;
+                }
+                SDL_FreeSurface(view);
+            }
+            SDL_UnlockTexture(scaled);
+        }
+        if (!sameSize) SDL_DestroyTexture(scaled);
+        if (!argb) {
+            SDL_ClearError();
+            return nullptr;
+        }
+        const int margin = std::max(w, h) + 2, side = 2 * margin + std::max(w, h) + 2;
+        SDL_Surface* board = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* own = board ? SDL_CreateSoftwareRenderer(board) : nullptr;
+        SDL_Texture* made = nullptr;
+        SDL_Rect box{};
+        if (own) {
+            const SDL_FRect place{static_cast<float>(margin), static_cast<float>(margin), dw, dh};
+            // Where the turned picture lands: an opaque picture turned alike.
+            SDL_Surface* solid = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (solid) SDL_FillRect(solid, nullptr, 0xffffffffu);
+            auto turnOnto = [&](SDL_Surface* picture) {
+                SDL_FillRect(board, nullptr, 0);
+                SDL_Texture* tex = SDL_CreateTextureFromSurface(own, picture);
+                if (!tex) return false;
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+                const bool ok = SDL_RenderCopyExF(own, tex, nullptr, &place, angle, nullptr, flip) == 0 &&
+                                SDL_RenderFlush(own) == 0;
+                SDL_DestroyTexture(tex);
+                return ok;
+            };
+            if (solid && turnOnto(solid) && opaqueBox(board, box) && turnOnto(argb)) {
+                const auto* row0 = static_cast<const unsigned char*>(board->pixels) + box.y * board->pitch + box.x * 4;
+                made = softwareTexture(r_, SDL_PIXELFORMAT_ARGB8888, box.w, box.h, row0, board->pitch);
+            }
+            if (solid) SDL_FreeSurface(solid);
+            SDL_DestroyRenderer(own);
+        }
+        if (board) SDL_FreeSurface(board);
+        SDL_FreeSurface(argb);
+        if (!made) {
+            SDL_ClearError();
+            return nullptr;
+        }
+        at = {box.x - margin, box.y - margin, box.w, box.h};
+        return made;
+    }
+    // The bounds of the pixels of `s` (ARGB8888) that are not clear.
+    static bool opaqueBox(const SDL_Surface* s, SDL_Rect& box) {
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x) {
+                if ((row[x] >> 24) == 0) continue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+        if (x1 < 0) return false;
+        box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return true;
+    }
+
     // Whether the open clip leaves out part of a copy to `dst`.
     bool cutByClip(const SDL_FRect& dst) const {
         const SDL_Rect* clip = openClip();
@@ -508,8 +654,17 @@ private:
     }
     // Every copy of `t` (null: of every picture).
     void dropScaledCopies(SDL_Texture* t) {
-        if (scaled_.empty()) return;
+        if (scaled_.empty() && turned_.empty()) return;
         SDL_RenderFlush(r_);
+        for (auto it = turned_.begin(); it != turned_.end();) {
+            if (t && it->first != t) {
+                ++it;
+                continue;
+            }
+            for (TurnedCopy& c : it->second)
+                if (c.texture) SDL_DestroyTexture(c.texture);
+            it = turned_.erase(it);
+        }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             if (t && it->first != t) {
                 ++it;
@@ -522,6 +677,23 @@ private:
     }
     void dropScaledCopiesUnusedSince(long long frame) {
         bool flushed = false;
+        for (auto it = turned_.begin(); it != turned_.end();) {
+            auto& copies = it->second;
+            for (size_t i = 0; i < copies.size();) {
+                if (copies[i].lastFrame >= frame) {
+                    ++i;
+                    continue;
+                }
+                if (copies[i].texture) {
+                    if (!flushed) SDL_RenderFlush(r_);
+                    flushed = true;
+                    SDL_DestroyTexture(copies[i].texture);
+                }
+                copies[i] = copies.back();
+                copies.pop_back();
+            }
+            it = copies.empty() ? turned_.erase(it) : std::next(it);
+        }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             auto& copies = it->second;
             for (size_t i = 0; i < copies.size();) {
@@ -597,6 +769,7 @@ private:
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     long long frame_ = 0; // frames shown
     std::unordered_map<SDL_Texture*, std::vector<ScaledCopy>> scaled_;
+    std::unordered_map<SDL_Texture*, std::vector<TurnedCopy>> turned_;
     std::vector<SDL_Vertex> batchVertices_;
     std::vector<int> batchIndices_;
 };
@@ -781,6 +954,7 @@ public:
                            part.h);
             return;
         }
+        if (showsWindowSurface_ && presentPart(part)) return;
         SDL_RenderPresent(renderer_);
     }
 
@@ -983,6 +1157,18 @@ private:
         SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     }
 
+    // The software renderer's frame is the window's surface: only the part
+    // drawn this frame goes to the screen. False when the whole frame
+    // should be shown as usual.
+    bool presentPart(const SDL_Rect& part) {
+        if (part.x == 0 && part.y == 0 && part.w >= static_cast<int>(size_.width) && part.h >= static_cast<int>(size_.height))
+            return false;
+        SDL_RenderFlush(renderer_);
+        if (part.w <= 0 || part.h <= 0) return true; // nothing changed
+        if (SDL_UpdateWindowSurfaceRects(window_, &part, 1) == 0) return true;
+        SDL_ClearError();
+        return false;
+    }
     void resized(InputSink& sink) {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
@@ -1059,10 +1245,16 @@ private:
         SDL_RendererInfo made;
         if (SDL_GetRendererInfo(renderer_, &made) != 0) return;
         // SDL's software renderer draws into the window's framebuffer, which
-        // keeps the frame; but its scaled copies pick their source pixels
-        // anew when a clip cuts them, so a part redrawn under a clip would
-        // not match the whole frame: it redraws whole frames.
-        if (made.flags & SDL_RENDERER_SOFTWARE) return;
+        // keeps the frame: a part is redrawn and only that part shown. (Its
+        // scaled copies pick their source pixels anew when a clip cuts them;
+        // pictures drawn from copies at their drawn size, as the software
+        // drawer does, do not, so a part redrawn under a clip matches the
+        // whole frame.)
+        if (made.flags & SDL_RENDERER_SOFTWARE) {
+            drawer_->setKeepsShownFrame(true);
+            showsWindowSurface_ = true;
+            return;
+        }
         if (SDL_strncmp(made.name, "opengl", 6) != 0) return;
         using GetString = const unsigned char* (*)(unsigned);
         auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -1117,6 +1309,7 @@ private:
     unsigned long x11Window_ = 0;
 #endif
     Size size_;
+    bool showsWindowSurface_ = false; // software renderer: present a part by updating it alone
     bool mouseDown_ = false;
     bool swapNext_ = false; // the next present swaps (renewBackBuffer)
     double steppedNow_ = 0; // the stepped clock (BackendConfig::steppedClock)

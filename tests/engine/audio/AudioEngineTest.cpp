@@ -152,6 +152,31 @@ TEST_F(AudioTest, SdlMixerPlaysAndStopsOnTheDummyDevice) {
     a.end();
 }
 
+// Preloading keeps an effect's file bytes; the samples are decoded on its
+// first play (so a file gone since still plays), a file that does not decode
+// plays nothing every time, and a long effect (its samples let go once it
+// has finished) plays again and again.
+TEST_F(AudioTest, EffectsDecodeOnFirstPlayFromTheBytesKeptAtPreload) {
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    writeWav(dir + "/Kept.wav", 0.2);
+    writeWav(dir + "/Long.wav", 4.0); // 4 s: about 700 kB of samples at the mixer's rate
+    std::ofstream(dir + "/Broken.wav") << "RIFF and nothing more";
+    AudioEngine& a = audio();
+    ASSERT_TRUE(a.useSdlBackend());
+    for (const char* name : {"Kept.mp3", "Long.mp3", "Broken.mp3"}) a.preloadEffect(name);
+    std::filesystem::remove(dir + "/Kept.wav");
+    EXPECT_GT(a.playEffect("Kept.mp3"), 0);
+    EXPECT_GT(a.playEffect("Kept.mp3"), 0);
+    EXPECT_EQ(a.playEffect("Broken.mp3"), 0);
+    EXPECT_EQ(a.playEffect("Broken.mp3"), 0);
+    const int first = a.playEffect("Long.mp3");
+    EXPECT_GT(first, 0);
+    EXPECT_GT(a.playEffect("Long.mp3"), first); // while the first still plays
+    a.stopAllEffects();
+    EXPECT_GT(a.playEffect("Long.mp3"), 0); // decoded again from its bytes
+    a.end();
+}
+
 TEST_F(AudioTest, NoDeviceFallsBackToTheNullBackend) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = old ? old : "";

@@ -141,18 +141,20 @@ TEST_F(FrameCacheTest, LaterFramesDrawOnlyWhatChangesAndLookTheSame) {
   }
 }
 
-// GL through Mesa's software driver keeps the frame on screen; SDL's
-// software renderer redraws whole frames (its scaled copies would pick other
-// source pixels under a clip).
+// Both GL through Mesa's software driver and SDL's software renderer keep
+// the frame on screen. The software renderer draws scaled pictures from
+// copies at their drawn size, so a part redrawn under a clip (the frame's
+// changed box cutting the scaled sky, the mists, the glows) has exactly the
+// pixels of the whole frame.
 TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
-  useRenderer(true);
-  EXPECT_FALSE(renderer().keepsShownFrame());
-  {
-    useRenderer(false);
+  for (bool software : {true, false}) {
+    SCOPED_TRACE(software ? "software" : "GL");
+    useRenderer(software);
     ASSERT_TRUE(renderer().keepsShownFrame());
     auto& director = Director::getInstance();
     director.setFrameCache(false);
     director.setPartialFrames(false);
+    blinker_ = drifter_ = nullptr;
     const std::vector<Shown> whole = play();
     director.setPartialFrames(true);
     const std::vector<Shown> partial = play();
@@ -187,7 +189,47 @@ TEST_F(FrameCacheTest, PartialFramesRedrawOnlyTheChangedBoxAndLookTheSame) {
             EXPECT_LT(partial2[k].pixels, whole2[k].pixels);
         }
     }
+    if (drifter_) drifter_->removeFromParent(true);
+    if (blinker_) blinker_->removeFromParent(true);
   }
+}
+
+// SDL's software renderer: a picture drawn scaled, turned by quarter turns,
+// mirrored, tinted or faded is drawn by SDL's own stretch the first time and
+// from a copy at its drawn size once that size comes again; both show the
+// very same pixels.
+TEST_F(FrameCacheTest, PicturesDrawnFromTheirCopiesLookAsSdlDrawsThem) {
+    useRenderer(true);
+    auto& director = Director::getInstance();
+    director.setFrameCache(false);
+    director.setPartialFrames(false);
+    struct Case {
+        float scale, rotation;
+        bool flipped;
+        Color3B color;
+        uint8_t opacity;
+    };
+    const Case cases[] = {{2.3f, 0, false, Color3B::white(), 255},  {0.7f, 0, false, {200, 90, 255}, 255},
+                          {1.6f, 90, false, Color3B::white(), 255}, {1.3f, 180, true, Color3B::white(), 200},
+                          {0.8f, 270, false, {255, 180, 120}, 255}, {1.0f, 90, true, Color3B::white(), 255},
+                          {1.9f, 0, true, Color3B::white(), 120}};
+    float x = 30;
+    for (const Case& c : cases) {
+        auto mist = Sprite::create("mist.png");
+        mist->setPosition({x, 120});
+        mist->setScale(c.scale);
+        mist->setRotation(c.rotation);
+        mist->setFlippedY(c.flipped);
+        mist->setColor(c.color);
+        mist->setOpacity(c.opacity);
+        scene()->addChild(mist, 5);
+        x += 22;
+    }
+    const Image first = frame();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(differing(first, frame()), 0);
+    }
 }
 
 // A window made larger is drawn to its new edges: a picture that lies
