@@ -147,8 +147,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nocturna_state() {
         }
     }
     if (layer) {
-        std::snprintf(buf, sizeof buf, ",\"tutorialPage\":%s,\"won\":%s", layer->getTutorialPage() ? "true" : "false",
-                      layer->isGameWinPopUpOpen() ? "true" : "false");
+        std::snprintf(buf, sizeof buf, ",\"tutorialPage\":%s,\"won\":%s,\"movesLeft\":%d,\"score\":%d",
+                      layer->getTutorialPage() ? "true" : "false", layer->isGameWinPopUpOpen() ? "true" : "false",
+                      gm->movesLeft(), gm->score());
         text += buf;
     }
     text += "}";
