@@ -31,10 +31,12 @@
 #include "game/ui/Notice.h"
 
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -49,7 +51,16 @@ struct Page {
     bool reportedMap = false;
     // What the settings file looked like when last copied to IndexedDB.
     long long savedStamp = -1;
+    // A tab that does not hold the profile never writes the browser's
+    // storage (its copy may be older than the other tab's).
+    bool saves = true;
     bool ended = false;
+    // The last turns: when each began and how long the game's work took
+    // (milliseconds), for the page's figures.
+    static constexpr int kTurns = 120;
+    double turnStart[kTurns] = {};
+    double turnWork[kTurns] = {};
+    long long turns = 0;
 };
 Page page;
 
@@ -62,6 +73,7 @@ long long fileStamp(const std::string& path) {
 // Copies the save folder to IndexedDB when the game wrote its file since
 // the last copy (the game writes at the moments the desktop does).
 void syncSavesIfWritten() {
+    if (!page.saves) return;
     const long long stamp = fileStamp(std::string(kSaveFolder) + "/" + engine::SettingsStore::kFileName);
     if (stamp == page.savedStamp) return;
     page.savedStamp = stamp;
@@ -72,7 +84,12 @@ double pageMs() { return emscripten_get_now(); }
 
 void turn() {
     auto& director = engine::Director::getInstance();
+    const double began = pageMs();
     const bool going = director.runLoopTurn();
+    const int slot = static_cast<int>(page.turns % Page::kTurns);
+    page.turnStart[slot] = began;
+    page.turnWork[slot] = pageMs() - began;
+    ++page.turns;
     GameManager* gm = GameManager::GetInstance();
     if (!page.reportedMap && gm->inWorldMap() && !director.isInTransition()) {
         page.reportedMap = true;
@@ -152,6 +169,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nocturna_state() {
                       gm->movesLeft(), gm->score());
         text += buf;
     }
+    // Frames a second and the game's work a frame over the last turns, and
+    // the size of the wasm heap.
+    const int n = static_cast<int>(std::min<long long>(page.turns, Page::kTurns));
+    if (n >= 2) {
+        const int last = static_cast<int>((page.turns - 1) % Page::kTurns);
+        const int first = static_cast<int>((page.turns - n) % Page::kTurns);
+        double work = 0;
+        for (int i = 0; i < n; ++i) work += page.turnWork[i];
+        const double span = page.turnStart[last] - page.turnStart[first];
+        std::snprintf(buf, sizeof buf, ",\"fps\":%.1f,\"workMs\":%.3f", span > 0 ? (n - 1) * 1000.0 / span : 0.0, work / n);
+        text += buf;
+    }
+    std::snprintf(buf, sizeof buf, ",\"heapBytes\":%zu", emscripten_get_heap_size());
+    text += buf;
     text += "}";
     return text.c_str();
 }
@@ -197,6 +228,8 @@ int main(int argc, char** argv) {
     }
 
     engine::DataDir::setOverride(kSaveFolder);
+    page.savedStamp = fileStamp(std::string(kSaveFolder) + "/" + engine::SettingsStore::kFileName);
+    page.saves = !profileTaken;
     if (seed >= 0) {
         engine::Random::seed(static_cast<uint64_t>(seed));
     } else {

@@ -170,6 +170,10 @@ async function main() {
 
     // The script player wins the rest of the level.
     await page.evaluate(() => Module.FS.writeFile('/finger-done', ''));
+    await page.waitForTimeout(3000);
+    const playing = await state(page);
+    figures['level1-fps'] = playing.fps;
+    figures['level1-work-ms'] = playing.workMs;
     const won = await waitFor(page, 'level 1 won', (s) => s.won, 180);
     check(won.open[1] === true, 'winning level 1 opens level 2');
     // The save reaches the browser's storage, then the page is reloaded.
@@ -182,6 +186,28 @@ async function main() {
     await page.waitForFunction(() => window.Module && Module.nocturnaMapShown === true, null, { timeout: 60000 });
     const again = await state(page);
     check(again.open[0] && again.open[1] && !again.open[2], `after a reload levels 1 and 2 are open, 3 is not (${JSON.stringify(again.open)})`);
+    const mapNow = await state(page);
+    figures['map-fps'] = mapNow.fps;
+    figures['map-work-ms'] = mapNow.workMs;
+    figures['heap-bytes'] = mapNow.heapBytes;
+
+    // A second tab on the same profile plays, saves nothing and says so.
+    const second = await context.newPage();
+    const secondLog = [];
+    second.on('console', (m) => secondLog.push(m.text()));
+    await second.route('**/test-second.txt', (route) => route.fulfill({ body: 'map\nwait 7719\n', contentType: 'text/plain' }));
+    await second.goto(base + '?script=test-second.txt');
+    await second.waitForFunction(() => window.Module && Module.nocturnaMapShown === true, null, { timeout: 60000 });
+    const told = await (async () => {
+      for (let i = 0; i < 100; ++i) {
+        if (secondLog.some((t) => t.includes('line 2 done: wait 7719'))) return true;
+        await second.waitForTimeout(50);
+      }
+      return false;
+    })();
+    check(told && secondLog.some((t) => t.includes('progress will not be saved')), 'a second tab says it cannot save');
+    check(!secondLog.includes('nocturna-saved'), 'the second tab leaves the browser\'s storage alone');
+    await second.close();
     check(!log.some((t) => t.startsWith('pageerror')), 'no error in the page');
     await context.close();
   } catch (e) {
@@ -190,6 +216,19 @@ async function main() {
     await browser.close();
     server.kill();
   }
+  // What a phone downloads: the page, the program and the pictures of its
+  // class (iphone4; a 720-pixel window takes ipad).
+  for (const cls of ['iphone4', 'ipad']) {
+    let raw = 0, gz = 0;
+    for (const f of ['index.html', 'nocturna.js', 'nocturna.wasm', 'res-common.js', 'res-common.data', `res-${cls}.js`, `res-${cls}.data`]) {
+      const b = fs.readFileSync(path.join(opts.build, f));
+      raw += b.length;
+      gz += zlib.gzipSync(b).length;
+    }
+    figures[`download-${cls}-bytes`] = raw;
+    figures[`download-${cls}-gzip-bytes`] = gz;
+  }
+  console.log('figures: ' + JSON.stringify(figures));
   if (opts.figures) fs.writeFileSync(opts.figures, JSON.stringify(figures, null, 2) + '\n');
   process.exit(failures ? 1 : 0);
 }
