@@ -110,6 +110,37 @@ async function waitFor(page, what, test, seconds) {
   }
 }
 
+// One recorded session (tests/data/golden) replayed by the simulator's
+// `play` in the page prints what it prints on the desktop.
+async function goldenSession(context, base) {
+  const golden = path.join(__dirname, '../data/golden');
+  const name = 'level-3.steps';
+  const steps = fs.readFileSync(path.join(golden, name), 'utf8');
+  const want = fs.readFileSync(path.join(golden, name + '.out'), 'utf8');
+  const replay = /# replay: nocturna-sim play (.*)/.exec(steps)[1].split(' --swaps')[0].split(' ');
+  const args = ['--levels', '/res/levels.txt', ...replay, '--events', '--swaps', '/steps.txt'];
+  const page = await context.newPage();
+  const out = [];
+  let ended = null;
+  page.on('console', (m) => {
+    const t = m.text();
+    const end = /^nocturna-sim-ended (\d+)/.exec(t);
+    if (end) ended = Number(end[1]);
+    else if (m.type() === 'log') out.push(t);
+    else console.log('golden page: ' + t);
+  });
+  await page.route('**/golden-steps.txt', (route) => route.fulfill({ body: steps, contentType: 'text/plain' }));
+  await page.goto(base + 'golden.html?steps=golden-steps.txt&args=' + encodeURIComponent(JSON.stringify(args)));
+  for (let i = 0; i < 1200 && ended === null; ++i) await page.waitForTimeout(50);
+  await page.close();
+  const got = out.join('\n') + '\n';
+  let at = 0;
+  while (at < want.length && want[at] === got[at]) ++at;
+  check(ended === 0 && got === want,
+    `the recorded session ${name} replays in the browser as on the desktop` +
+    (got === want ? '' : ` (ended ${ended}; differs at character ${at}: ${JSON.stringify(got.slice(at, at + 60))})`));
+}
+
 async function main() {
   const { server, port } = await serve();
   const base = `http://127.0.0.1:${port}/`;
@@ -126,6 +157,7 @@ async function main() {
   const figures = {};
   try {
     const context = await browser.newContext({ viewport: { width: 720, height: 1280 }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+    await goldenSession(context, base);
     const page = await context.newPage();
     const log = [];
     page.on('console', (m) => {
