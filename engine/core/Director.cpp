@@ -480,6 +480,44 @@ void Director::mainLoop(int64_t maxFrames) {
     }
 }
 
+// A turn of the loop for a host that calls it once a display frame. The
+// host's callback paces the turns, so there is no rest here; a turn in
+// which nothing moves jumps over the frames owed to the next timer.
+bool Director::runLoopTurn() {
+    if (!backend_ || ended_) return false;
+    backend_->pollEvents(*this);
+    if (ended_) return false;
+    const double dt = scheduler_->frameInterval();
+    const double now = backend_->seconds();
+    if (turnLast_ < 0) turnLast_ = now - dt;
+    // A host that stopped calling (a hidden browser tab) is not caught up
+    // on beyond a quarter of a second.
+    turnOwed_ += std::min(now - turnLast_, 0.25) * speed_;
+    turnLast_ = now;
+    if (wakeLine.due.exchange(false)) hooksOwed_ = true;
+    int steps = 0;
+    while (turnOwed_ >= dt - Scheduler::kEpsilon && steps < 8 * speed_) {
+        int64_t n = 1;
+        if (!isAnimating()) {
+            const auto owed = static_cast<int64_t>(std::floor((turnOwed_ + Scheduler::kEpsilon) / dt));
+            const double next = scheduler_->timeToNextEvent();
+            const int64_t toNext = std::isfinite(next)
+                                       ? std::max<int64_t>(1, static_cast<int64_t>(std::ceil((next - Scheduler::kEpsilon) / dt)))
+                                       : owed;
+            n = std::clamp<int64_t>(toNext, 1, std::max<int64_t>(1, owed));
+        }
+        stepFrames(n);
+        turnOwed_ -= static_cast<double>(n) * dt;
+        ++steps;
+    }
+    if (presented_ == 0) {
+        drawScene();
+    } else if (steps > 0 || !shown_) {
+        drawSceneIfChanged();
+    }
+    return !ended_;
+}
+
 void Director::setLifecycleHandlers(std::function<void()> background, std::function<void()> foreground) {
     onBackground_ = std::move(background);
     onForeground_ = std::move(foreground);

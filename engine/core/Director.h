@@ -154,6 +154,12 @@ public:
     // slept through as fast-forward does: the game runs the same callbacks
     // at the same game times as it would frame by frame.
     void mainLoop(int64_t maxFrames = 0);
+    // One turn of the real-time loop, for a host that owns the loop and
+    // calls it once a display frame (the browser's frame callback): input,
+    // the frames of game time owed since the last turn (over frames in
+    // which nothing runs at once, as mainLoop does), and the picture when it
+    // changed. False once the game has ended.
+    bool runLoopTurn();
     // Lockstep: every frame of game time is drawn, however long drawing
     // takes, so a run of N frames always ends on the same picture.
     void setLockstep(bool on) { lockstep_ = on; }
@@ -273,6 +279,7 @@ private:
     bool inputArrived_ = false;   // input (or the window exposed) since the last present
     int64_t rests_ = 0;
     int64_t wakeUps_ = 0;
+    double turnLast_ = -1, turnOwed_ = 0; // runLoopTurn's clock
 };
 
 } // namespace engine

@@ -1347,6 +1347,7 @@ TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::
     if (!readImageSize(path, w, h)) return nullptr;
     auto tex = std::make_shared<Texture>(w, h, nullptr, name);
     auto ahead = std::make_shared<DecodeAhead>();
+#ifndef __EMSCRIPTEN__ // a page without worker threads decodes each picture when first drawn
     tex->setPrefetch([path, ahead] {
         // The image library initialises itself on first use; do it here,
         // on the main thread, before any worker does.
@@ -1354,6 +1355,7 @@ TexturePtr sdlLoadTexture(Backend* backend, const std::string& path, const std::
         (void)ready;
         ahead->surface = std::async(std::launch::async, [path] { return IMG_Load(path.c_str()); });
     });
+#endif
     tex->setLoader([r, path, ahead](Texture& t) {
         SDL_Surface* s = ahead->surface.valid() ? ahead->surface.get() : IMG_Load(path.c_str());
         if (!s) {
