@@ -17,7 +17,7 @@ constexpr float kTextSize = 30;
 constexpr int kZ = 1000; // above every popup
 } // namespace
 
-Node* Notice::show(const std::string& text) {
+Node* Notice::show(const std::string& text, double seconds) {
     Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return nullptr;
     scene->removeChildByTag(kTag);
@@ -30,7 +30,7 @@ Node* Notice::show(const std::string& text) {
     plate->setPosition((static_cast<float>(screenW) - width) / 2, static_cast<float>(screenH) * 0.72f);
     label->setPosition(width / 2, plate->getContentSize().height / 2);
     plate->addChild(label, 1, kTagText);
-    plate->runAction(Sequence::of(DelayTime::create(kShowSeconds), FadeOut::create(kFadeSeconds), RemoveSelf::create()));
+    plate->runAction(Sequence::of(DelayTime::create(seconds), FadeOut::create(kFadeSeconds), RemoveSelf::create()));
     scene->addChild(plate, kZ, kTag);
     return plate.get();
 }

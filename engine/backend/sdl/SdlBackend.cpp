@@ -727,7 +727,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     }
     bool windowPlace(WindowPlace& place) const override {
-        if (!window_ || config_.offscreen) return false;
+        if (!window_) return false;
         place = windowed_;
         if (!isFullScreen()) {
             SDL_GetWindowPosition(window_, &place.x, &place.y);
