@@ -3,6 +3,7 @@
 #include "engine/core/Director.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Menu.h"
+#include "engine/input/GameKey.h"
 #include "engine/input/TouchDispatcher.h"
 #include "game/board/Board.h"
 #include "game/bridge/CppCaller.h"
@@ -14,6 +15,7 @@
 #include "game/leveldata/Tutorial.h"
 #include "game/online/GameHttpClient.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -179,6 +181,12 @@ bool ScriptPlayer::load(const std::string& file, std::string& error) {
         } else if (c == "call") {
             s.argument = rest();
             if (s.argument != "showAskFriendsPopUp") return fail("'call' knows showAskFriendsPopUp");
+        } else if (c == "key") {
+            s.argument = rest();
+            static const char* keys[] = {"left", "right", "up",   "down", "enter", "tab", "back", "fullscreen",
+                                         "1",    "2",     "3",    "4",    "5",     "6",   "7",    "8", "9"};
+            if (std::find(std::begin(keys), std::end(keys), s.argument) == std::end(keys))
+                return fail("'key' wants left, right, up, down, enter, tab, back, fullscreen or 1-9");
         } else if (c == "wait-file") {
             s.argument = rest();
             if (s.argument.empty()) return fail("'wait-file' wants a file name");
@@ -261,6 +269,32 @@ bool ScriptPlayer::runStep(const Step& s) {
     }
     if (c == "call") {
         CppCaller::showAskFriendsPopUp();
+        return true;
+    }
+    if (c == "key") {
+        // As the window's keys arrive: through the director's key input.
+        if (director.isInTransition()) return false;
+        const std::string& k = s.argument;
+        engine::GameKey press;
+        if (k == "back") {
+            director.onBackKey();
+            return true;
+        }
+        if (k == "fullscreen") {
+            director.getBackend()->toggleFullScreen();
+            return true;
+        }
+        if (k == "left") press.kind = engine::GameKey::Left;
+        else if (k == "right") press.kind = engine::GameKey::Right;
+        else if (k == "up") press.kind = engine::GameKey::Up;
+        else if (k == "down") press.kind = engine::GameKey::Down;
+        else if (k == "enter") press.kind = engine::GameKey::Activate;
+        else if (k == "tab") press.kind = engine::GameKey::Next;
+        else {
+            press.kind = engine::GameKey::Number;
+            press.number = k[0] - '0';
+        }
+        director.onKey(press);
         return true;
     }
     if (c == "play") return playLevel();

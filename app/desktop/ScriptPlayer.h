@@ -19,6 +19,8 @@
 //                       (the tutorial's taught swipes first); it must be won
 //   online-idle         no web-service call or social-network exchange is
 //                       under way (for half a second)
+//   key NAME            a key, as the window's arrive: left, right, up, down,
+//                       enter, tab, back, 1-9, or fullscreen (F11)
 //   wait-file FILE      FILE exists (a go-ahead from whoever drives the run)
 //   quit                the game ends, as by its quit popup
 

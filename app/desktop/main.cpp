@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backend.h"
+#include "engine/backend/DesktopWindow.h"
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Platform.h"
@@ -66,8 +67,8 @@ const char* kUsage =
     "  --script FILE       play the steps in FILE, as touches through the same\n"
     "                      input path as the mouse (end-to-end runs; the steps\n"
     "                      are listed in app/desktop/ScriptPlayer.h): map, wait PATH,\n"
-    "                      press PATH, see PATH TEXT, call NAME, play, online-idle,\n"
-    "                      wait-file FILE, quit. A step that waits 90 s in vain\n"
+    "                      press PATH, see PATH TEXT, call NAME, play, key NAME,\n"
+    "                      online-idle, wait-file FILE, quit. A step that waits 90 s in vain\n"
     "                      ends the game with status 3\n"
     "  --replay FILE       after loading, play the replay FILE (a tap changes the\n"
     "                      speed, the back key ends it); when it is over its score\n"
@@ -411,6 +412,17 @@ int main(int argc, char** argv) {
     config.height = o.height;
     config.keepLastFrame = !o.screenshot.empty();
     config.offscreen = o.offscreen;
+    // A window the player plays in opens where it was last time (a run for
+    // a picture, or with its size given, opens as asked).
+    const bool playerWindow = !o.headless && !o.offscreen && o.screenshot.empty() && !o.script && o.frames == 0;
+    if (playerWindow && !o.sizeGiven && engine::desktop::loadWindowPlace(engine::SettingsStore::shared(), config)) {
+        Options kept = o; // shrunk to the screens present, keeping its shape
+        kept.width = config.width;
+        kept.height = config.height;
+        fitToDisplay(kept);
+        config.width = kept.width;
+        config.height = kept.height;
+    }
     if (o.headless) {
         director.setBackend(engine::createHeadlessBackend(config));
         engine::AudioEngine::getInstance().useNullBackend();
@@ -445,8 +457,20 @@ int main(int argc, char** argv) {
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     if (o.replay) watchWhenReady(o.replay, o.headless);
     if (o.script) o.script->start();
+    // F12: the frame on screen into the data folder's screenshots/.
+    director.setScreenshotHandler([] {
+        const std::string path = engine::desktop::saveScreenshot(
+            *engine::Director::getInstance().getBackend(), engine::DataDir::path(),
+            engine::WallClock::localTime(engine::WallClock::now()));
+        Notice::show(path.empty() ? "The screenshot could not be saved"
+                                  : "Screenshot saved: screenshots/" + std::filesystem::path(path).filename().string(),
+                     1.0);
+    });
     director.setLockstep(!o.screenshot.empty());
     director.mainLoop(o.frames);
+    const char* driver = std::getenv("SDL_VIDEODRIVER"); // set to offscreen without a screen
+    if (playerWindow && !(driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")))
+        engine::desktop::storeWindowPlace(engine::SettingsStore::shared(), *director.getBackend());
     // What the writer thread still holds reaches the disk before the game ends.
     engine::SettingsStore::shared().flush();
     if (o.timings) {

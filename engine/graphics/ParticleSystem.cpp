@@ -1,5 +1,7 @@
 #include "engine/graphics/ParticleSystem.h"
 
+#include "engine/core/Motion.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Resources.h"
 #include "engine/graphics/Sprite.h"
@@ -382,6 +384,8 @@ void ParticleSystem::simulate(float seconds) {
 }
 
 void ParticleSystem::addParticle() {
+    // "Reduce motion": the systems run their time, showing nothing.
+    if (Motion::reduced()) return;
     Particle p;
     p.timeToLive = std::max(0.0f, life_ + lifeVar_ * randM11());
     if (p.timeToLive <= 0) return;

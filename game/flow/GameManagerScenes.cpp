@@ -3,6 +3,8 @@
 
 #include "game/flow/GameManager.h"
 
+#include "engine/core/Motion.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
@@ -81,7 +83,7 @@ void GameManager::runSceneWithID(SceneTypes id) {
     }
     auto& director = engine::Director::getInstance();
     if (director.getRunningScene())
-        director.replaceScene(scene, kSceneFadeSeconds, kFadeColor);
+        director.replaceScene(scene, engine::Motion::fade(kSceneFadeSeconds), kFadeColor);
     else
         director.runWithScene(scene);
 }

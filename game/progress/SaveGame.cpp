@@ -1,5 +1,7 @@
 #include "game/progress/SaveGame.h"
 
+#include "engine/core/Motion.h"
+
 #include "engine/platform/Platform.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/bridge/CorvelLog.h"
@@ -165,6 +167,7 @@ void SaveGame::load() {
     r.soundState = s.getBool("soundState", true);
     r.musicState = s.getBool("musicState", true);
     r.notificationState = s.getBool("notificationState", true);
+    r.reduceMotion = s.getBool("reduceMotion", false);
     r.userSawRatingPopUp = s.getBool("userSawRatingPopUp", false);
     r.showWizardTutorial = s.getBool("ShowWizardTutorial", false);
     r.tutorialWizardGift = s.getBool("TutorialCompleted10", false);
@@ -209,6 +212,11 @@ void SaveGame::load() {
 void SaveGame::setLastFacebookID(const std::string& id) {
     rec_.lastFacebookID = id;
     store().setString("lastFacebookID", id);
+}
+void SaveGame::setReduceMotion(bool on) {
+    rec_.reduceMotion = on;
+    store().setBool("reduceMotion", on);
+    engine::Motion::setReduced(on);
 }
 void SaveGame::setNotificationState(bool on) {
     rec_.notificationState = on;

@@ -55,6 +55,7 @@ struct SaveRecord {
     bool soundState = true;
     bool musicState = true;
     bool notificationState = true;
+    bool reduceMotion = false; // the desktop's "Reduce motion" switch ("reduceMotion")
     bool userSawRatingPopUp = false;
     bool showWizardTutorial = false;
     bool tutorialWizardGift = false;
@@ -95,6 +96,7 @@ public:
     // ---- plain values
     const std::string& getLastFacebookID() const { return rec_.lastFacebookID; }
     bool getNotificationState() const { return rec_.notificationState; }
+    bool getReduceMotion() const { return rec_.reduceMotion; }
     bool getSoundState() const { return rec_.soundState; }
     bool getMusicState() const { return rec_.musicState; }
     bool getUserSawRatingPopUp() const { return rec_.userSawRatingPopUp; }
@@ -116,6 +118,8 @@ public:
 
     void setLastFacebookID(const std::string& id);
     void setNotificationState(bool on);
+    // Also applies it at once (engine::Motion).
+    void setReduceMotion(bool on);
     void setSoundState(bool on);
     void setMusicState(bool on);
     void setUserSawRatingPopUp(bool seen);

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/Motion.h"
 #include "engine/core/Resources.h"
 #include "engine/graphics/TextureCache.h"
 #include "game/board/SpecialCombos.h"
@@ -133,6 +134,8 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
         DailyGift::installOnMap();
     }
     SoundManager::GetInstance();
+    // The player's "Reduce motion" choice holds from the first scene on.
+    engine::Motion::setReduced(SaveGame::GetInstance()->getReduceMotion());
 
     // 3. One frame every 1/60 s.
     director.setAnimationInterval(1.0 / 60.0);

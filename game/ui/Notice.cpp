@@ -58,7 +58,7 @@ NoticePlace placeFor(Scene* scene, float plateH) {
 }
 } // namespace
 
-Node* Notice::show(const std::string& text) {
+Node* Notice::show(const std::string& text, double seconds) {
     Scene* scene = Director::getInstance().getRunningScene();
     if (!scene) return nullptr;
     scene->removeChildByTag(kTag);
@@ -74,7 +74,7 @@ Node* Notice::show(const std::string& text) {
     plate->setPosition((static_cast<float>(screenW) - width * place.scale) / 2, place.bottom);
     label->setPosition(width / 2, plate->getContentSize().height / 2);
     plate->addChild(label, 1, kTagText);
-    plate->runAction(Sequence::of(DelayTime::create(kShowSeconds), FadeOut::create(kFadeSeconds), RemoveSelf::create()));
+    plate->runAction(Sequence::of(DelayTime::create(seconds), FadeOut::create(kFadeSeconds), RemoveSelf::create()));
     scene->addChild(plate, kZ, kTag);
     return plate.get();
 }

@@ -21,7 +21,9 @@ public:
     static constexpr double kFadeSeconds = 0.4;
 
     // Shows `text` on the running scene; null when there is no scene.
-    static engine::Node* show(const std::string& text);
+    static engine::Node* show(const std::string& text) { return show(text, kShowSeconds); }
+    // The same, fully shown for `seconds` (a short confirmation).
+    static engine::Node* show(const std::string& text, double seconds);
     // The notice showing now (null when none).
     static engine::Node* current();
     // Its text ("" when none).

@@ -291,6 +291,9 @@ void Settings::openConfigurations() {
             if (auto self = weak.lock()) (static_cast<Settings*>(self.get())->*fn)();
         };
     };
+    const bool still = SaveGame::GetInstance()->getReduceMotion();
+    p->addButton("ButtonPlay.png", "ButtonPlay.png", {0.5f, 0.74f}, call(&Settings::setReduceMotion),
+                 PopUp::ButtonStyle().caption(still ? "Reduce Motion On" : "Reduce Motion Off", 50).tag(kTagReduceMotion));
     const bool notifications = SaveGame::GetInstance()->getNotificationState();
     p->addButton("ButtonPlay.png", "ButtonPlay.png", {0.5f, 0.55f}, call(&Settings::setNotifications),
                  PopUp::ButtonStyle()
@@ -320,6 +323,16 @@ void Settings::setNotifications() {
     const bool on = !save->getNotificationState();
     save->setNotificationState(on);
     if (p) p->setButtonCaption(kTagNotifications, on ? "Notifications On" : "Notifications Off");
+    save->flush();
+}
+
+void Settings::setReduceMotion() {
+    PopUp* p = getConfigPopUp();
+    PopUp::playSound(PopUp::kSoundButton);
+    SaveGame* save = SaveGame::GetInstance();
+    const bool on = !save->getReduceMotion();
+    save->setReduceMotion(on);
+    if (p) p->setButtonCaption(kTagReduceMotion, on ? "Reduce Motion On" : "Reduce Motion Off");
     save->flush();
 }
 

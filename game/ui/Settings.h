@@ -47,6 +47,7 @@ public:
     static constexpr int kTagNotifications = 21;
     static constexpr int kTagFeedback = 23;
     static constexpr int kTagLogin = 25;
+    static constexpr int kTagReduceMotion = 27;
     static constexpr int kStripPieces = 7;
     static constexpr double kSlideSeconds = 0.1;
     static constexpr int kTouchPriority = -128;
@@ -84,6 +85,8 @@ public:
     void setMusic();
     void openConfigurations();
     void setNotifications();
+    // "Reduce motion": particles and the map's fireflies off, short fades.
+    void setReduceMotion();
     void feedback();
     void facebookLogIn();
     void facebookLogOut();

@@ -1,5 +1,7 @@
 #include "game/ui/WorldMap1.h"
 
+#include "engine/core/Motion.h"
+
 #include "engine/actions/Action.h"
 #include "engine/actions/Ease.h"
 #include "engine/core/Scene.h"
@@ -187,7 +189,9 @@ void WorldMap1::createMapParticles() {
     smoke->setEndColor({0.35f, 0.3f, 0.45f, 0.0f});
     deco->addChild(smoke, 6);
 
-    // Eight glowing points of light that breathe in their own time.
+    // Eight glowing points of light that breathe in their own time (the
+    // fireflies; none when motion is reduced).
+    if (Motion::reduced()) return;
     const MapPoint glows[8] = {{0.045f, 0.56f}, {0.30f, 0.43f}, {0.69f, 0.34f}, {0.94f, 0.37f},
                                {0.22f, 0.84f}, {0.44f, 0.94f}, {0.63f, 0.53f}, {0.90f, 0.62f}};
     for (int i = 0; i < 8; ++i) {

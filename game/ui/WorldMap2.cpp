@@ -1,5 +1,7 @@
 #include "game/ui/WorldMap2.h"
 
+#include "engine/core/Motion.h"
+
 #include "engine/actions/Action.h"
 #include "engine/actions/Ease.h"
 #include "engine/core/Layer.h"
@@ -36,6 +38,8 @@ void blink(Node* n, double on, double off, double firstDelay) {
 
 // Slow breathing of a glow between two opacities.
 ActionPtr breathe(double seconds, uint8_t low, uint8_t high) {
+    // Still, half lit, when motion is reduced.
+    if (Motion::reduced()) return FadeTo::create(0, static_cast<uint8_t>((low + high) / 2));
     return RepeatForever::create(Sequence::of(EaseSineInOut::create(FadeTo::create(seconds, high)),
                                               EaseSineInOut::create(FadeTo::create(seconds, low))));
 }

@@ -946,7 +946,7 @@ public:
         keepNext_ = false;
         SDL_Rect part{0, 0, static_cast<int>(size_.width), static_cast<int>(size_.height)};
         drawer_->takeLimit(part);
-        if (copySubBuffer_ && !swapBeforeCopy()) {
+        if (copySubBuffer_ && !swapBeforeCopy() && !outputResizedUnseen()) {
             // GL's y runs up from the bottom of the window.
             SDL_RenderFlush(renderer_);
             if (part.w > 0 && part.h > 0)
@@ -1113,7 +1113,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     }
     bool windowPlace(WindowPlace& place) const override {
-        if (!window_ || config_.offscreen) return false;
+        if (!window_) return false;
         place = windowed_;
         if (!isFullScreen()) {
             SDL_GetWindowPosition(window_, &place.x, &place.y);
@@ -1150,6 +1150,14 @@ private:
             return;
         }
         // Those already there are announced as added, once the events are read.
+    }
+
+    // The window took a new size (full screen on or off) whose event has
+    // not been read yet: a part of the old frame's size cannot be shown.
+    bool outputResizedUnseen() const {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+        return w != static_cast<int>(size_.width) || h != static_cast<int>(size_.height);
     }
 
     void rememberWindowedPlace() {
@@ -1189,6 +1197,15 @@ private:
     }
     void capture() {
         int w = static_cast<int>(size_.width), h = static_cast<int>(size_.height);
+        // The output may have changed size before its event arrived (full
+        // screen on or off): reading it whole into a smaller picture would
+        // write past its end.
+        int ow = 0, oh = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) == 0 && ow > 0 && oh > 0) w = ow, h = oh;
+        if (last_ && (last_->w != w || last_->h != h)) {
+            SDL_FreeSurface(last_);
+            last_ = nullptr;
+        }
         if (!last_) last_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
         if (!last_) return;
         if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, last_->pixels, last_->pitch) != 0) {

@@ -2,6 +2,7 @@
 // written through to the saved game and flushed, the settings popup, the
 // help pages, and what differs between the map and a level.
 
+#include "engine/core/Motion.h"
 #include "game/ui/WorldMapTest.h"
 
 #include "game/ui/Settings.h"
@@ -75,6 +76,19 @@ TEST_F(SettingsTest, TheSwitchesAreWrittenThroughAndFlushed) {
     EXPECT_EQ(caption->getString(), "Notifications Off");
     restart();
     EXPECT_FALSE(save()->getNotificationState());
+    // "Reduce motion": written through, and the engine's motion follows.
+    auto* still = dynamic_cast<engine::Label*>(config->getImage(Settings::kTagReduceMotion + 1));
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->getString(), "Reduce Motion Off");
+    tap(menuItem(config, Settings::kTagReduceMotion));
+    EXPECT_EQ(still->getString(), "Reduce Motion On");
+    EXPECT_TRUE(engine::Motion::reduced());
+    EXPECT_DOUBLE_EQ(engine::Motion::fade(0.8), 0.25);
+    restart();
+    EXPECT_TRUE(save()->getReduceMotion());
+    tap(menuItem(config, Settings::kTagReduceMotion));
+    EXPECT_FALSE(engine::Motion::reduced());
+    EXPECT_DOUBLE_EQ(engine::Motion::fade(0.8), 0.8);
     // Feedback goes to the Java side; the login too (no session on desktop).
     tap(menuItem(config, Settings::kTagFeedback));
     EXPECT_EQ(javaCalls("sendFeedbackEmail").size(), 1u);

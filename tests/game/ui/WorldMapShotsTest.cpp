@@ -324,6 +324,21 @@ TEST_F(WorldMapShotsTest, TheSettingsStripItsPopUpAndTheHelpPages) {
         EXPECT_LE(text.maxX(), face.maxX()) << press;
     }
     shot("settings-popup-notifications-off");
+    // The reduce-motion switch: both captions on its button, which stands
+    // clear of the title plate and of the notifications button.
+    for (int press = 0; press < 2; ++press) {
+        s->setReduceMotion();
+        PopUp* config = s->getConfigPopUp();
+        const engine::Node* button = config->getMenu()->getChildByTag(Settings::kTagReduceMotion);
+        const engine::Node* caption = config->getChildByTag(Settings::kTagReduceMotion + 1);
+        const engine::Node* below = config->getMenu()->getChildByTag(Settings::kTagNotifications);
+        ASSERT_TRUE(button && caption && below);
+        const engine::Rect face = worldBox(button), text = worldBox(caption);
+        EXPECT_GE(text.minX(), face.minX()) << press;
+        EXPECT_LE(text.maxX(), face.maxX()) << press;
+        EXPECT_GT(face.minY(), worldBox(below).maxY()) << press;
+    }
+    shot("settings-popup-reduce-motion");
     s->setNotifications();
     // Feedback's notice keeps clear of the popup's title and buttons.
     Notice::show(DesktopBridge::feedbackNotice(DesktopBridge::kDefaultFeedbackAddress, true));
