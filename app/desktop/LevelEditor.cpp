@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,11 @@ std::string fieldText(const std::string& json, const std::string& key) {
     const auto at = json.find("\"" + key + "\": ");
     if (at == std::string::npos) return "?";
     size_t b = at + key.size() + 4, e = b;
+    if (b < json.size() && json[b] == '"') {
+        // A string (ours hold no escaped quotes): up to its closing quote.
+        const auto close = json.find('"', b + 1);
+        return close == std::string::npos ? "?" : json.substr(b, close - b + 1);
+    }
     int depth = 0;
     while (e < json.size() && (depth > 0 || (json[e] != ',' && json[e] != '}'))) {
         if (json[e] == '[') ++depth;
@@ -112,6 +118,20 @@ std::string describe(const std::string& json, const std::string& botJson, const 
     return std::string(bot) + ": wins " + fieldText(botJson, "winRate") + ", median score/target " +
            fieldText(botJson, "medianScoreOverTarget") + ", moves used " + fieldText(botJson, "meanMovesUsed") +
            "\n  stars 0/1/2/3: " + fieldText(botJson, "stars") + (json.empty() ? "" : "");
+}
+
+// Breaks `text` at spaces into lines of at most `width` characters.
+std::string wrap(const std::string& text, size_t width) {
+    std::string out, line;
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        if (!line.empty() && line.size() + 1 + w.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + w;
+    }
+    return out + line;
 }
 
 void showEstimate() {
@@ -187,7 +207,7 @@ void askEstimate() {
                    describe(json, random == std::string::npos ? "" : json.substr(random), "Random bot") +
                    "\n(200 games each, " + fieldText(json, "seconds") + " s)";
             const std::string warning = fieldText(json, "warning");
-            if (warning != "?") text += "\nWARNING: " + warning.substr(1, warning.size() - 2);
+            if (warning != "?") text += "\n" + wrap("WARNING: " + warning.substr(1, warning.size() - 2), 60);
         }
         {
             std::lock_guard<std::mutex> lock(m.mutex);
