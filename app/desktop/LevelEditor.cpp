@@ -223,6 +223,65 @@ void askEstimate() {
 
 std::shared_ptr<Scene> buildScene();
 
+// The level table of the checkout the game was built from, when it is there.
+std::string checkoutTable() {
+#ifdef NOCTURNA_SOURCE_DIR
+    const std::string path = std::string(NOCTURNA_SOURCE_DIR) + "/assets/levels/levels.txt";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return path;
+#endif
+    return "";
+}
+
+// Replaces the record of `level` in the table at `path` (from its "level N"
+// line to its "end"), or adds it at the end; the rest stays as written.
+bool replaceInTable(const std::string& path, int level, const LevelTable::Record& record, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "Could not read " + path;
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto trimmed = [](std::string s) {
+        s = s.substr(0, s.find('#'));
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+        return s.substr(std::min(s.size(), s.find_first_not_of(" \t")));
+    };
+    std::string text;
+    bool replaced = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!replaced && trimmed(lines[i]) == "level " + std::to_string(level)) {
+            size_t end = i;
+            while (end < lines.size() && trimmed(lines[end]) != "end") ++end;
+            if (end == lines.size()) break;
+            text += LevelTable::format(level, record);
+            i = end;
+            replaced = true;
+            continue;
+        }
+        text += lines[i] + "\n";
+    }
+    if (!replaced) text += "\n" + LevelTable::format(level, record);
+    const std::string part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = "Could not write " + path;
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+        error = "Could not write " + path;
+        return false;
+    }
+    return true;
+}
+
 void rebuild() {
     if (auto s = buildScene()) Director::getInstance().replaceScene(s);
 }
@@ -357,6 +416,13 @@ std::shared_ptr<Scene> buildScene() {
                 gm->runSceneWithID(SceneGame);
             } else if (i == 3) {
                 std::error_code ec;
+                if (m.saveTo.empty() && !checkoutTable().empty()) {
+                    std::string error;
+                    Notice::show(replaceInTable(checkoutTable(), m.level, m.record, error)
+                                     ? "Level " + std::to_string(m.level) + " replaced in " + checkoutTable()
+                                     : error);
+                    return;
+                }
                 const std::string path = m.saveTo.empty() ? engine::DataDir::path() + "/levels/level-" +
                                                                 std::to_string(m.level) + ".txt"
                                                           : m.saveTo;

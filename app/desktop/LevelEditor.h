@@ -13,7 +13,9 @@
 // a warning when the level leaves the campaign's band. "Play" plays the
 // level being edited on the real play screen (leaving it comes back here);
 // "Save" writes the record in the level table's format to the file given
-// by --save (by default <data folder>/levels/level-N.txt).
+// by --save; without it, it replaces the level's record in
+// assets/levels/levels.txt of the checkout the game was built from (when
+// that is there), else writes <data folder>/levels/level-N.txt.
 
 #include "game/leveldata/LevelTable.h"
 
