@@ -1,6 +1,7 @@
 // The desktop game: a window through SDL2 (a screenshot with no display is
 // drawn offscreen), or `--headless` to run the real game code without drawing.
 
+#include "LevelEditor.h"
 #include "ScriptPlayer.h"
 
 #include "engine/audio/AudioEngine.h"
@@ -73,6 +74,10 @@ const char* kUsage =
     "  --replay FILE       after loading, play the replay FILE (a tap changes the\n"
     "                      speed, the back key ends it); when it is over its score\n"
     "                      and board are printed (and a headless run ends)\n"
+    "  --edit [LEVEL]      after loading, open the level editor on LEVEL (1)\n"
+    "  --save FILE         where the editor's Save writes the level (by default it\n"
+    "                      replaces the level in the checkout's assets/levels/levels.txt,\n"
+    "                      else writes levels/level-N.txt in the data folder)\n"
     "  --timings           print start-up times, frames shown and memory to\n"
     "                      stderr (lines starting \"nocturna-timing\")\n"
     "  --version           print the game's version (and revision) and exit\n"
@@ -96,6 +101,8 @@ struct Options {
     long seed = -1;
     std::shared_ptr<ScriptPlayer> script;
     std::shared_ptr<const Replay> replay;
+    int edit = 0; // the level the editor opens on (0: no editor)
+    std::string saveTo;
 };
 
 bool isLevelId(long v) { return (v >= 1 && v <= 120) || (v >= 10001 && v <= 10020); }
@@ -229,6 +236,21 @@ int parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.replay = std::move(replay);
+        } else if (a == "--edit") {
+            long level = 1;
+            if (i + 1 < argc && argv[i + 1][0] != '-' && (!parseLong(argv[++i], level) || !isLevelId(level))) {
+                std::fprintf(stderr, "nocturna: --edit wants 1-120 or 10001-10020, not '%s'\n", argv[i]);
+                return 2;
+            }
+            o.edit = static_cast<int>(level);
+        } else if (a == "--save") {
+            const char* v = value("--save");
+            if (!v) return 2;
+            if (std::string why; !outputPathUsable(v, why)) {
+                std::fprintf(stderr, "nocturna: --save %s %s\n", v, why.c_str());
+                return 2;
+            }
+            o.saveTo = v;
         } else if (a == "--timings") {
             o.timings = true;
         } else if (a == "--verbose") {
@@ -456,6 +478,18 @@ int main(int argc, char** argv) {
     if (!social.server.empty() && !social.player.empty()) FacebookCaller::login();
     if (!o.popup.empty()) openPopUpWhenReady(o.popup);
     if (o.replay) watchWhenReady(o.replay, o.headless);
+    if (o.edit > 0) {
+        static int token = 0;
+        director.getScheduler().schedule(
+            [level = o.edit, saveTo = o.saveTo](float) {
+                auto& d = engine::Director::getInstance();
+                GameManager* gm = GameManager::GetInstance();
+                if (gm->inLoading() || !gm->getCurrentScene() || d.isInTransition()) return;
+                d.getScheduler().unschedule("openEditor", &token);
+                LevelEditor::open(level, saveTo);
+            },
+            &token, 0, engine::Scheduler::kRepeatForever, 0, false, "openEditor");
+    }
     if (o.script) o.script->start();
     // F12: the frame on screen into the data folder's screenshots/.
     director.setScreenshotHandler([] {

@@ -117,9 +117,10 @@ void GameLayer::finishReplay(Replay::Outcome outcome) {
 void GameLayer::showReplayBadge() {
     if (auto old = getChildByTag(kTagReplayBadge)) old->removeFromParent();
     const std::string caption = replayOver_ ? "Replay over - tap to leave" : "Replay " + std::to_string(replaySpeed_) + "x";
-    auto label = text(caption, kMagicFont, 40);
+    auto label = text(caption, kMagicFont, 52);
     label->setAnchorPoint({0.5f, 0.5f});
-    label->setPosition(W() * 0.5f, H() * 0.035f);
+    // Between the top displays and the board, clear of both.
+    label->setPosition(W() * 0.5f, H() * 0.845f);
     addChild(label, 30, kTagReplayBadge);
 }
 

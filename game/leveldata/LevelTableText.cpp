@@ -27,13 +27,14 @@ std::string LevelTable::format(int level, const Record& r) {
     s += "order-quantity: " + values(r, 15, 3) + "\n";
     s += "order-kind: " + values(r, 18, 3) + "\n";
     s += "order-colour: " + values(r, 21, 3) + "\n";
-    s += "reserved: " + values(r, 24, 3) + "\n";
+    // Optional, and -1 -1 -1 when left out (as the table leaves it out).
+    if (r[24] != -1 || r[25] != -1 || r[26] != -1) s += "reserved: " + values(r, 24, 3) + "\n";
     s += "layout:\n";
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 9; ++x) {
             char cell[8];
-            std::snprintf(cell, sizeof cell, "%3d", r[size_t(kBoardStart + 9 * y + x)]);
-            s += cell;
+            std::snprintf(cell, sizeof cell, "%2d", r[size_t(kBoardStart + 9 * y + x)]);
+            s += (x ? " " : "") + std::string(cell);
         }
         s += "\n";
     }

@@ -74,8 +74,9 @@ void GameLosePopUp::initPopUp() {
     addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.35f, 0.15f}, [this](Node* s) { retryButton(s); },
               ButtonStyle().tag(kTagRetry).tint({210, 210, 210}).caption("Retry", 65));
     if (GameManager::GetInstance()->levelScreen().watchReplay)
-        addButton("ButtonBlue.png", "ButtonBlue.png", {0.75f, 0.15f}, [this](Node*) { watchButton(); },
-                  ButtonStyle().tag(kTagWatch).scale(0.8f, 0.65f).caption("Watch", 45));
+        // Right of the score, clear of the witch.
+        addButton("ButtonBlue.png", "ButtonBlue.png", {0.76f, 0.8f}, [this](Node*) { watchButton(); },
+                  ButtonStyle().tag(kTagWatch).scale(0.6f, 0.5f).caption("Watch", 34));
 
     addLabel(format("Score: %i/%i", gm->score(), LevelDesign::getTargetScore(level)), {0.14f, 0.8f}, 35,
              LabelStyle().font(kLucida).color(kBrown).anchor({0, 0.5f}));

@@ -92,8 +92,9 @@ void GameWinPopUp::initPopUp() {
               ButtonStyle().tag(kTagShare).scale(0.8f, 0.65f).caption("Share", 45));
     addImage("FacebookIcon.png", {0.395f, 0.1f}, ImageStyle().scale(0.65f));
     if (GameManager::GetInstance()->levelScreen().watchReplay)
-        addButton("ButtonBlue.png", "ButtonBlue.png", {0.725f, 0.1f}, [this](Node*) { watchButton(); },
-                  ButtonStyle().tag(kTagWatch).scale(0.8f, 0.65f).caption("Watch", 45));
+        // Right of the score, between the stars and the witch.
+        addButton("ButtonBlue.png", "ButtonBlue.png", {0.775f, 0.585f}, [this](Node*) { watchButton(); },
+                  ButtonStyle().tag(kTagWatch).scale(0.6f, 0.5f).caption("Watch", 34));
 
     scheduleOnce([this](float) { showWitchWin(); }, 0.2, "witch");    attachEndLeaderboard(*this);
 }

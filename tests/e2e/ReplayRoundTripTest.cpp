@@ -136,3 +136,22 @@ TEST(ReplayRoundTrip, AScriptedWinOfLevelFivePlaysBackToTheSameEndInTheGameAndTh
 }
 
 } // namespace
+
+namespace {
+
+// The Watch button of the win popup plays the level just won again on the
+// play screen; the replay keeps no replay of its own.
+TEST(ReplayRoundTrip, TheWinPopUpsWatchButtonPlaysTheLevelAgain) {
+    TempFolder dir("nocturna-replay-watch");
+    const std::string data = dir.file("data");
+    std::ofstream(dir.file("watch.txt")) << "play\n"
+                                            "press 38889/98997/4787\n" // the win popup's Watch
+                                            "wait 7012\n"              // the replay's speed on the play screen
+                                            "quit\n";
+    const ProgramRun r = game("--level 5 --seed 1 --script '" + dir.file("watch.txt") + "'", data, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("line 3 done: wait 7012"), std::string::npos) << r.err;
+    EXPECT_EQ(replaysIn(data).size(), 1u);
+}
+
+} // namespace

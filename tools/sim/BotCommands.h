@@ -16,6 +16,9 @@ namespace sim {
 int runPlay(Args& args);
 int runAutoplay(Args& args);
 int runCampaign(Args& args);
+// estimate LEVEL_FILE (CmdEstimate.cpp).
+int runEstimate(Args& args);
+extern const char* const kEstimateUsage;
 // play --replay FILE (CmdReplay.cpp).
 int runPlayReplay(Args& args, const std::string& file);
 

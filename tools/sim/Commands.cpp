@@ -36,6 +36,7 @@ const std::vector<Command>& commands() {
         {"play", kPlayUsage, runPlay},
         {"autoplay", kAutoplayUsage, runAutoplay},
         {"campaign", kCampaignUsage, runCampaign},
+        {"estimate", kEstimateUsage, runEstimate},
     };
     return table;
 }

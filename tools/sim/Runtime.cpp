@@ -58,6 +58,16 @@ bool Args::takeFlag(const std::string& name) {
     return any;
 }
 
+bool Args::takePositional(std::string& out) {
+    for (size_t i = 0; i < args_.size(); ++i) {
+        if (args_[i].rfind("--", 0) == 0) continue;
+        out = args_[i];
+        args_.erase(args_.begin() + static_cast<long>(i));
+        return true;
+    }
+    return false;
+}
+
 bool Args::finish(std::string& error) const {
     if (args_.empty()) return true;
     error = "unexpected argument \"" + args_.front() + "\" (try --help)";

@@ -40,6 +40,9 @@ public:
     // (without), in the order given (EffectSteps.cpp).
     bool takeSequence(const std::vector<std::string>& withValue, const std::vector<std::string>& flags,
                       std::vector<std::pair<std::string, std::string>>& out, std::string& error);
+    // The first argument left that is not an option (call it once the
+    // options with values are taken); false when there is none.
+    bool takePositional(std::string& out);
     // Anything not taken is an error.
     bool finish(std::string& error) const;
 
