@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include <fcntl.h>
-#if __has_include(<sys/random.h>)
+// The browser's C library declares getrandom but does not have it; there
+// /dev/urandom (the browser's crypto source) serves.
+#if __has_include(<sys/random.h>) && !defined(__EMSCRIPTEN__)
 #include <sys/random.h>
 #define NOCTURNA_HAS_GETRANDOM 1
 #endif

@@ -93,12 +93,23 @@ bool ResourceCheck::check(const std::string& rootText, std::string& problem) {
             for (const char* t : step.textures) files.push_back(dir / t);
         }
     }
-    for (const auto& f : files)
-        if (bad(f)) return false;
-    const LevelTable table = LevelTable::load((root / "levels.txt").string());
-    if (!table.errors.empty()) {
-        problem = (root / "levels.txt").string() + " is damaged (" + table.errors.front() + ")";
+    // The levels are the game: a table without any is told first, whatever
+    // else is missing.
+    if (!bad(root / "levels.txt")) {
+        const LevelTable table = LevelTable::load((root / "levels.txt").string());
+        if (table.records.empty()) {
+            problem = "no level to play: " +
+                      (table.errors.empty() ? (root / "levels.txt").string() + ": holds no level" : table.errors.front());
+            return false;
+        }
+        if (!table.errors.empty()) {
+            problem = (root / "levels.txt").string() + " is damaged (" + table.errors.front() + ")";
+            return false;
+        }
+    } else {
         return false;
     }
+    for (const auto& f : files)
+        if (bad(f)) return false;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,5 +38,8 @@ TEST(LevelTableStart, ATableWithoutALevelStopsTheGameWithOneLine) {
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(slurp(err), "nocturna: no level to play: " + table + ": holds no level\n");
+    // One line, and the table's fault comes first (the folder lacks the rest too).
+    const std::string said = slurp(err);
+    EXPECT_EQ(said.rfind("nocturna: cannot start: no level to play: " + table + ": holds no level", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

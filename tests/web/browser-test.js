@@ -227,12 +227,12 @@ async function main() {
     const second = await context.newPage();
     const secondLog = [];
     second.on('console', (m) => secondLog.push(m.text()));
-    await second.route('**/test-second.txt', (route) => route.fulfill({ body: 'map\nwait 7719\n', contentType: 'text/plain' }));
+    await second.route('**/test-second.txt', (route) => route.fulfill({ body: 'map\nwait 7726\n', contentType: 'text/plain' }));
     await second.goto(base + '?script=test-second.txt');
     await second.waitForFunction(() => window.Module && Module.nocturnaMapShown === true, null, { timeout: 60000 });
     const told = await (async () => {
       for (let i = 0; i < 100; ++i) {
-        if (secondLog.some((t) => t.includes('line 2 done: wait 7719'))) return true;
+        if (secondLog.some((t) => t.includes('line 2 done: wait 7726'))) return true;
         await second.waitForTimeout(50);
       }
       return false;
