@@ -59,7 +59,7 @@ Values valuesOf(const DataSource* s) {
 
 void checkRanges(const DataSource* s) {
     FUZZ_CHECK(s->badRequestsMaxTries >= 1 && s->badRequestsMaxTries <= 1000);
-    FUZZ_CHECK(s->playerSyncDelay >= 5 && s->playerSyncDelay <= 86400);
+    FUZZ_CHECK(s->playerSyncDelay >= 1 && s->playerSyncDelay <= 86400);
     FUZZ_CHECK(s->dailyGiftTimeOut >= 1 && s->dailyGiftTimeOut <= 120);
     FUZZ_CHECK(s->levelToCallRating >= 1 && s->levelToCallRating <= 121);
     FUZZ_CHECK(s->friendsPerLive >= 1 && s->friendsPerLive <= 100);

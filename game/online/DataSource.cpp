@@ -122,11 +122,12 @@ bool readNumber(const char* key, const Json::Value& v, int lo, int hi, int& out)
 }
 
 // A stored number outside its range (a store edited by hand, or written by
-// an older build that took anything) reads its default.
+// an older build that took anything) reads its default; a default stored as
+// it was is not worth a line.
 int storedNumber(const engine::SettingsStore& s, const std::string& key, int fallback, int lo, int hi) {
     if (!s.has(key)) return fallback;
     const int v = s.getInt(key, fallback);
-    if (v >= lo && v <= hi) return v;
+    if ((v >= lo && v <= hi) || v == fallback) return v;
     CorvelLog::uLog("[DataSource] the stored \"%s\" (%d) is out of its range %d to %d; %d is used", key.c_str(), v,
                     lo, hi, fallback);
     return fallback;
