@@ -163,6 +163,9 @@ public:
     static constexpr uint8_t kFixedDim = 120;  // OpenNone
     static constexpr uint8_t kOpenedDim = 140; // after an opening animation
     static constexpr int kTouchPriority = -128;
+    // A popup ignores the taps that begin in its first moments.
+    static constexpr double kIgnoreTapsSeconds = 0.3;
+    bool ignoresTaps() const { return earlyTapGuard_ && *earlyTapGuard_; }
     static constexpr double kOpenSeconds = 0.3;
     static constexpr float kDefaultLabelSize = 32;
     static constexpr engine::Color3B kPressedTint{80, 80, 80};
@@ -333,6 +336,8 @@ private:
     float labelRotation_ = 0;
 
     std::shared_ptr<engine::Sprite> background_;
+    void guardEarlyTaps();
+    std::shared_ptr<bool> earlyTapGuard_; // true while taps are ignored
     engine::Size bgSize_;
     engine::Vec2 bgOrigin_;
     std::shared_ptr<engine::Menu> menu_;
