@@ -344,3 +344,26 @@ TEST_F(TutorialShotsTest, EscapeAsksFirstAtAnyMomentOfALevel) {
         EXPECT_EQ(Tutorial::showTutorial(), c.lesson) << "back in the lesson";
     }
 }
+
+// The first play of a secret level: the wizard on the mission scroll covers
+// no word, and the text stays on the scroll.
+TEST_F(TutorialShotsTest, TheSecretLevelsMissionScrollKeepsItsWordsClearOfTheWizard) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    for (int level : {10001, 10002}) {
+        SCOPED_TRACE(level);
+        ASSERT_NE(open(level), nullptr);
+        clock().runFor(0.2); // the banner has come in (its move ends 1.2 s after the start)
+        engine::Node* banner = layer->getChildByTag(GameLayer::kTagMissionBanner);
+        ASSERT_NE(banner, nullptr);
+        engine::Node* text = banner->getChildByTag(GameLayer::kTagMissionBannerText);
+        engine::Node* wizard = banner->getChildByTag(GameLayer::kTagMissionBannerWizard);
+        ASSERT_TRUE(text && wizard);
+        const engine::Rect t = worldBox(text), w = worldBox(wizard), b = worldBox(banner);
+        EXPECT_TRUE(t.minX() >= w.maxX() || t.maxY() <= w.minY()) << "the wizard covers the text";
+        EXPECT_GE(t.minX(), b.minX());
+        EXPECT_LE(t.maxX(), b.maxX());
+        EXPECT_GE(t.minY(), b.minY());
+        EXPECT_LE(t.maxY(), b.maxY());
+        shot("secret-banner-" + std::to_string(level));
+    }
+}
