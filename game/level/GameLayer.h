@@ -74,6 +74,7 @@ public:
     static constexpr int kTagFloatingMessage = 7004;
     static constexpr int kTagBoosterDescription = 7005;
     static constexpr int kTagQuitPopUp = 7006;
+    static constexpr int kTagMissionBannerText = 1, kTagMissionBannerWizard = 2; // inside the banner
     static constexpr int kTagExtraLimiterPopUp = 7007;
     static constexpr int kTagLevelCompletedBanner = 7008;
     static constexpr int kTagUnlockBoosterPopUp = 7009;

@@ -182,10 +182,17 @@ void GameLayer::instantiatePopUpUnlockBooster(const std::string& title, float ti
     popup->addLabel(title, {0.5f, 0.928f}, titleSize);
     popup->addImage("BigSellBackgroundBooster.png", {0.5f, 0.65f});
     popup->addImage(pic, {0.5f, 0.65f}, PopUp::ImageStyle().z(11));
-    popup->addImage("PopDetailLong.png", {0.5f, 0.4f});
-    popup->addLabel(message, {0.5f, 0.4f}, messageSize,
+    // The message and, on the plate below it, where the booster waits; both
+    // plates stand clear of the buttons.
+    popup->addImage("PopDetailLong.png", {0.5f, 0.445f});
+    popup->addLabel(message, {0.5f, 0.445f}, messageSize,
                     PopUp::LabelStyle().font(kScriptFont).color(kBrown).z(12));
-    popup->addImage("PopDetailLong.png", {0.5f, 0.24f});
+    popup->addImage("PopDetailLong.png", {0.5f, 0.31f});
+    const char* where = title == "Wizard Spell!" ? "Tap the Wizard Spell button on your next try!"
+                        : GameManager::GetInstance()->currentLevel > 10000
+                            ? "It waits among your boosters!"
+                            : "Find it in your booster bar!";
+    popup->addLabel(where, {0.5f, 0.31f}, 26, PopUp::LabelStyle().font(kScriptFont).color(kBrown).z(12));
     std::weak_ptr<Node> weak = ptr();
     popup->addButton("ButtonUnlockGreen.png", "ButtonUnlockGreen.png", {0.29f, 0.15f},
                      [weak](Node*) {

@@ -614,16 +614,21 @@ void GameLayer::showMissionBanner() {
     banner->setContentSize(s);
     scroll->setPosition(s.width / 2, s.height / 2);
     banner->addChild(scroll, 0);
-    auto label = text(buf, font, size, Color3B::black(), false, {s.width * 0.78f, 0});
+    // With the wizard on the scroll's left, the text keeps to its right
+    // (no word under the picture), shrunk if it would spill off the scroll.
+    const float textX = firstSecret ? 0.61f : 0.5f;
+    const Size box{s.width * (firstSecret ? 0.56f : 0.78f), s.height * 0.74f};
+    auto label = text(buf, font, size, Color3B::black(), false, {box.width, 0});
     balanceLines(*label);
     label->setAnchorPoint({0.5f, 1.0f});
-    label->setPosition(s.width / 2, s.height / 2 + s.height * 0.35f);
-    banner->addChild(label, 1);
+    label->setPosition(s.width * textX, s.height / 2 + s.height * 0.35f);
+    GameManager::fitFontInBox(label.get(), box);
+    banner->addChild(label, 1, kTagMissionBannerText);
     if (firstSecret) {
         auto wizard = picture("menu_char_wizard.png");
         wizard->setPosition(s.width * 0.2f, s.height * 0.6f);
         wizard->setScale(0.5f);
-        banner->addChild(wizard, 2);
+        banner->addChild(wizard, 2, kTagMissionBannerWizard);
     }
     // The scroll's centre comes to rest just left of the screen's centre.
     const float y = (firstSecret ? H() * 0.3f : H() / 2) - s.height / 2;

@@ -27,6 +27,8 @@ constexpr const char* kLetters = "Lucida Calligraphy.ttf";
 constexpr Vec2 kPositions[DailyGiftRules::kCards] = {{0.25f, 0.64f}, {0.5f, 0.64f}, {0.75f, 0.64f},
                                                      {0.25f, 0.47f}, {0.5f, 0.47f}, {0.75f, 0.47f},
                                                      {0.25f, 0.3f},  {0.5f, 0.3f},  {0.75f, 0.3f}};
+// The subtitle on its plate, above the cards' top row and clear of it.
+constexpr float kSubtitleY = 0.8f;
 constexpr double kSpinSeconds = 1.5;
 
 // Whether the last pick that waited for the server ran out of time; kept
@@ -115,9 +117,9 @@ void DailyGift::clearContent() {
 
 void DailyGift::buildDailyGift() {
     clearContent();
-    addLabel("Choose one Mysterious Gift\n to win a free booster!", {0.5f, 0.82f}, 30,
+    addImage("PopDetailLong.png", {0.5f, kSubtitleY});
+    addLabel("Choose one Mysterious Gift\n to win a free booster!", {0.5f, kSubtitleY}, 30,
              LabelStyle().font(kLetters).color(kBrown).noShadow().tag(kTagText));
-    addImage("PopDetailLong.png", {0.5f, 0.74f});
     for (int p = 1; p <= DailyGiftRules::kCards; ++p) {
         addButton("SellBackgroundBooster.png", "SellBackgroundBooster.png", kPositions[p - 1],
                   [this](Node* sender) { chanceButton(sender->getTag()); }, ButtonStyle().tag(p));
@@ -298,7 +300,7 @@ void DailyGift::givePrize() {
     removeImage(kTagText);
     char text[128];
     std::snprintf(text, sizeof text, "Congratulations!\n You've won %s!", card.wonText);
-    addLabel(text, {0.5f, 0.82f}, 27, LabelStyle().font(kLetters).color(kBrown).noShadow().tag(kTagText));
+    addLabel(text, {0.5f, kSubtitleY}, 27, LabelStyle().font(kLetters).color(kBrown).noShadow().tag(kTagText));
 }
 
 void DailyGift::showLoading() {

@@ -240,6 +240,14 @@ void LevelPopUp::initPopUp() {
             GameManager::fitFontInBox(count, {badge->getContentSize().width * 0.75f,
                                               badge->getContentSize().height * 0.75f});
         addImage("Plus.png", {row.badge.x + 0.12f, 0.27f}, ImageStyle().z(kImageZ + 1).tag(kTagPlusBase - i));
+        if (locked) {
+            // Not open yet on this level: a lock in place of the count, so
+            // that it does not read as "none left".
+            const float unit = 9 * sizeM;
+            NodePtr lock = makeLock(unit);
+            lock->setTag(kTagLockBase + i);
+            addNode(lock, row.badge, kImageZ + 2);
+        }
         updateBoosterLabel(i);
         if (!locked && isChosen(static_cast<Booster>(i))) showSelectedMark(i, true);
     }
@@ -267,6 +275,30 @@ void LevelPopUp::initPopUp() {
 }
 
 // ------------------------------------------------------------------ boosters
+
+// A padlock drawn in plain shapes, `unit` points to a stroke: a gold body
+// with a dark keyhole under a shackle. Centred on its position.
+NodePtr LevelPopUp::makeLock(float unit) {
+    const Color4B gold{232, 184, 64, 255}, shade{120, 82, 20, 255}, dark{40, 24, 8, 255};
+    auto lock = Node::create();
+    const float w = 4.4f * unit, h = 3.4f * unit;
+    lock->setContentSize({w, h + 2.6f * unit});
+    auto part = [&](Color4B c, float x, float y, float pw, float ph) {
+        auto r = LayerColor::create(c, pw, ph);
+        r->setPosition(x, y);
+        lock->addChild(r);
+    };
+    // Shackle: two posts and a bar.
+    part(shade, 0.7f * unit, h - 0.2f * unit, 0.8f * unit, 2.2f * unit);
+    part(shade, w - 1.5f * unit, h - 0.2f * unit, 0.8f * unit, 2.2f * unit);
+    part(shade, 0.7f * unit, h + 1.8f * unit, w - 1.4f * unit, 0.8f * unit);
+    // Body, its rim and the keyhole.
+    part(shade, 0, 0, w, h);
+    part(gold, 0.25f * unit, 0.25f * unit, w - 0.5f * unit, h - 0.5f * unit);
+    part(dark, w / 2 - 0.4f * unit, 0.7f * unit, 0.8f * unit, 1.6f * unit);
+    lock->setAnchorPoint({0.5f, 0.5f});
+    return lock;
+}
 
 bool LevelPopUp::acceptsTaps() const { return !started_ && !isClosing() && !isAnyPopUpOpen(); }
 
@@ -303,13 +335,13 @@ void LevelPopUp::updateBoosterLabel(int index) {
     const bool some = count >= 1;
     // The count shows "0" too, and a spent booster is greyed; there is no
     // shop behind a "+", so none is shown.
+    const bool locked = mode_ == AllLocked || (mode_ == BatOnly && index != Bat);
     if (auto* label = dynamic_cast<Label*>(getImage(kTagCountBase + index))) {
         label->setString(format("%i", count));
-        label->setVisible(true);
+        label->setVisible(!locked);
     }
-    if (Node* badge = getImage(kTagBadgeBase + index)) badge->setVisible(true);
+    if (Node* badge = getImage(kTagBadgeBase + index)) badge->setVisible(!locked);
     if (Node* plus = getImage(kTagPlusBase - index)) plus->setVisible(false);
-    const bool locked = mode_ == AllLocked || (mode_ == BatOnly && index != Bat);
     if (Node* picture = getImage(kTagPictureBase + index); picture && !locked)
         picture->setColor(some ? Color3B::white() : kSpentPicture);
     if (auto* button = getMenu() ? dynamic_cast<MenuItemSprite*>(getMenu()->getChildByTag(kTagButtonBase + index))

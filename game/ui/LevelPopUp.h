@@ -35,6 +35,7 @@ public:
     static constexpr int kTagButtonBase = 1020;   // + booster: the button
     static constexpr int kTagPictureBase = 1040;  // + booster: its picture
     static constexpr int kTagSelectedBase = 81;   // + booster: the selected mark
+    static constexpr int kTagLockBase = 1070;     // + booster: the lock of a booster not open yet
     static constexpr int kTagPlay = 1030;
     static constexpr int kTagMission = 1032;
     static constexpr int kTagTitle = 1050;
@@ -81,6 +82,7 @@ public:
     static int countOf(Booster b);
 
 private:
+    static engine::NodePtr makeLock(float unit);
     void toggleBooster(int index);
     void updateBoosterLabel(int index);
     void setChosen(int index, bool on);

@@ -107,6 +107,7 @@ void PopUp::build() {
         l.onEnded = [this](const engine::Touch& t) { onTouchEnded(t); };
         l.onCancelled = [this](const engine::Touch& t) { onTouchCancelled(t); };
         touch_ = engine::Director::getInstance().getTouchDispatcher().addListener(this, std::move(l));
+        guardEarlyTaps();
         // Ahead of the screen's own handler; among popups the topmost first.
         engine::Director::getInstance().getTouchDispatcher().addBackKeyHandler(
             this, [this] { return onBackKey(); }, kTouchPriority);
@@ -365,6 +366,25 @@ GameScrollView* PopUp::createScrollableArea(float widthFraction, float heightFra
 }
 
 // ------------------------------------------------------------------- touches
+
+// A popup takes no tap in its first moments: one that opens by itself
+// (the next level's popup after an unlock, the end of a level) would
+// otherwise catch a tap meant for what was there before it. A tap that
+// began before the popup appeared never reaches it at all (a touch goes
+// to the handlers there were when it began). Ahead of the popup's own
+// buttons, the guard swallows what begins while it stands.
+void PopUp::guardEarlyTaps() {
+    engine::TouchListener g;
+    g.swallow = true;
+    g.priority = kTouchPriority - 1;
+    std::weak_ptr<bool> up = earlyTapGuard_ = std::make_shared<bool>(true);
+    g.onBegan = [up](const engine::Touch&) {
+        const auto standing = up.lock();
+        return standing && *standing;
+    };
+    engine::Director::getInstance().getTouchDispatcher().addListener(this, std::move(g));
+    scheduleOnce([guard = earlyTapGuard_](float) { *guard = false; }, kIgnoreTapsSeconds, "earlyTapGuard");
+}
 
 bool PopUp::onTouchBegan(const engine::Touch&) { return true; }
 void PopUp::onTouchMoved(const engine::Touch&) {}

@@ -166,6 +166,9 @@ public:
     // The touch id of a key's tap, and the tag of the frame on the button keys are on.
     static constexpr int kKeyTouchId = 91;
     static constexpr int kKeyFrameTag = 7091;
+    // A popup ignores the taps that begin in its first moments.
+    static constexpr double kIgnoreTapsSeconds = 0.3;
+    bool ignoresTaps() const { return earlyTapGuard_ && *earlyTapGuard_; }
     static constexpr double kOpenSeconds = 0.3;
     static constexpr float kDefaultLabelSize = 32;
     static constexpr engine::Color3B kPressedTint{80, 80, 80};
@@ -346,6 +349,8 @@ private:
     float labelRotation_ = 0;
 
     std::shared_ptr<engine::Sprite> background_;
+    void guardEarlyTaps();
+    std::shared_ptr<bool> earlyTapGuard_; // true while taps are ignored
     engine::Size bgSize_;
     engine::Vec2 bgOrigin_;
     std::shared_ptr<engine::Menu> menu_;

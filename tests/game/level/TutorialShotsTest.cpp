@@ -344,3 +344,64 @@ TEST_F(TutorialShotsTest, EscapeAsksFirstAtAnyMomentOfALevel) {
         EXPECT_EQ(Tutorial::showTutorial(), c.lesson) << "back in the lesson";
     }
 }
+
+// The first play of a secret level: the wizard on the mission scroll covers
+// no word, and the text stays on the scroll.
+TEST_F(TutorialShotsTest, TheSecretLevelsMissionScrollKeepsItsWordsClearOfTheWizard) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    for (int level : {10001, 10002}) {
+        SCOPED_TRACE(level);
+        ASSERT_NE(open(level), nullptr);
+        clock().runFor(0.2); // the banner has come in (its move ends 1.2 s after the start)
+        engine::Node* banner = layer->getChildByTag(GameLayer::kTagMissionBanner);
+        ASSERT_NE(banner, nullptr);
+        engine::Node* text = banner->getChildByTag(GameLayer::kTagMissionBannerText);
+        engine::Node* wizard = banner->getChildByTag(GameLayer::kTagMissionBannerWizard);
+        ASSERT_TRUE(text && wizard);
+        const engine::Rect t = worldBox(text), w = worldBox(wizard), b = worldBox(banner);
+        EXPECT_TRUE(t.minX() >= w.maxX() || t.maxY() <= w.minY()) << "the wizard covers the text";
+        EXPECT_GE(t.minX(), b.minX());
+        EXPECT_LE(t.maxX(), b.maxX());
+        EXPECT_GE(t.minY(), b.minY());
+        EXPECT_LE(t.maxY(), b.maxY());
+        shot("secret-banner-" + std::to_string(level));
+    }
+}
+
+// The prize popups (the first-win boosters, the secret levels' prizes and
+// the wizard's consolation after losses): their buttons sit clear of the
+// message plates, and no plate stands empty.
+TEST_F(TutorialShotsTest, ThePrizePopUpsButtonsKeepClearOfItsPlates) {
+    if (!screen({768, 1024, "middle"})) GTEST_SKIP() << "no generated art or no SDL video";
+    ASSERT_NE(open(11), nullptr);
+    struct Case {
+        const char* title;
+        float size;
+        const char* picture;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Wizard Spell!", 70, "BigSellWizardSpell.png", "Need some help?\nYou've won a new Booster!"},
+        {"Broom!", 70, "BigSellBroom.png", "Congratulations!\nYou've won a new Booster!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        layer->instantiatePopUpUnlockBooster(c.title, c.size, c.picture, c.message, 30);
+        clock().runFor(0.8);
+        auto* popup = dynamic_cast<PopUp*>(layer->getChildByTag(GameLayer::kTagUnlockBoosterPopUp));
+        ASSERT_NE(popup, nullptr);
+        std::vector<engine::Rect> plates, buttons;
+        for (const auto& child : popup->getChildren()) {
+            auto* s = dynamic_cast<engine::Sprite*>(child.get());
+            if (s && s->getSpriteFrameName() == "PopDetailLong.png") plates.push_back(worldBox(s));
+        }
+        for (const auto& item : popup->getMenu()->getChildren()) buttons.push_back(worldBox(item.get()));
+        ASSERT_FALSE(plates.empty());
+        ASSERT_FALSE(buttons.empty());
+        for (const engine::Rect& p : plates)
+            for (const engine::Rect& b : buttons) EXPECT_FALSE(overlaps(p, b)) << "a button over a plate";
+        shot(std::string("prize-") + (c.title[0] == 'W' ? "wizard" : "broom"));
+        popup->closePopUp(PopUp::CloseAtOnce);
+        clock().runFor(0.1);
+    }
+}

@@ -131,9 +131,17 @@ TEST_F(OnlineMap, TheMapOffersADueGiftAndCountsIt) {
     EXPECT_EQ(save()->getGiftPack(), 1);
     DailyGift* gift = openGift();
     ASSERT_NE(gift, nullptr);
+    // The subtitle's plate stands clear of the cards.
+    engine::Rect plate;
+    for (const auto& child : gift->getChildren())
+        if (auto* s = dynamic_cast<engine::Sprite*>(child.get()); s && s->getSpriteFrameName() == "PopDetailLong.png")
+            plate = s->getBoundingBox();
+    ASSERT_GT(plate.size.height, 0);
     for (int p = 1; p <= DailyGiftRules::kCards; ++p) {
         ASSERT_NE(cardButton(gift, p), nullptr) << p;
         EXPECT_FALSE(gift->getCard(p - 1)->isVisible()) << "face down";
+        const engine::Rect card = cardButton(gift, p)->getBoundingBox();
+        EXPECT_TRUE(card.maxY() <= plate.minY() || card.minY() >= plate.maxY()) << "card " << p << " over the subtitle";
     }
 }
 

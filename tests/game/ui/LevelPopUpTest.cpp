@@ -106,6 +106,7 @@ TEST_F(LevelPopUpTest, BoosterChoicesFollowTheInventoryAndStayForTheNextLevel) {
     EXPECT_TRUE(shown(p, LevelPopUp::kTagBadgeBase + LevelPopUp::FireCrystal));
     EXPECT_EQ(text(p, LevelPopUp::kTagCountBase + LevelPopUp::FireCrystal), "0");
     EXPECT_FALSE(shown(p, LevelPopUp::kTagPlusBase - LevelPopUp::FireCrystal));
+    EXPECT_EQ(p->getChildByTag(LevelPopUp::kTagLockBase + LevelPopUp::FireCrystal), nullptr) << "spent, not locked";
     EXPECT_EQ(p->getImage(LevelPopUp::kTagPictureBase + LevelPopUp::FireCrystal)->getColor(),
               LevelPopUp::kSpentPicture);
     // None held: the tap changes nothing but says why.
@@ -164,6 +165,13 @@ TEST_F(LevelPopUpTest, LevelTenTakesOnlyTheBat) {
         EXPECT_EQ(menuItem(p, LevelPopUp::kTagButtonBase + LevelPopUp::Bat) != nullptr, c.batButton);
         EXPECT_EQ(p->getImage(LevelPopUp::kTagPictureBase + LevelPopUp::MagicBook)->getColor(),
                   LevelPopUp::kLockedPicture);
+        // A booster not open yet shows a lock, not a count that reads "none left".
+        for (int b : {LevelPopUp::MagicBook, LevelPopUp::FireCrystal}) {
+            EXPECT_TRUE(shown(p, LevelPopUp::kTagLockBase + b)) << b;
+            EXPECT_FALSE(shown(p, LevelPopUp::kTagCountBase + b)) << b;
+            EXPECT_FALSE(shown(p, LevelPopUp::kTagBadgeBase + b)) << b;
+        }
+        EXPECT_EQ(p->getChildByTag(LevelPopUp::kTagLockBase + LevelPopUp::Bat), nullptr);
         // The book says it is not available yet.
         tapBooster(p, LevelPopUp::MagicBook);
         EXPECT_NE(p->getChildByTag(LevelPopUp::kTagBoosterLocked), nullptr);

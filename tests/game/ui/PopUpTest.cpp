@@ -145,6 +145,7 @@ TEST_F(PopUpTest, CloseTypesAnimateThenLeave) {
 TEST_F(PopUpTest, ACloseButtonTappedTwiceClosesOnceWithOneClick) {
     auto p = open(PopUp::StyleBig, PopUp::OpenNone);
     engine::MenuItem* close = p->addCloseButton(PopUp::CloseUp);
+    runFor(PopUp::kIgnoreTapsSeconds);
     tap(close);
     tap(close);
     p->closePopUp(PopUp::CloseDown); // a late close request is ignored too
@@ -157,8 +158,49 @@ TEST_F(PopUpTest, ACloseButtonTappedTwiceClosesOnceWithOneClick) {
 TEST_F(PopUpTest, ANegativeButtonTagClosesAtOnce) {
     auto p = open(PopUp::StyleBig, PopUp::OpenNone);
     engine::MenuItem* close = p->addCloseButton(-7);
+    runFor(PopUp::kIgnoreTapsSeconds);
     tap(close);
     EXPECT_EQ(p->getParent(), nullptr);
+}
+
+// A popup that opens by itself (the next level's popup after an unlock,
+// the end of a level) takes no tap meant for what was there before it: none
+// in its first 0.3 s, and never one that began before it appeared.
+TEST_F(PopUpTest, APopUpIgnoresTapsInItsFirstMomentsAndTapsBegunBeforeIt) {
+    struct Case {
+        const char* what;
+        int style;
+        double after;      // seconds after the popup appeared
+        bool begunBefore;  // the finger went down before it appeared
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"at once", PopUp::StyleBig, 0.0, false, false},
+        {"0.2 s in", PopUp::StyleBig, 0.2, false, false},
+        {"0.2 s in, small", PopUp::StyleSmall, 0.2, false, false},
+        {"0.2 s in, prize", PopUp::StylePremium, 0.2, false, false},
+        {"0.35 s in", PopUp::StyleBig, 0.35, false, true},
+        {"0.35 s in, list", PopUp::StyleScroll, 0.35, false, true},
+        {"begun before, lifted 0.5 s in", PopUp::StyleBig, 0.5, true, false},
+    };
+    auto& touch = engine::Director::getInstance().getTouchDispatcher();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::Vec2 at{384, 300};
+        touchesBehind = 0;
+        if (c.begunBefore) touch.touchBegan(0, at);
+        auto p = open(c.style, PopUp::OpenNone);
+        int presses = 0;
+        p->addButton("ButtonPlay.png", "ButtonPlay.png", {0.5f, (at.y - p->getBackgroundOrigin().y) / p->getBackgroundSize().height},
+                     [&presses](engine::Node*) { ++presses; });
+        runFor(c.after);
+        if (!c.begunBefore) touch.touchBegan(0, at);
+        touch.touchEnded(0, at);
+        EXPECT_EQ(presses, c.pressed ? 1 : 0);
+        EXPECT_EQ(touchesBehind, c.begunBefore ? 1 : 0) << "what lies behind gets only its own touch";
+        p->closePopUp(PopUp::CloseAtOnce);
+        runFor(0.1);
+    }
 }
 
 TEST_F(PopUpTest, NothingIsShownWhileLoading) {
