@@ -329,6 +329,22 @@ TEST_F(Hardened, AResentCallIsAnsweredAsTheFirstTimeAndDoneOnce) {
     EXPECT_EQ(s2->body, s1->body);
     EXPECT_EQ(parse(s2->body)["currentLevel"], 3);
 
+    // A refused call is done anew when resent: the device it lacked is
+    // known by then.
+    Json::Value idsOnly(Json::objectValue);
+    idsOnly["deviceInformation"]["corvelId"] = "c-new";
+    idsOnly["deviceInformation"]["persistentId"] = "p-new";
+    idsOnly["playerInformation"]["accessToken"] = alice;
+    auto unknown = call("/players/load", idsOnly.toStyledString(), t, {{"Idempotency-Key", "load-1"}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    Json::Value full = idsOnly;
+    full["deviceInformation"]["model"] = "Broom";
+    ASSERT_EQ(call("/statistics/devices", full.toStyledString(), t)->status, 200);
+    auto known = call("/players/load", idsOnly.toStyledString(), t, {{"Idempotency-Key", "load-1"}});
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->status, 200);
+
     // Keys the game never sends are refused.
     for (const std::string bad : {std::string(65, 'a'), std::string("a b"), std::string("key_1")}) {
         auto r = call("/players/load", body(alice).toStyledString(), t, {{"Idempotency-Key", bad}});

@@ -631,7 +631,6 @@ void NocturnaServer::handleToken(const httplib::Request& req, httplib::Response&
         pair = formId + ":" + formSecret;
         decoded = true;
     }
-    if (rateLimited("client:" + req.remote_addr, res)) return;
     if (!decoded || !sameText(pair, options_.clientId + ":" + options_.clientSecret)) {
         res.set_header("WWW-Authenticate", "Basic realm=\"nocturna\"");
         fail(res, 401, "invalid_client");
@@ -755,7 +754,7 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
         return;
     }
 
-    // The whole call is one transaction; with a key, a call already done
+    // The whole call is one transaction; with a key, a call already taken
     // for this caller is answered as it was the first time.
     const std::string caller =
         playerId > 0 ? "p:" + std::to_string(playerId) : "d:" + corvel + "\n" + persistent;
@@ -868,6 +867,10 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
                                                 : Json::Value(Json::arrayValue);
         }
         answer(res, status, doc);
-        if (!key.empty()) storage_->keepAnswer(caller, key, {status, res.body});
+        // A call taken is answered the same way when resent; a refused one
+        // (an unknown device or profile, a bad body) is tried anew, since
+        // what it lacked may be there by then.
+        if (!key.empty() && status == 200) storage_->keepAnswer(caller, key, {status, res.body});
+        else if (!key.empty()) storage_->forgetCall(caller, key);
     });
 }
