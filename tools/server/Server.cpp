@@ -186,8 +186,20 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             ++idle_;
-            cond_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            const bool woken = cond_.wait_for(lock, std::chrono::seconds(30), [this] { return stop_ || !jobs_.empty(); });
             --idle_;
+            if (!woken && threads_.size() > kKept) {
+                // Idle for a while after a crowd: the thread goes (its
+                // handle is let go here; nothing of it is touched after).
+                const auto self = std::this_thread::get_id();
+                for (auto it = threads_.begin(); it != threads_.end(); ++it) {
+                    if (it->get_id() != self) continue;
+                    it->detach();
+                    threads_.erase(it);
+                    return;
+                }
+            }
+            if (!woken) continue;
             if (jobs_.empty()) return; // stopping, nothing left
             std::function<void()> fn = std::move(jobs_.front());
             jobs_.pop_front();
@@ -196,6 +208,7 @@ private:
             lock.lock();
         }
     }
+    static constexpr size_t kKept = 16; // threads kept however idle
     size_t max_;
     std::mutex mutex_;
     std::condition_variable cond_;
