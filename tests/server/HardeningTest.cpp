@@ -225,6 +225,19 @@ TEST_F(Hardened, BodiesArraysAndCallRatesHaveLimits) {
     EXPECT_LE(ok, 7) << "the burst and what refilled meanwhile";
     EXPECT_GE(limited, 5);
     EXPECT_GE(std::atoi(retry.c_str()), 1);
+
+    // A fresh client token for every call (as the game does) does not get
+    // a player round the limit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ok = limited = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto r = call("/players/load", body(who2).toStyledString(), token());
+        ASSERT_TRUE(r);
+        ok += r->status == 200;
+        limited += r->status == 429;
+    }
+    EXPECT_LE(ok, 7);
+    EXPECT_GE(limited, 5);
 }
 
 TEST_F(Hardened, AWellBehavedRequestIsAnsweredWhileHundredsOfConnectionsStall) {

@@ -734,6 +734,9 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
             fail(res, 401, "invalid_token: not a valid session of the player");
             return;
         }
+        // The game takes a new client token for every call, so the
+        // player's own calls are counted too.
+        if (rateLimited("player:" + std::to_string(playerId), res)) return;
     }
 
     // ---- the calls without a device: public levels and scores of ids
