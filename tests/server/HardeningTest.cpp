@@ -225,6 +225,19 @@ TEST_F(Hardened, BodiesArraysAndCallRatesHaveLimits) {
     EXPECT_LE(ok, 7) << "the burst and what refilled meanwhile";
     EXPECT_GE(limited, 5);
     EXPECT_GE(std::atoi(retry.c_str()), 1);
+
+    // A fresh client token for every call (as the game does) does not get
+    // a player round the limit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    ok = limited = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto r = call("/players/load", body(who2).toStyledString(), token());
+        ASSERT_TRUE(r);
+        ok += r->status == 200;
+        limited += r->status == 429;
+    }
+    EXPECT_LE(ok, 7);
+    EXPECT_GE(limited, 5);
 }
 
 TEST_F(Hardened, AWellBehavedRequestIsAnsweredWhileHundredsOfConnectionsStall) {
@@ -328,6 +341,22 @@ TEST_F(Hardened, AResentCallIsAnsweredAsTheFirstTimeAndDoneOnce) {
     ASSERT_TRUE(s1 && s2);
     EXPECT_EQ(s2->body, s1->body);
     EXPECT_EQ(parse(s2->body)["currentLevel"], 3);
+
+    // A refused call is done anew when resent: the device it lacked is
+    // known by then.
+    Json::Value idsOnly(Json::objectValue);
+    idsOnly["deviceInformation"]["corvelId"] = "c-new";
+    idsOnly["deviceInformation"]["persistentId"] = "p-new";
+    idsOnly["playerInformation"]["accessToken"] = alice;
+    auto unknown = call("/players/load", idsOnly.toStyledString(), t, {{"Idempotency-Key", "load-1"}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    Json::Value full = idsOnly;
+    full["deviceInformation"]["model"] = "Broom";
+    ASSERT_EQ(call("/statistics/devices", full.toStyledString(), t)->status, 200);
+    auto known = call("/players/load", idsOnly.toStyledString(), t, {{"Idempotency-Key", "load-1"}});
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->status, 200);
 
     // Keys the game never sends are refused.
     for (const std::string bad : {std::string(65, 'a'), std::string("a b"), std::string("key_1")}) {

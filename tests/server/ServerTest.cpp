@@ -466,9 +466,14 @@ TEST(ServerProgram, CommandLine) {
         {"--port 0 --db " + dir + "/x.sqlite --fault nope", 2},
         {"--port 0 --db " + dir + "/x.sqlite --bogus", 2},
         {"--port 0 --db " + dir + "/x.sqlite --token-seconds 0", 2},
+        {"--port 0 --db " + dir + "/x.sqlite --allow-origin", 2},
+        {"--port 0 --db " + dir + "/x.sqlite --rate fast", 2},
+        {"--port 0 --db " + dir + "/x.sqlite --db-connections 0", 2},
+        {"--port 0 --db postgresql://nobody@/none?host=" + dir + "/no-socket", 1}, // cannot connect
     };
     for (const Case& c : cases) EXPECT_EQ(runProgram(c.args).status, c.status) << c.args;
     EXPECT_NE(runProgram("--help").out.find("--fault PATH:KIND:RATE"), std::string::npos);
+    EXPECT_NE(runProgram("--help").out.find("--allow-origin ORIGIN"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

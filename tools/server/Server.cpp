@@ -186,8 +186,20 @@ private:
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             ++idle_;
-            cond_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            const bool woken = cond_.wait_for(lock, std::chrono::seconds(30), [this] { return stop_ || !jobs_.empty(); });
             --idle_;
+            if (!woken && threads_.size() > kKept) {
+                // Idle for a while after a crowd: the thread goes (its
+                // handle is let go here; nothing of it is touched after).
+                const auto self = std::this_thread::get_id();
+                for (auto it = threads_.begin(); it != threads_.end(); ++it) {
+                    if (it->get_id() != self) continue;
+                    it->detach();
+                    threads_.erase(it);
+                    return;
+                }
+            }
+            if (!woken) continue;
             if (jobs_.empty()) return; // stopping, nothing left
             std::function<void()> fn = std::move(jobs_.front());
             jobs_.pop_front();
@@ -196,6 +208,7 @@ private:
             lock.lock();
         }
     }
+    static constexpr size_t kKept = 16; // threads kept however idle
     size_t max_;
     std::mutex mutex_;
     std::condition_variable cond_;
@@ -631,7 +644,6 @@ void NocturnaServer::handleToken(const httplib::Request& req, httplib::Response&
         pair = formId + ":" + formSecret;
         decoded = true;
     }
-    if (rateLimited("client:" + req.remote_addr, res)) return;
     if (!decoded || !sameText(pair, options_.clientId + ":" + options_.clientSecret)) {
         res.set_header("WWW-Authenticate", "Basic realm=\"nocturna\"");
         fail(res, 401, "invalid_client");
@@ -722,6 +734,9 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
             fail(res, 401, "invalid_token: not a valid session of the player");
             return;
         }
+        // The game takes a new client token for every call, so the
+        // player's own calls are counted too.
+        if (rateLimited("player:" + std::to_string(playerId), res)) return;
     }
 
     // ---- the calls without a device: public levels and scores of ids
@@ -755,7 +770,7 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
         return;
     }
 
-    // The whole call is one transaction; with a key, a call already done
+    // The whole call is one transaction; with a key, a call already taken
     // for this caller is answered as it was the first time.
     const std::string caller =
         playerId > 0 ? "p:" + std::to_string(playerId) : "d:" + corvel + "\n" + persistent;
@@ -868,6 +883,10 @@ void NocturnaServer::handleCall(const httplib::Request& req, httplib::Response& 
                                                 : Json::Value(Json::arrayValue);
         }
         answer(res, status, doc);
-        if (!key.empty()) storage_->keepAnswer(caller, key, {status, res.body});
+        // A call taken is answered the same way when resent; a refused one
+        // (an unknown device or profile, a bad body) is tried anew, since
+        // what it lacked may be there by then.
+        if (!key.empty() && status == 200) storage_->keepAnswer(caller, key, {status, res.body});
+        else if (!key.empty()) storage_->forgetCall(caller, key);
     });
 }

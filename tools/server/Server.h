@@ -49,8 +49,8 @@ struct Limits {
     size_t recipients = 5000;        // receivers of one request to friends
     size_t levels = 140;             // scores of one sync: levels 1-120 and the 20 secret levels
     size_t requestIds = 100;         // requests taken in one call
-    double callsPerSecond = 20;      // per token; 0: no limit
-    double burst = 40;               // calls a token may make at once
+    double callsPerSecond = 20;      // per token and per player; 0: no limit
+    double burst = 40;               // calls a token or player may make at once
 };
 
 struct ServerOptions {

@@ -259,6 +259,10 @@ void SqlStorage::keepAnswer(const std::string& caller, const std::string& key, c
              {caller, key, answer.status, answer.body});
 }
 
+void SqlStorage::forgetCall(const std::string& caller, const std::string& key) {
+    db_->run("DELETE FROM done_calls WHERE caller = $1 AND call_key = $2", {caller, key});
+}
+
 // ---------------------------------------------------------------- social role
 
 int64_t SqlStorage::account(const std::string& name) {

@@ -90,6 +90,8 @@ public:
     // waits for that one to end.
     virtual bool claimCall(const std::string& caller, const std::string& key, int64_t now, Answer& first) = 0;
     virtual void keepAnswer(const std::string& caller, const std::string& key, const Answer& answer) = 0;
+    // Lets the key go again (a call that was refused is done anew when resent).
+    virtual void forgetCall(const std::string& caller, const std::string& key) = 0;
 
     // ---- the social role
     struct Account {
@@ -158,6 +160,7 @@ public:
     int64_t giftTime(const std::string& corvelId, const std::string& persistentId) override;
     bool claimCall(const std::string& caller, const std::string& key, int64_t now, Answer& first) override;
     void keepAnswer(const std::string& caller, const std::string& key, const Answer& answer) override;
+    void forgetCall(const std::string& caller, const std::string& key) override;
     int64_t account(const std::string& name) override;
     std::optional<Account> findAccount(int64_t id) override;
     void putSession(const std::string& token, int64_t account, int64_t expiresAt) override;
