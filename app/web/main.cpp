@@ -25,6 +25,8 @@
 #include "game/level/GameLayer.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
+#include "game/online/BadRequestManager.h"
+#include "game/online/DataSource.h"
 #include "game/online/GameHttpClient.h"
 #include "game/online/OnlineConfig.h"
 #include "game/start/GameApp.h"
@@ -181,6 +183,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nocturna_state() {
         std::snprintf(buf, sizeof buf, ",\"fps\":%.1f,\"workMs\":%.3f", span > 0 ? (n - 1) * 1000.0 / span : 0.0, work / n);
         text += buf;
     }
+    // Online: whether the configuration turned the web service on, and
+    // how many failed calls wait to be sent again.
+    std::snprintf(buf, sizeof buf, ",\"webServiceOn\":%s,\"failedCalls\":%d",
+                  DataSource::hasInstance() && DataSource::GetInstance()->isWebServiceOn ? "true" : "false",
+                  BadRequestManager::getInstance()->getEmptyNumber());
+    text += buf;
     std::snprintf(buf, sizeof buf, ",\"heapBytes\":%zu", emscripten_get_heap_size());
     text += buf;
     text += "}";
