@@ -89,6 +89,7 @@ function serve() {
 
 const kScript = [
   'map',
+  'wait-file /map-seen', // the test has looked at the map
   'press 1',          // level 1 on the map
   'press 7715/1030',  // the level popup's Play
   'wait-file /finger-done',
@@ -219,6 +220,7 @@ async function main() {
     const map = pictureFacts(mapShot);
     check(map.width === 720 && map.height === 1280, `the canvas fills the 720x1280 window (${map.width}x${map.height})`);
     check(map.lit > 0.9 && map.colours > 500, `the map is drawn (${Math.round(map.lit * 100)} % lit, ${map.colours} colours)`);
+    await page.evaluate(() => Module.FS.writeFile('/map-seen', ''));
 
     // The script opens level 1; its tutorial teaches a swipe.
     const taught = await waitFor(page, 'the tutorial\'s swipe in level 1', (s) => s.scene === 3 && s.swipe, 60);
