@@ -261,6 +261,23 @@ async function main() {
     await page.waitForFunction(() => window.Module && Module.nocturnaMapShown === true, null, { timeout: 60000 });
     const again = await state(page);
     check(again.open[0] && again.open[1] && !again.open[2], `after a reload levels 1 and 2 are open, 3 is not (${JSON.stringify(again.open)})`);
+    // The canvas follows the window, and the browser's back button and
+    // Escape are the back key: on the bare map it offers to quit, and
+    // then closes that offer again.
+    await page.setViewportSize({ width: 600, height: 900 });
+    const resized = await waitFor(page, 'the frame to follow the window', (s) => s.frame[0] === 600 && s.frame[1] === 900, 10)
+      .catch(() => null);
+    check(resized !== null, 'the canvas follows a resized window (600x900)');
+    await page.setViewportSize({ width: 720, height: 1280 });
+    await waitFor(page, 'the frame back at 720x1280', (s) => s.frame[0] === 720 && s.frame[1] === 1280, 10).catch(() => {});
+    await page.waitForTimeout(1500);
+    await page.goBack();
+    const asked = await waitFor(page, 'the quit popup', (s) => s.quitOpen, 10).catch(() => null);
+    check(asked !== null, 'the browser\'s back button is the back key (the map offers to quit)');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Escape');
+    const closed = await waitFor(page, 'the quit popup closed', (s) => !s.quitOpen, 10).catch(() => null);
+    check(closed !== null, 'Escape is the back key (it closes the quit popup)');
     const mapNow = await state(page);
     figures['map-fps'] = mapNow.fps;
     figures['map-work-ms'] = mapNow.workMs;
