@@ -28,6 +28,21 @@ nocturna_web_library(JsonCpp::JsonCpp jsoncpp)
 add_library(Threads::Threads INTERFACE IMPORTED)
 add_library(CURL::libcurl INTERFACE IMPORTED)
 
+# Each file is compiled by clang with emcc's own flags (app/web/compile.in).
+execute_process(COMMAND ${CMAKE_C_COMPILER} --cflags OUTPUT_VARIABLE NOCTURNA_WEB_CFLAGS
+  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _cflags_failed)
+get_filename_component(_em_dir ${CMAKE_C_COMPILER} DIRECTORY)
+find_program(NOCTURNA_EM_CONFIG NAMES em-config HINTS ${_em_dir} ${EMSCRIPTEN_ROOT_PATH})
+if(NOCTURNA_EM_CONFIG)
+  execute_process(COMMAND ${NOCTURNA_EM_CONFIG} LLVM_ROOT OUTPUT_VARIABLE NOCTURNA_WEB_LLVM OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(NOT _cflags_failed AND NOCTURNA_WEB_CFLAGS AND EXISTS "${NOCTURNA_WEB_LLVM}/clang++")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/compile.in ${CMAKE_BINARY_DIR}/web-compile @ONLY)
+  file(CHMOD ${CMAKE_BINARY_DIR}/web-compile PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_BINARY_DIR}/web-compile)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_BINARY_DIR}/web-compile)
+endif()
+
 # Where the packed resources appear in the page's file system.
 set(NOCTURNA_RESOURCE_DIR /res)
 

@@ -25,10 +25,13 @@
 #include "game/level/GameLayer.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/progress/SaveGame.h"
+#include "game/online/BadRequestManager.h"
+#include "game/online/DataSource.h"
 #include "game/online/GameHttpClient.h"
 #include "game/online/OnlineConfig.h"
 #include "game/start/GameApp.h"
 #include "game/ui/Notice.h"
+#include "game/ui/WorldMap.h"
 
 #include <emscripten.h>
 #include <emscripten/heap.h>
@@ -128,6 +131,14 @@ bool parseSize(const std::string& text, int& w, int& h) {
 
 } // namespace
 
+namespace {
+bool holdsTag(const engine::Node* n, int tag) {
+    for (const auto& c : n->getChildren())
+        if ((c->getTag() == tag && c->isVisible()) || holdsTag(c.get(), tag)) return true;
+    return false;
+}
+} // namespace
+
 // What the page (and a test driving it) may ask of the game, as JSON:
 // the scene, whether a fade runs, the level played, which of levels 1-3 are
 // open, and on a tutorial's swipe page at rest the taught swipe in canvas
@@ -181,6 +192,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nocturna_state() {
         std::snprintf(buf, sizeof buf, ",\"fps\":%.1f,\"workMs\":%.3f", span > 0 ? (n - 1) * 1000.0 / span : 0.0, work / n);
         text += buf;
     }
+    // Online: whether the configuration turned the web service on, and
+    // how many failed calls wait to be sent again.
+    std::snprintf(buf, sizeof buf, ",\"webServiceOn\":%s,\"failedCalls\":%d",
+                  DataSource::hasInstance() && DataSource::GetInstance()->isWebServiceOn ? "true" : "false",
+                  BadRequestManager::getInstance()->getEmptyNumber());
+    text += buf;
+    // The frame in pixels, and whether the map's quit popup is open (the
+    // back key on the bare map opens it).
+    const engine::Size frame = director.getBackend() ? director.getBackend()->frameSize() : engine::Size{};
+    engine::Node* scene = director.getRunningScene();
+    std::snprintf(buf, sizeof buf, ",\"frame\":[%d,%d],\"quitOpen\":%s", static_cast<int>(frame.width),
+                  static_cast<int>(frame.height), scene && holdsTag(scene, WorldMap::kTagQuitPopUp) ? "true" : "false");
+    text += buf;
     std::snprintf(buf, sizeof buf, ",\"heapBytes\":%zu", emscripten_get_heap_size());
     text += buf;
     text += "}";

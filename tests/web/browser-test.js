@@ -15,7 +15,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const opts = { build: null, modules: null, shots: null, figures: null };
+const opts = { build: null, modules: null, shots: null, figures: null, server: null };
 for (let i = 2; i < process.argv.length; i += 2) {
   const k = process.argv[i].replace(/^--/, '');
   if (!(k in opts) || i + 1 >= process.argv.length) { console.error(`unknown argument ${process.argv[i]}`); process.exit(2); }
@@ -89,6 +89,7 @@ function serve() {
 
 const kScript = [
   'map',
+  'wait-file /map-seen', // the test has looked at the map
   'press 1',          // level 1 on the map
   'press 7715/1030',  // the level popup's Play
   'wait-file /finger-done',
@@ -141,6 +142,42 @@ async function goldenSession(context, base) {
     (got === want ? '' : ` (ended ${ended}; differs at character ${at}: ${JSON.stringify(got.slice(at, at + 60))})`));
 }
 
+// Online: the page against our development service (nocturna-server on
+// loopback, answering the page's origin): the configuration document turns
+// the web service on, the token and the device report go through the
+// browser's fetch, and nothing is left queued as failed.
+async function online(context, base) {
+  const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'nocturna-web-online-'));
+  const config = path.join(dir, 'config.json');
+  const service = spawn(opts.server, ['--port', '0', '--db', path.join(dir, 'server.sqlite'), '--config', config,
+    '--allow-origin', base.replace(/\/$/, '')], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const requests = [];
+  service.stderr.on('data', (d) => requests.push(...String(d).split('\n').filter(Boolean)));
+  try {
+    const sport = await new Promise((resolve, reject) => {
+      service.stdout.once('data', (d) => resolve(Number(String(d).trim())));
+      service.once('exit', (code) => reject(new Error('nocturna-server ended: ' + code)));
+    });
+    fs.writeFileSync(config, JSON.stringify({ iwso: true, sa: `http://127.0.0.1:${sport}` }));
+    const page = await context.newPage();
+    const log = [];
+    page.on('console', (m) => log.push(m.text()));
+    await page.route('**/test-online.txt', (route) => route.fulfill({ body: 'map\nonline-idle\n', contentType: 'text/plain' }));
+    await page.goto(base + `?config=http://127.0.0.1:${sport}&script=test-online.txt`);
+    for (let i = 0; i < 1200 && !log.some((t) => t.includes('done: online-idle')); ++i) await page.waitForTimeout(50);
+    const s = await state(page);
+    await page.close();
+    check(log.some((t) => t.includes('done: online-idle')), 'the page goes online and its calls end');
+    check(requests.some((r) => /GET \/Nocturna\/Android\/161\/data\.json 200/.test(r)), 'the configuration comes from the service');
+    check(requests.some((r) => /\/oauth\/token.* 200/.test(r)), 'the page gets a token through fetch');
+    check(requests.some((r) => /POST \/statistics\/devices 200/.test(r)), 'the device report reaches the service');
+    check(s.webServiceOn === true && s.failedCalls === 0, `the web service is on and no call is queued as failed (${JSON.stringify(s)})`);
+  } finally {
+    service.kill();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   const { server, port } = await serve();
   const base = `http://127.0.0.1:${port}/`;
@@ -157,6 +194,11 @@ async function main() {
   const figures = {};
   try {
     const context = await browser.newContext({ viewport: { width: 720, height: 1280 }, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+    if (opts.server) {
+      await online(context, base);
+      await context.close();
+      return;
+    }
     await goldenSession(context, base);
     const page = await context.newPage();
     const log = [];
@@ -178,6 +220,7 @@ async function main() {
     const map = pictureFacts(mapShot);
     check(map.width === 720 && map.height === 1280, `the canvas fills the 720x1280 window (${map.width}x${map.height})`);
     check(map.lit > 0.9 && map.colours > 500, `the map is drawn (${Math.round(map.lit * 100)} % lit, ${map.colours} colours)`);
+    await page.evaluate(() => Module.FS.writeFile('/map-seen', ''));
 
     // The script opens level 1; its tutorial teaches a swipe.
     const taught = await waitFor(page, 'the tutorial\'s swipe in level 1', (s) => s.scene === 3 && s.swipe, 60);
@@ -218,6 +261,23 @@ async function main() {
     await page.waitForFunction(() => window.Module && Module.nocturnaMapShown === true, null, { timeout: 60000 });
     const again = await state(page);
     check(again.open[0] && again.open[1] && !again.open[2], `after a reload levels 1 and 2 are open, 3 is not (${JSON.stringify(again.open)})`);
+    // The canvas follows the window, and the browser's back button and
+    // Escape are the back key: on the bare map it offers to quit, and
+    // then closes that offer again.
+    await page.setViewportSize({ width: 600, height: 900 });
+    const resized = await waitFor(page, 'the frame to follow the window', (s) => s.frame[0] === 600 && s.frame[1] === 900, 10)
+      .catch(() => null);
+    check(resized !== null, 'the canvas follows a resized window (600x900)');
+    await page.setViewportSize({ width: 720, height: 1280 });
+    await waitFor(page, 'the frame back at 720x1280', (s) => s.frame[0] === 720 && s.frame[1] === 1280, 10).catch(() => {});
+    await page.waitForTimeout(1500);
+    await page.goBack();
+    const asked = await waitFor(page, 'the quit popup', (s) => s.quitOpen, 10).catch(() => null);
+    check(asked !== null, 'the browser\'s back button is the back key (the map offers to quit)');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Escape');
+    const closed = await waitFor(page, 'the quit popup closed', (s) => !s.quitOpen, 10).catch(() => null);
+    check(closed !== null, 'Escape is the back key (it closes the quit popup)');
     const mapNow = await state(page);
     figures['map-fps'] = mapNow.fps;
     figures['map-work-ms'] = mapNow.workMs;
