@@ -183,10 +183,10 @@ bool ScriptPlayer::load(const std::string& file, std::string& error) {
             if (s.argument != "showAskFriendsPopUp") return fail("'call' knows showAskFriendsPopUp");
         } else if (c == "key") {
             s.argument = rest();
-            static const char* keys[] = {"left", "right", "up",   "down", "enter", "tab", "back", "fullscreen",
+            static const char* keys[] = {"left", "right", "up",   "down", "enter", "tab", "back", "fullscreen", "screenshot",
                                          "1",    "2",     "3",    "4",    "5",     "6",   "7",    "8", "9"};
             if (std::find(std::begin(keys), std::end(keys), s.argument) == std::end(keys))
-                return fail("'key' wants left, right, up, down, enter, tab, back, fullscreen or 1-9");
+                return fail("'key' wants left, right, up, down, enter, tab, back, fullscreen, screenshot or 1-9");
         } else if (c == "wait-file") {
             s.argument = rest();
             if (s.argument.empty()) return fail("'wait-file' wants a file name");
@@ -282,6 +282,11 @@ bool ScriptPlayer::runStep(const Step& s) {
         }
         if (k == "fullscreen") {
             director.getBackend()->toggleFullScreen();
+            return true;
+        }
+        if (k == "screenshot") {
+            director.getBackend()->keepNextFrame();
+            director.onScreenshotKey();
             return true;
         }
         if (k == "left") press.kind = engine::GameKey::Left;

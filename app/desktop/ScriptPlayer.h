@@ -20,7 +20,8 @@
 //   online-idle         no web-service call or social-network exchange is
 //                       under way (for half a second)
 //   key NAME            a key, as the window's arrive: left, right, up, down,
-//                       enter, tab, back, 1-9, or fullscreen (F11)
+//                       enter, tab, back, 1-9, fullscreen (F11) or
+//                       screenshot (F12)
 //   wait-file FILE      FILE exists (a go-ahead from whoever drives the run)
 //   quit                the game ends, as by its quit popup
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,4 +170,22 @@ TEST(DesktopCommandLine, NoDisplayIsOneLineAndExitOneButAScreenshotStillDraws) {
     EXPECT_EQ(s.code, 0) << s.err;
     EXPECT_TRUE(fs::exists(shot));
     EXPECT_EQ(s.err.find("no display"), std::string::npos) << s.err;
+}
+
+// The keys a player presses, through the script's key steps (the window's
+// path into the game): F12's picture lands in the data folder's
+// screenshots/, named by date and time, and says so on screen.
+TEST(DesktopCommandLine, TheScreenshotKeySavesAPictureInTheDataFolder) {
+    TempFolder data, scripts;
+    const std::string file = scripts.path() + "/steps.txt";
+    std::ofstream(file) << "map\nkey screenshot\nwait 7790/1\nquit\n";
+    const GameRun r = game("--frames 100000 --size 300x500 --script '" + file + "'", data.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<fs::path> shots;
+    for (const auto& e : fs::directory_iterator(data.path() + "/screenshots")) shots.push_back(e.path());
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string name = shots[0].filename().string();
+    EXPECT_EQ(name.rfind("nocturna-20", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("nocturna-2027-01-05-04-07-09.png").size()) << name;
+    EXPECT_GT(fs::file_size(shots[0]), 1000u);
 }
