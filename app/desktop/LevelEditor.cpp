@@ -84,9 +84,11 @@ struct Model {
     std::weak_ptr<Node> screen;
 };
 
+// Never destroyed: an estimate's thread may still be reading its answer
+// while the game ends.
 Model& model() {
-    static Model m;
-    return m;
+    static Model* m = new Model;
+    return *m;
 }
 
 std::string simProgram() {
