@@ -84,9 +84,11 @@ struct Model {
     std::weak_ptr<Node> screen;
 };
 
+// Never destroyed: an estimate's thread may still be reading its answer
+// while the game ends.
 Model& model() {
-    static Model m;
-    return m;
+    static Model* m = new Model;
+    return *m;
 }
 
 std::string simProgram() {
@@ -163,7 +165,7 @@ void askEstimate() {
     std::thread([file, generation] {
         // Wait for the changes to settle; a newer one takes over.
         std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-        Model& m = model();
+        Model& st = model();
         int out[2];
         if (::pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -178,8 +180,8 @@ void askEstimate() {
         argv.push_back(nullptr);
         pid_t pid = -1;
         {
-            std::lock_guard<std::mutex> lock(m.mutex);
-            if (generation != m.generation) {
+            std::lock_guard<std::mutex> lock(st.mutex);
+            if (generation != st.generation) {
                 posix_spawn_file_actions_destroy(&actions);
                 ::close(out[0]);
                 ::close(out[1]);
@@ -187,7 +189,7 @@ void askEstimate() {
                 return;
             }
             if (posix_spawn(&pid, sim.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-            m.running = pid;
+            st.running = pid;
         }
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
@@ -210,11 +212,11 @@ void askEstimate() {
             if (warning != "?") text += "\n" + wrap("WARNING: " + warning.substr(1, warning.size() - 2), 60);
         }
         {
-            std::lock_guard<std::mutex> lock(m.mutex);
-            if (generation != m.generation) return; // stopped: a newer run answers
-            m.running = -1;
-            if (!text.empty()) m.estimate = text;
-            else m.estimate = "The estimate failed: the level cannot be played as it stands";
+            std::lock_guard<std::mutex> lock(st.mutex);
+            if (generation != st.generation) return; // stopped: a newer run answers
+            st.running = -1;
+            if (!text.empty()) st.estimate = text;
+            else st.estimate = "The estimate failed: the level cannot be played as it stands";
         }
         MainThreadQueue::shared().post([] { showEstimate(); });
         Director::wakeUp();
@@ -395,41 +397,41 @@ std::shared_ptr<Scene> buildScene() {
     const char* names[] = {"Undo", "Redo", "Play", "Save"};
     for (int i = 0; i < 4; ++i) {
         auto item = box(kTagUndo + i, bw, bh, {70, 120, 200}, names[i], bh * 0.45f, [i] {
-            Model& m = model();
-            if (i == 0 && !m.undo.empty()) {
-                m.redo.push_back(m.record);
-                m.record = m.undo.back();
-                m.undo.pop_back();
+            Model& st = model();
+            if (i == 0 && !st.undo.empty()) {
+                st.redo.push_back(st.record);
+                st.record = st.undo.back();
+                st.undo.pop_back();
                 rebuild();
                 askEstimate();
-            } else if (i == 1 && !m.redo.empty()) {
-                m.undo.push_back(m.record);
-                m.record = m.redo.back();
-                m.redo.pop_back();
+            } else if (i == 1 && !st.redo.empty()) {
+                st.undo.push_back(st.record);
+                st.record = st.redo.back();
+                st.redo.pop_back();
                 rebuild();
                 askEstimate();
             } else if (i == 2) {
                 GameManager* gm = GameManager::GetInstance();
-                LevelDesign::playRecord(m.level, m.record);
-                gm->currentLevel = m.level;
+                LevelDesign::playRecord(st.level, st.record);
+                gm->currentLevel = st.level;
                 gm->magicBookSelected = gm->fireCrystalSelected = gm->batSelected = false;
                 gm->runSceneWithID(SceneGame);
             } else if (i == 3) {
                 std::error_code ec;
-                if (m.saveTo.empty() && !checkoutTable().empty()) {
+                if (st.saveTo.empty() && !checkoutTable().empty()) {
                     std::string error;
-                    Notice::show(replaceInTable(checkoutTable(), m.level, m.record, error)
-                                     ? "Level " + std::to_string(m.level) + " replaced in " + checkoutTable()
+                    Notice::show(replaceInTable(checkoutTable(), st.level, st.record, error)
+                                     ? "Level " + std::to_string(st.level) + " replaced in " + checkoutTable()
                                      : error);
                     return;
                 }
-                const std::string path = m.saveTo.empty() ? engine::DataDir::path() + "/levels/level-" +
-                                                                std::to_string(m.level) + ".txt"
-                                                          : m.saveTo;
+                const std::string path = st.saveTo.empty() ? engine::DataDir::path() + "/levels/level-" +
+                                                                std::to_string(st.level) + ".txt"
+                                                          : st.saveTo;
                 const auto parent = std::filesystem::path(path).parent_path();
                 if (!parent.empty()) std::filesystem::create_directories(parent, ec);
                 std::ofstream out(path, std::ios::trunc);
-                out << LevelTable::format(m.level, m.record);
+                out << LevelTable::format(st.level, st.record);
                 out.flush();
                 Notice::show(out ? "Saved to " + path : "Could not write " + path);
             }

@@ -389,6 +389,7 @@ private:
     int replaySpeed_ = 1;
     bool replayOver_ = false;
     bool replayModeOn_ = false;
+    bool injecting_ = false; // the replay's touches are going in
     std::array<bool, 3> savedPreLevelChoice_{};
 
     friend class Splash;

@@ -80,7 +80,7 @@ Vec2 GameLayer::swipeDirection(Vec2 start, Vec2 now) {
 // ------------------------------------------------------------- touches
 
 bool GameLayer::onTouchBegan(Vec2 point) {
-    if (playing_) return true; // a replay takes no touches (its own listener hears them)
+    if (playing_ && !injecting_) return true; // the player's touches change the replay's speed only
     if (popUpOpen_ || session().handedOver) return false;
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();

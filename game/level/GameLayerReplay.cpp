@@ -10,7 +10,6 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Version.h"
 #include "game/board/Board.h"
-#include "game/board/BoosterAction.h"
 #include "game/bridge/CorvelLog.h"
 #include "game/flow/GameManager.h"
 #include "game/level/LevelUi.h"
@@ -31,6 +30,9 @@ constexpr double kTutorialSkipSeconds = 0.6;
 // An entry is due at the first frame at or past its time (times are kept
 // to 0.1 ms; a frame is 16.7 ms).
 constexpr double kDueSlack = 1e-3;
+// The replay's touches: their own id, and a drag past the 30 points a swipe needs.
+constexpr int kReplayTouch = 9;
+constexpr float kReplayDrag = 40;
 
 Scheduler& gameClock() { return Director::getInstance().getScheduler(); }
 
@@ -134,14 +136,22 @@ void GameLayer::cycleReplaySpeed() {
 void GameLayer::replayFrame() {
     if (!playing_ || replayOver_ || !board_ || !isRunning()) return;
     const double now = gameClock().now() - replayOrigin_;
-    if (Tutorial::showTutorial() && tutorialShown_ && now + kDueSlack >= kTutorialSkipSeconds) skipTutorialInGame();
+    if (Tutorial::showTutorial() && tutorialShown_) {
+        // The pages go first; the actions play on after them, as in the simulator.
+        if (now + kDueSlack < kTutorialSkipSeconds) return;
+        skipTutorialInGame();
+    }
     const auto& entries = playing_->entries;
+    bool played = false;
     while (playIndex_ < entries.size()) {
         const Replay::Entry& e = entries[playIndex_];
         if (e.kind == Replay::Entry::Continue || e.t > now + kDueSlack) break;
         if (!replayEntry(e)) break;
         ++playIndex_;
+        played = true;
     }
+    // What was just played runs first (its frames decide whether the level ends).
+    if (played) return;
     // Every action played and the board waits for the next: the player left
     // here (or the level played differently from the recording).
     GameManager* gm = GameManager::GetInstance();
@@ -150,46 +160,51 @@ void GameLayer::replayFrame() {
         replayEnded(playing_->outcome == Replay::Outcome::Left ? "left" : "its actions ran out");
 }
 
+// The entry goes in as the player's own input did: touches on the board
+// through the touch dispatcher (the replay's own listener lets them pass),
+// the booster bar's buttons by their handlers.
 bool GameLayer::replayEntry(const Replay::Entry& e) {
     GameManager* gm = GameManager::GetInstance();
-    if (!board_ || board_->locked || gm->levelOver() || popUpOpen_ || session().handedOver) return false;
-    if (BoosterAction::GetInstance()->isAnimating()) return false;
+    if (!board_ || board_->locked || gm->levelOver() || popUpOpen_) return false;
     if (e.kind == Replay::Entry::FreeMove) {
         useFreeMove();
         return true;
     }
+    TouchDispatcher& touch = Director::getInstance().getTouchDispatcher();
     const PlayerAction& a = e.action;
+    auto at = [this](int x, int y) { return board_->cellScreenPosition(x, y); };
+    auto tapCell = [&](int x, int y) {
+        touch.touchBegan(kReplayTouch, at(x, y));
+        touch.touchEnded(kReplayTouch, at(x, y));
+    };
+    injecting_ = true;
     switch (a.kind) {
-    case PlayerAction::Swap:
-        pickedX_ = a.x;
-        pickedY_ = a.y;
-        orbPicked_ = true;
-        swipeOrb({static_cast<float>(a.dx), static_cast<float>(a.dy)});
-        orbPicked_ = false;
-        unselectAll();
+    case PlayerAction::Swap: {
+        // Rows count downward on the board, upward on the screen.
+        const Vec2 from = at(a.x, a.y), to = from + Vec2{a.dx * kReplayDrag, -a.dy * kReplayDrag};
+        touch.touchBegan(kReplayTouch, from);
+        touch.touchMoved(kReplayTouch, to);
+        touch.touchEnded(kReplayTouch, to);
         break;
+    }
     case PlayerAction::Broom:
-        if (!broomMode_) useBroom();
-        consumeBroom(a.x, a.y);
+        useBroom();
+        if (!broomMode_) break;
+        tapCell(a.x, a.y);
         if (broomMode_) useBroom(); // the cell did not take it: put it down
         break;
     case PlayerAction::Wizard: useWizardSpell(); break;
     case PlayerAction::Wand:
-        if (a.cells.empty()) break;
-        if (!magicWandMode_) useMagicWand();
-        startMagicWandSelection(static_cast<int>(a.cells[0].x), static_cast<int>(a.cells[0].y));
-        for (size_t i = 1; i < a.cells.size() && magicWandMode_; ++i) {
-            const int x = static_cast<int>(a.cells[i].x), y = static_cast<int>(a.cells[i].y);
-            if (Board::onBoard(x, y)) addOrbToMagicWandSelection(&board_->orbAt(x, y));
-        }
-        if (magicWandMode_) {
-            magicWandSelection_.clear();
-            unselectAll();
-            useMagicWand();
-        }
+        useMagicWand();
+        if (!magicWandMode_ || a.cells.empty()) break;
+        touch.touchBegan(kReplayTouch, at(int(a.cells[0].x), int(a.cells[0].y)));
+        for (size_t i = 1; i < a.cells.size(); ++i) touch.touchMoved(kReplayTouch, at(int(a.cells[i].x), int(a.cells[i].y)));
+        touch.touchEnded(kReplayTouch, at(int(a.cells.back().x), int(a.cells.back().y)));
+        if (magicWandMode_) useMagicWand();
         break;
-    case PlayerAction::Bat: releaseBat(a.x, a.y); break;
+    case PlayerAction::Bat: tapCell(a.x, a.y); break;
     }
+    injecting_ = false;
     return true;
 }
 
@@ -258,6 +273,7 @@ void GameLayer::startPlayback() {
         auto p = weak.lock();
         if (!p) return false;
         auto* self = static_cast<GameLayer*>(p.get());
+        if (self->injecting_) return false; // the replay's own touches go on to the board
         if (self->isReplayOver()) self->leaveReplay();
         else self->cycleReplaySpeed();
         return true;

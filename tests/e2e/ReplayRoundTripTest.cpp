@@ -139,6 +139,24 @@ TEST(ReplayRoundTrip, AScriptedWinOfLevelFivePlaysBackToTheSameEndInTheGameAndTh
 
 namespace {
 
+// A replay with every kind of entry (the pre-level boosters, the broom, the
+// wizard spell, the free move, the wand, a bat tap the board refuses)
+// plays to the same end in the game and in the simulator.
+TEST(ReplayRoundTrip, BoostersAndTheFreeMovePlayAlikeInTheGameAndTheSimulator) {
+    TempFolder dir("nocturna-replay-boosters");
+    const std::string file = std::string(NOCTURNA_TEST_DATA) + "/replays/level-5-boosters.replay";
+    const ProgramRun inGame = game("--replay '" + file + "'", dir.file("data"), dir);
+    ASSERT_EQ(inGame.code, 0) << inGame.err;
+    const ProgramRun headless = sim("play --replay '" + file + "'", dir);
+    ASSERT_EQ(headless.code, 0) << headless.err;
+    const Json::Value g = json(inGame.out), s = json(headless.out);
+    EXPECT_EQ(g["played"].asInt(), 25);
+    EXPECT_EQ(s["replay"]["played"].asInt(), 25);
+    EXPECT_EQ(s["score"].asInt(), g["score"].asInt());
+    EXPECT_TRUE(s["replay"]["matches"].asBool()) << headless.out;
+    EXPECT_EQ(s["board"]["rows"], g["board"]["rows"]);
+}
+
 // The Watch button of the win popup plays the level just won again on the
 // play screen; the replay keeps no replay of its own.
 TEST(ReplayRoundTrip, TheWinPopUpsWatchButtonPlaysTheLevelAgain) {
