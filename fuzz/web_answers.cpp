@@ -156,6 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     call->complete(nullptr, &response);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (took > slowest) slowest = took;
+    if (took > 0.05)
+        std::fprintf(stderr, "fuzz: %s took %.1f ms for %zu bytes (status %ld)\n", which.path, took * 1000, size - 3,
+                     status);
 
     const Progress after = progressOf();
     FUZZ_CHECK(after.values.size() == before.values.size());
