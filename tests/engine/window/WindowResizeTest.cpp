@@ -26,12 +26,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// SDL's X11 video asks the session bus (screen saver, input methods) once
+// per process through libdbus, which keeps a little for good; it is the
+// system library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace gfxtest {
 namespace {
 
 constexpr int kScreenW = 1920, kScreenH = 1080;
 
-// A virtual X screen of our own for one test; gone with the object.
+// A virtual X screen of our own; gone with the object.
 class PrivateX {
 public:
     PrivateX() {
@@ -94,14 +99,16 @@ class WindowResizeTest : public GraphicsTest, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        // The other tests draw offscreen; this one needs the real window
-        // system, so SDL's video starts again on it.
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        ASSERT_FALSE(x_.name().empty()) << "Xvfb did not start (it is in scripts/apt-packages.txt)";
-        ::setenv("DISPLAY", x_.name().c_str(), 1);
+        // The cases share one screen for the program; SDL's video, if an
+        // offscreen test started it, starts again on that screen.
+        static bool videoOnScreen = false;
+        if (!videoOnScreen && SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoOnScreen = true;
+        ASSERT_FALSE(x().name().empty()) << "Xvfb did not start (it is in scripts/apt-packages.txt)";
+        ::setenv("DISPLAY", x().name().c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         ::setenv("SDL_RENDER_DRIVER", GetParam().renderer, 1);
-        display_ = XOpenDisplay(x_.name().c_str());
+        display_ = XOpenDisplay(x().name().c_str());
         ASSERT_NE(display_, nullptr);
         // A scene laid out in world points, with its top row following the
         // visible height: a picture over the whole design, a strip along the
@@ -114,7 +121,7 @@ protected:
     }
     void TearDown() override {
         GraphicsTest::TearDown(); // the window goes with its backend
-        if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays up on this screen, as the game's does.
         if (display_) XCloseDisplay(display_);
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::unsetenv("SDL_RENDER_DRIVER");
@@ -218,7 +225,11 @@ protected:
         savePng(file, img);
     }
 
-    PrivateX x_;
+    // Gone when the program ends (after SDL's last use of it).
+    static PrivateX& x() {
+        static PrivateX screen;
+        return screen;
+    }
     Display* display_ = nullptr;
 };
 

@@ -185,22 +185,28 @@ void ground(Doc& d, const std::vector<Zone>& zones, double x0, double y0, double
   std::sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.offset < b.offset; });
   std::string g = d.linear(0, 0, 0, kMapH, stops, true);
   d.add(rect(x0, y0, w, h, 0, "fill='" + g + "'"));
-  // Broad lit and shaded swells give the land its rolling shape.
+  // Broad lit and shaded swells give the land its rolling shape. They are
+  // placed over the whole map (the same for every quarter drawn), so that
+  // a swell cut by a quarter's edge goes on in the next quarter: no seam.
+  // Each quarter draws those that reach into its window.
   Rng r(seed);
-  for (int i = 0; i < 70; ++i) {
-    double x = r.range(x0 - 100, x0 + w + 100), y = r.range(y0, y0 + h);
+  for (int i = 0; i < 280; ++i) {
+    double x = r.range(-100, kMapW + 100), y = r.range(0, kMapH);
     double fy = 1 - y / kMapH;
     Color c = zones[0].light;
     for (const auto& z : zones)
       if (fy >= z.from) c = z.light;
     bool lit = r.next() < 0.55;
+    double rx = r.range(180, 420), ry = r.range(90, 200);
+    if (x + rx < x0 || x - rx > x0 + w || y + ry < y0 || y - ry > y0 + h) continue;
     std::string gg = d.radial(0.5, 0.5, 0.5, 0.4, 0.35, {{0, lit ? c : darken(c, 0.6), lit ? 0.35 : 0.4}, {1, c, 0}});
-    d.add(ellipse(x, y, r.range(180, 420), r.range(90, 200), "fill='" + gg + "'"));
+    d.add(ellipse(x, y, rx, ry, "fill='" + gg + "'"));
   }
-  // Grass tufts.
+  // Grass tufts, likewise over the whole map.
   std::string tufts;
-  for (int i = 0; i < 900; ++i) {
-    double x = r.range(x0, x0 + w), y = r.range(y0, y0 + h), s = r.range(6, 12);
+  for (int i = 0; i < 3600; ++i) {
+    double x = r.range(0, kMapW), y = r.range(0, kMapH), s = r.range(6, 12);
+    if (x < x0 || x > x0 + w || y < y0 || y > y0 + h) continue;
     tufts += f("M%.0f,%.0f l%.1f,%.1f M%.0f,%.0f l%.1f,%.1f ", x, y, -s * 0.3, -s, x, y, s * 0.3, -s * 0.9);
   }
   d.add(path(tufts, "stroke='#e8f0c0' stroke-width='2' opacity='0.18' stroke-linecap='round'"));
@@ -240,23 +246,31 @@ struct Avoid {
 
 void scatter(Doc& d, const Kit& k, double x0, double y0, double w, double h, const std::vector<Pt>& dense, const std::vector<Avoid>& avoid, int world,
              unsigned seed) {
+  // The things are laid out over the whole map, the same for every quarter
+  // drawn (each draws those that reach into its window), so that a tree on
+  // a quarter's edge goes on in the next quarter: no seam.
   Rng r(seed);
-  const double cell = 86;
+  const double cell = 86, reach = 200;
   struct Item {
     double x, y;
     int kind;
     double s;
+    unsigned id;
   };
   std::vector<Item> items;
-  for (double gy = y0 + 20; gy < y0 + h; gy += cell)
-    for (double gx = x0 + 10; gx < x0 + w; gx += cell) {
+  unsigned id = 0;
+  for (double gy = 20; gy < kMapH; gy += cell)
+    for (double gx = 10; gx < kMapW; gx += cell) {
+      ++id;
       double x = gx + r.range(-30, 30), y = gy + r.range(-30, 30);
+      const double roll0 = r.next(), size0 = r.range(0.75, 1.25);
+      if (x < x0 - reach || x > x0 + w + reach || y < y0 - reach || y > y0 + h + reach) continue;
       double pathDist = distTo(dense, x, y);
       if (pathDist < 118) continue;
       bool blocked = false;
       for (const auto& a : avoid) blocked = blocked || std::hypot(a.at.first - x, a.at.second - y) < a.radius;
       if (blocked) continue;
-      double roll = r.next();
+      double roll = roll0;
       if (roll < 0.25 && pathDist > 160) continue;  // leave some open grass
       double fy = 1 - y / kMapH;
       int kind;
@@ -264,30 +278,32 @@ void scatter(Doc& d, const Kit& k, double x0, double y0, double w, double h, con
       else if (fy < 0.33) kind = roll < 0.35 ? 0 : roll < 0.55 ? 3 : roll < 0.7 ? 6 : roll < 0.8 ? 7 : roll < 0.9 ? 8 : 5;
       else if (fy < 0.62) kind = roll < 0.4 ? 1 : roll < 0.55 ? 4 : roll < 0.7 ? 2 : roll < 0.85 ? 6 : 5;
       else kind = roll < 0.3 ? 2 : roll < 0.55 ? 9 : roll < 0.7 ? 5 : roll < 0.85 ? 3 : 1;
-      items.push_back({x, y, kind, r.range(0.75, 1.25)});
+      items.push_back({x, y, kind, size0, id});
     }
   // Back to front so nearer things overlap farther ones.
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.y < b.y; });
   const char* caps[] = {"#2ed6c8", "#ff4fae", "#a56bff"};
   for (const auto& it : items) {
     double s = it.s;
+    Rng ir(seed * 7919u + it.id * 2654435761u); // the item's own draws, the same in every quarter
     switch (it.kind) {
       case 0: roundTree(d, k, it.x, it.y, 80 * s, world == 2 ? k.leafAutumn : k.leafGreen); break;
       case 1: roundTree(d, k, it.x, it.y, 90 * s, k.leafTeal); break;
-      case 2: spookyTree(d, k, it.x, it.y, 110 * s, r); break;
-      case 3: pumpkinProp(d, k, it.x, it.y, 40 * s, r.next() < 0.4); break;
-      case 4: mushroomProp(d, k, it.x, it.y, 40 * s, caps[r.below(3)]); break;
+      case 2: spookyTree(d, k, it.x, it.y, 110 * s, ir); break;
+      case 3: pumpkinProp(d, k, it.x, it.y, 40 * s, ir.next() < 0.4); break;
+      case 4: mushroomProp(d, k, it.x, it.y, 40 * s, caps[ir.below(3)]); break;
       case 5: rock(d, k, it.x, it.y, 40 * s); break;
       case 6: bush(d, k, it.x, it.y, 50 * s, world == 2 ? k.leafAutumn : k.leafGreen); break;
       case 7: hayBale(d, k, it.x, it.y, 50 * s); break;
       case 8: fence(d, k, it.x - 30, it.y, 60 * s); break;
-      default: gravestone(d, k, it.x, it.y, 50 * s, r.below(2)); break;
+      default: gravestone(d, k, it.x, it.y, 50 * s, ir.below(2)); break;
     }
   }
   // Fireflies drift over everything.
-  for (int i = 0; i < static_cast<int>(w * h / 60000); ++i) {
-    double x = r.range(x0, x0 + w), y = r.range(y0, y0 + h);
-    d.add(circle(x, y, r.range(10, 22), "fill='" + k.glowYellow + "'"));
+  for (int i = 0; i < static_cast<int>(kMapW * kMapH / 60000); ++i) {
+    double x = r.range(0, kMapW), y = r.range(0, kMapH), size = r.range(10, 22);
+    if (x < x0 - size || x > x0 + w + size || y < y0 - size || y > y0 + h + size) continue;
+    d.add(circle(x, y, size, "fill='" + k.glowYellow + "'"));
   }
 }
 
