@@ -67,10 +67,14 @@ struct Page {
 };
 Page page;
 
+// What tells one written settings file from the next: the game writes a
+// new file and renames it over the old one, so each write is a new inode
+// (the modification time alone may repeat within a millisecond).
 long long fileStamp(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return -1;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size * 7919LL;
+    return (static_cast<long long>(st.st_ino) << 40) ^ (static_cast<long long>(st.st_mtim.tv_sec) * 1000LL +
+                                                        st.st_mtim.tv_nsec / 1000000) ^ (st.st_size << 20);
 }
 
 // Copies the save folder to IndexedDB when the game wrote its file since

@@ -61,6 +61,8 @@ void Director::reset() {
     d.frameHooks_.clear();
     d.pollingHooks_ = 0;
     d.hooksOwed_ = false; // (a wake-up still due is kept: one frame too many at most)
+    d.turnLast_ = -1;
+    d.turnOwed_ = 0;
     d.resize_ = nullptr;
     d.barsOwner_.reset();
     d.barsBackdrop_.reset();
@@ -234,6 +236,8 @@ void Director::setBackend(std::unique_ptr<Backend> backend) {
     cacheLength_ = 0;
     lastShared_ = 0;
     shownRecord_.reset();
+    turnLast_ = -1; // the new backend has a clock of its own
+    turnOwed_ = 0;
     if (backend_) setFrameSize(backend_->frameSize());
 }
 
