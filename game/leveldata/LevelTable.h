@@ -31,6 +31,16 @@
 #include <string>
 #include <vector>
 
+// What a level asks of the player, the record's mission field.
+namespace LevelMission {
+constexpr int Score = 1;   // reach the target score
+constexpr int Webs = 2;    // clear every spider web
+constexpr int Potions = 3; // bring the potions down to the bottom
+constexpr int Enemies = 4; // defeat every enemy
+constexpr int Ice = 5;     // remove the ice
+constexpr int Orders = 6;  // collect the pieces the orders ask for
+} // namespace LevelMission
+
 struct LevelTable {
     static constexpr int kRecordSize = 108;
     static constexpr int kBoardStart = 27;
