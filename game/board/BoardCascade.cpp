@@ -30,12 +30,14 @@ bool Board::markToDelete(int x, int y) {
     Orb& p = orbAt(x, y);
     // Nothing happens once the level screen has gone.
     if (!host_.isLevelScreenCurrent()) return false;
-    // A wall only loses a layer.
+    // A wall takes the hit itself: the floor under it and its neighbours
+    // are untouched.
     if (p.isWall()) {
         p.removeWallLayer();
         return true;
     }
-    // While the board is built only marks change.
+    // While the board is built (its ready-made matches taken out) only marks
+    // change: no floor breaks, nothing scores, no counter moves.
     if (setupMode) {
         if (!p.markedToDelete && p.transformable && p.type != OrbType::Hole && p.type != OrbType::Potion &&
             p.type != OrbType::CrystalBallSecond) {
@@ -45,7 +47,10 @@ bool Board::markToDelete(int x, int y) {
         }
         return false;
     }
-    // The floor: ice, or one web layer.
+    // The floor, then the neighbours, before the piece is asked whether it
+    // goes: a hit on an enemy with life left or on an invulnerable piece
+    // still breaks the ice or a web layer under it and the cocoons and
+    // walls beside it.
     if (p.frozen) {
         --iceLeft;
         host_.updateIceLabel();
@@ -103,7 +108,8 @@ bool Board::markToDelete(int x, int y) {
     ++destroyedSincePotion;
     ++orbsCount;
     p.hideSprite();
-    // Orders and points.
+    // Orders and points; a piece the frog eats fills no order and scores
+    // nothing.
     if (!p.beingEaten) {
         if (mission() == LevelMission::Orders) {
             for (int i = 0; i < 3; ++i) {
