@@ -142,7 +142,7 @@ std::shared_ptr<Board> Board::create(BoardHost& host, const Options& options, Su
     b.levelDesign = LevelDesign::getLevelDesign();
     b.maxMoves = LevelDesign::getMaxMoves(b.level);
     b.potionQuantities = {b.levelDesign[8], b.levelDesign[9], b.levelDesign[10]};
-    if (b.mission() == 6) {
+    if (b.mission() == LevelMission::Orders) {
         for (int i = 0; i < 3; ++i) {
             b.orderQuantityInitial[i] = b.orderQuantity[i] = b.levelDesign[15 + i];
             b.orderType[i] = b.levelDesign[18 + i];
@@ -238,7 +238,7 @@ std::shared_ptr<Board> Board::createFromSnapshot(BoardHost& host, const BoardSna
     b.levelDesign = LevelDesign::recordOf(s.level);
     b.maxMoves = LevelDesign::getMaxMoves(s.level);
     b.potionQuantities = {b.levelDesign[8], b.levelDesign[9], b.levelDesign[10]};
-    if (b.mission() == 6) {
+    if (b.mission() == LevelMission::Orders) {
         for (int i = 0; i < 3; ++i) {
             b.orderQuantityInitial[i] = b.levelDesign[15 + i];
             b.orderQuantity[i] = s.session.orderQuantity ? (*s.session.orderQuantity)[i] : b.levelDesign[15 + i];

@@ -1,8 +1,9 @@
 #pragma once
 // The playing field of one level session: a 9 x 9 grid of cells, each
-// owned by one Orb, the three picture layers the cells are drawn on, the
-// mission counters the level session reads, and the state of the move in
-// progress.
+// owned by one Orb, the mission counters the level session reads, and the
+// state of the move in progress. The three picture layers the cells are
+// drawn on belong to the board's view (BoardView.h) when it has one; the
+// board only hands them out and says where a cell stands in them.
 //
 // The rules are spread over files by theme:
 //   Board.cpp          construction, layout, counters, redrawing
@@ -13,6 +14,11 @@
 //                      loop and the end of a move
 //   BoardObstacles.cpp potions reaching the bottom, time-bomb countdowns,
 //                      the frame of the enemies' turn
+//   BoardCombos.cpp    two special pieces swapped together
+//   BoardEnemies.cpp   what the frog, the spider and the penguin do in
+//                      their turn
+//   BoardBoosters.cpp  the broom, and the pre-level boosters placed at build
+//   BoardLookAhead.cpp the legal moves at rest and the look-ahead copies
 // What special pieces, combinations, enemies and boosters do goes through
 // BoardEffects (BoardEffects.h); what the level around the board shows and
 // decides goes through BoardHost (BoardHost.h).

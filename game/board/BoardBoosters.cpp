@@ -34,7 +34,7 @@ void Board::applyBoosters() {
         o.reloadSprite();
     };
     int x = 0, y = 0;
-    // 1. The bat; the bat tutorial of level 10 puts it at (7, 1).
+    // The bat; the bat tutorial of level 10 puts it at (7, 1).
     if (chosen.bat) {
         if (level == 10 && tutorial) {
             make(7, 1, OrbType::Bat, true);
@@ -44,7 +44,7 @@ void Board::applyBoosters() {
             preLevelBoostersPlaced[kBat] = true;
         }
     }
-    // 2. The magic book; a tutorial's own books take the place of the
+    // The magic book; a tutorial's own books take the place of the
     // chosen one.
     const std::vector<engine::Vec2> special = host_.tutorialSpecialElements();
     if (!special.empty()) {
@@ -57,7 +57,7 @@ void Board::applyBoosters() {
         make(x, y, OrbType::MagicBook, true);
         preLevelBoostersPlaced[kBook] = true;
     }
-    // 3. The magic fire with the crystal ball on its right.
+    // The magic fire with the crystal ball on its right.
     if (chosen.fireCrystal && !tutorial && BoosterAction::drawFreePair(*this, x, y)) {
         make(x, y, OrbType::MagicFire, false);
         make(x + 1, y, OrbType::CrystalBall, false);

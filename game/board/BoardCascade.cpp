@@ -30,12 +30,14 @@ bool Board::markToDelete(int x, int y) {
     Orb& p = orbAt(x, y);
     // Nothing happens once the level screen has gone.
     if (!host_.isLevelScreenCurrent()) return false;
-    // 2. A wall only loses a layer.
+    // A wall takes the hit itself: the floor under it and its neighbours
+    // are untouched.
     if (p.isWall()) {
         p.removeWallLayer();
         return true;
     }
-    // 3. While the board is built only marks change.
+    // While the board is built (its ready-made matches taken out) only marks
+    // change: no floor breaks, nothing scores, no counter moves.
     if (setupMode) {
         if (!p.markedToDelete && p.transformable && p.type != OrbType::Hole && p.type != OrbType::Potion &&
             p.type != OrbType::CrystalBallSecond) {
@@ -45,7 +47,10 @@ bool Board::markToDelete(int x, int y) {
         }
         return false;
     }
-    // 4. The floor: ice, or one web layer.
+    // The floor, then the neighbours, before the piece is asked whether it
+    // goes: a hit on an enemy with life left or on an invulnerable piece
+    // still breaks the ice or a web layer under it and the cocoons and
+    // walls beside it.
     if (p.frozen) {
         --iceLeft;
         host_.updateIceLabel();
@@ -53,7 +58,7 @@ bool Board::markToDelete(int x, int y) {
         if (p.webState == WebState::OneLayer) {
             p.webState = WebState::NoWeb;
             --websLeft;
-            if (mission() == 2) host_.updateWebsLabel();
+            if (mission() == LevelMission::Webs) host_.updateWebsLabel();
         } else if (p.webState == WebState::TwoLayers) {
             p.webState = WebState::OneLayer;
         } else {
@@ -67,7 +72,7 @@ bool Board::markToDelete(int x, int y) {
         p.reloadTileSprite();
         p.createSpiderWebParticles();
     }
-    // 5. Neighbours: cocoons break, enemies and walls take a hit.
+    // Neighbours: cocoons break, enemies and walls take a hit.
     if (!p.markedToDelete && p.type != OrbType::Hole && p.type != OrbType::Potion && !p.beingEaten) {
         for (const auto& d : kDirections) {
             int nx = x + d[0], ny = y + d[1];
@@ -87,7 +92,7 @@ bool Board::markToDelete(int x, int y) {
             if (onBoard(nx, ny) && orbAt(nx, ny).isWall()) orbAt(nx, ny).removeWallLayer();
         }
     }
-    // 6. An enemy with life left only takes damage.
+    // An enemy with life left only takes damage.
     if (p.isEnemy() && p.life > 0) {
         p.applyDamageToEnemy();
         return true;
@@ -103,9 +108,10 @@ bool Board::markToDelete(int x, int y) {
     ++destroyedSincePotion;
     ++orbsCount;
     p.hideSprite();
-    // 10. Orders and points.
+    // Orders and points; a piece the frog eats fills no order and scores
+    // nothing.
     if (!p.beingEaten) {
-        if (mission() == 6) {
+        if (mission() == LevelMission::Orders) {
             for (int i = 0; i < 3; ++i) {
                 if (orderQuantity[i] <= 0) continue;
                 if (orderType[i] == 1) {
@@ -133,7 +139,7 @@ bool Board::markToDelete(int x, int y) {
     p.explosionStars();
     p.explosionRing();
     if (p.isTimeBooster) explodeTimeOrb(p);
-    // 12. What the piece does as it goes.
+    // What the piece does as it goes.
     if (!p.inCombo) {
         if (p.frozen) {
             p.createIceParticles();
@@ -183,7 +189,7 @@ void Board::playComboSound() {
 // ------------------------------------------------------------------ refill
 
 void Board::dropAndCreateNewCandies() {
-    // 1. A special effect still running does the refill when it ends.
+    // A special effect still running does the refill when it ends.
     if (specialsAnimating) return;
     if (stopBeforeRefill && !setupMode) {
         stoppedBeforeRefill = true;
@@ -278,8 +284,9 @@ void Board::createNewOrbs() {
             if (!orb.markedToDelete || orb.type == OrbType::Hole) continue;
             if (!setupMode && !canCreate(x, y)) continue;
             bool potion = false;
-            // 1. A potion, when enough pieces went since the last one.
-            if (!setupMode && mission() == 3 && destroyedSincePotion >= spacing && createdSincePotion > spacing &&
+            // A potion, when enough pieces went since the last one.
+            if (!setupMode && mission() == LevelMission::Potions && destroyedSincePotion >= spacing &&
+                createdSincePotion > spacing &&
                 std::any_of(potionsToCreate.begin(), potionsToCreate.end(), [](int q) { return q > 0; })) {
                 destroyedSincePotion -= spacing;
                 int kinds[3];
@@ -309,18 +316,18 @@ void Board::createNewOrbs() {
             orb.isTimeBooster = false;
             if (!potion) {
                 orb.potionKind = 0;
-                // 2. A plain piece.
+                // A plain piece.
                 orb.color = randomBelow(n) + 1;
                 orb.type = OrbType::Normal;
                 orb.markedToDelete = false;
-                // 3. An hourglass on time levels; the odds drop with each.
+                // An hourglass on time levels; the odds drop with each.
                 bool hourglass = false;
                 if (!setupMode && isTimeLevel() && randomBelow(timeBoosterCounter + 10) == 1) {
                     timeBoosterCounter += 2;
                     orb.isTimeBooster = true;
                     hourglass = true;
                 }
-                // 4. A time bomb, unarmed until the end of this move.
+                // A time bomb, unarmed until the end of this move.
                 if (!setupMode && !hourglass && bombChance > 0 && bombChance >= randomBelow(100) + 1) {
                     orb.type = OrbType::TimeBomb;
                     orb.bombCountdown = LevelDesign::bombsRandomTurn(levelDesign, random());
@@ -444,7 +451,7 @@ void Board::runStep(MoveStep s) {
 
 void Board::matchLoop() {
     if (!host_.isLevelScreenCurrent() || host_.levelLost()) return;
-    // 1. The falling copies have landed.
+    // The falling copies have landed.
     for (auto& copy : newOrbCopies) copy->releasePictures();
     newOrbCopies.clear();
     // The multiplier rises with each pass; hints go.
@@ -459,10 +466,10 @@ void Board::matchLoop() {
         stepAfter(MoveStep::Refill, kRefillDelay);
         return;
     }
-    // 5. A crystal ball still has its second explosion to come.
+    // A crystal ball still has its second explosion to come.
     if (immediateLoops_ < kMaxImmediateLoops && crystalBall2ndExplosions()) return;
     immediateLoops_ = 0;
-    // 6. The cascade is over.
+    // The cascade is over.
     showComboMessages();
     runStep(enemiesLeft > 0 && !enemiesPlayed() ? MoveStep::EnemiesTurn : MoveStep::EndOfMove);
 }
@@ -493,12 +500,12 @@ void Board::endMove() {
     host_.tutorialCheckStep();
     if (!bombsDecreased()) runStep(MoveStep::Bombs);
     step = MoveStep::EndOfMove;
-    // 3. The end phase: its next bonus step.
+    // The end phase: its next bonus step.
     if (host_.levelOver()) {
         if (!host_.levelLost()) host_.bonusStep(*this);
         return;
     }
-    // 4. No move left: the recolouring's own cascade ends the move again.
+    // No move left: the recolouring's own cascade ends the move again.
     if (!checkPossibleMoves() && !recolourGaveUp) return;
     // The end check on moves levels (or when the time ran out); else the board unlocks.
     if (maxMoves >= 1 || host_.timeOver()) checkGameSituation();

@@ -2,14 +2,17 @@
 // The board's extension points for what special pieces, combinations,
 // enemies and boosters do. The board calls these at fixed moments of a
 // move; each is documented with the moment and what the board expects
-// back. The base class holds the stand-ins the board runs with until the
-// full effects exist: they keep every move finishing and every counter
-// consistent, with no pictures of their own.
+// back. The base class holds the plain defaults a board runs with when no
+// effects are installed (tests of the bare rules, and any board built
+// before start-up installs the game's): they keep every move finishing and
+// every counter consistent, with no pictures of their own.
 //
-// To build the real effects, derive from BoardEffects (for instance in
-// SpecialCombos.cpp and BoardEnemies.cpp), override what you implement and
-// install the instance with BoardEffects::install() at start-up (the game
-// and nocturna-sim both take the installed one when they build a board).
+// The game's effects (GameBoardEffects in SpecialCombos.cpp) derive from
+// BoardEffects and hand each moment to SpecialCombos, the board's
+// combination operations (BoardCombos.cpp), its enemies (BoardEnemies.cpp)
+// and its boosters (BoardBoosters.cpp); SpecialCombos::install() puts them
+// in place at start-up, and the game and nocturna-sim both take the
+// installed one when they build a board.
 // Effects that destroy cells do it with Board::markToDelete; effects that
 // hold the cascade set Board::specialsAnimating and end with
 // Board::specialEffectEnded() (which starts the refill once the last

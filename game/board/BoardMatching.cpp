@@ -168,18 +168,18 @@ bool Board::tryFireAt(int x, int y) {
 }
 
 bool Board::createSpecialOrb(int x, int y, int h, int v) {
-    // 1. Nothing while the board is built, and nothing during the
+    // Nothing while the board is built, and nothing during the
     // end-of-level bonus: its cascades only spend the specials already on
     // the board and those the bonus makes, so the bonus always ends.
     if (setupMode || host_.levelOver()) return false;
     Orb& orb = orbAt(x, y);
     bool made = false;
-    // 2. The crossing of two runs, reached from the second run.
+    // The crossing of two runs, reached from the second run.
     if (orb.markedToDelete && orb.transformable && h > 1 && v > 1) {
         createCrystalBall(x, y);
         made = true;
     }
-    // 3. A fire made here earlier in this pass sits on a crossing.
+    // A fire made here earlier in this pass sits on a crossing.
     if (orb.type == OrbType::MagicFire && !orb.transformable && h > 1 && v > 1) {
         createCrystalBall(x, y);
         return true;
@@ -189,7 +189,7 @@ bool Board::createSpecialOrb(int x, int y, int h, int v) {
     if (h <= 2 && v <= 2) return made;
 
     const int dx = static_cast<int>(swapDirection.x), dy = static_cast<int>(swapDirection.y);
-    // 6. Five in a line: a magic book, next to the swap when one is recorded.
+    // Five in a line: a magic book, next to the swap when one is recorded.
     if (h > 3 || v > 3) {
         int bx = x, by = y;
         if (swapX > 0) {
@@ -200,12 +200,12 @@ bool Board::createSpecialOrb(int x, int y, int h, int v) {
         createMagicBook(bx, by);
         return true;
     }
-    // 7. A crossing with a run of four.
+    // A crossing with a run of four.
     if (h > 1 && v > 1) {
         createCrystalBall(x, y);
         return true;
     }
-    // 8. A straight four: a magic fire where the swap was.
+    // A straight four: a magic fire where the swap was.
     if (swapX <= 0) {
         if (orb.isSpecialOrb()) return made;
         createMagicFire(x, y);
@@ -289,7 +289,7 @@ bool Board::findPossibleMove(Move& m) const {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const Orb& cell = orbAt(x, y);
-            // 1. A magic book and any piece it can be swapped with.
+            // A magic book and any piece it can be swapped with.
             if (cell.type == OrbType::MagicBook) {
                 for (const auto& d : kAround) {
                     int nx = x + d[0], ny = y + d[1];
@@ -302,7 +302,7 @@ bool Board::findPossibleMove(Move& m) const {
             }
             const int o = cell.color;
             if (cell.type == OrbType::Hole || o == OrbColor::None) continue;
-            // 2.1 Two special pieces side by side.
+            // Two special pieces side by side.
             if (cell.type == OrbType::MagicFire || cell.type == OrbType::CrystalBall) {
                 for (const auto& d : kAround) {
                     int nx = x + d[0], ny = y + d[1];
@@ -313,7 +313,7 @@ bool Board::findPossibleMove(Move& m) const {
                         return found(x, y, nx, ny, -1, -1);
                 }
             }
-            // 2.2 Gaps: o _ o with a third piece beside the gap.
+            // Gaps: o _ o with a third piece beside the gap.
             if (y >= 2 && colorAt(x, y - 2) == o && canSwitchAt(x, y - 1)) {
                 if (x < 8 && canMatchAt(x + 1, y - 1, o)) return found(x, y, x, y - 2, x + 1, y - 1);
                 if (x > 0 && canMatchAt(x - 1, y - 1, o)) return found(x, y, x, y - 2, x - 1, y - 1);
@@ -330,7 +330,7 @@ bool Board::findPossibleMove(Move& m) const {
                 if (y < 8 && canMatchAt(x + 1, y + 1, o)) return found(x, y, x + 2, y, x + 1, y + 1);
                 if (y > 0 && canMatchAt(x + 1, y - 1, o)) return found(x, y, x + 2, y, x + 1, y - 1);
             }
-            // 2.3 Pairs: o o _ with a third piece next to the free end.
+            // Pairs: o o _ with a third piece next to the free end.
             if (y >= 2 && colorAt(x, y - 1) == o && canSwitchAt(x, y - 2)) {
                 if (x < 8 && canMatchAt(x + 1, y - 2, o)) return found(x, y, x, y - 1, x + 1, y - 2);
                 if (x > 0 && canMatchAt(x - 1, y - 2, o)) return found(x, y, x, y - 1, x - 1, y - 2);

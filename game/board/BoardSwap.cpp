@@ -34,7 +34,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
     int dx = static_cast<int>(direction.x), dy = static_cast<int>(direction.y);
     if (std::abs(dx) + std::abs(dy) != 1 || !onBoard(x, y)) return false;
     int tx = x + dx, ty = y + dy;
-    // 1. Off the board, onto a hole, or a piece that cannot move. A board
+    // Off the board, onto a hole, or a piece that cannot move. A board
     //    that is playing a move (or whose level has ended) takes no swap.
     if (!onBoard(tx, ty)) return false;
     if (locked || host_.levelOver()) return false;
@@ -54,7 +54,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
     swapY = y;
     swapDirection = {static_cast<float>(dx), static_cast<float>(dy)};
 
-    // 5. What the two pieces make together.
+    // What the two pieces make together.
     const int s = source.type, t = target.type;
     bool combo = false;
     bool firstIsSource = false;
@@ -91,7 +91,7 @@ bool Board::switchOrb(engine::Vec2 direction, int x, int y, bool undo) {
     engine::Vec2 sourceCell(static_cast<float>(x), static_cast<float>(y));
     engine::Vec2 targetCell(static_cast<float>(tx), static_cast<float>(ty));
     if (combo) {
-        // 6. Recorded before the exchange, played once it is done.
+        // Recorded before the exchange, played once it is done.
         if (firstIsSource) preCombo(sourceCell, targetCell);
         else preCombo(targetCell, sourceCell);
         pendingCombination = kind;

@@ -210,7 +210,7 @@ void OrbPictures::redraw(Orb& o) {
     OrbPictures& p = *this;
     engine::Sprite& main = *p.main;
 
-    // 1-2. Floor and the previous kind's effects.
+    // Floor and the previous kind's effects.
     if (p.tile) p.tile->setVisible(o.type != OrbType::Hole);
     if (p.ice) p.ice->setVisible(o.frozen);
     if (p.effectKind != -1 && (p.effectKind != o.type || !shown)) stopEffects();
@@ -227,12 +227,12 @@ void OrbPictures::redraw(Orb& o) {
     main.setVisible(true);
 
     if (shown) {
-        // 3. A piece to show.
+        // A piece to show.
         syncOverlays(o, true);
         if (o.type != p.effectKind) showKindEffect(o);
         redrawPiece(o);
     } else {
-        // 4. Marked, a hole or blocked.
+        // Marked, a hole or blocked.
         syncOverlays(o, false);
         if (o.frozen) {
             const char* f = Orb::frozenPicture(o.color);

@@ -99,9 +99,9 @@ void SpecialCombos::endEffect(Board& board, Counter counter, const std::string& 
 }
 
 void SpecialCombos::end(Board& board) {
-    // 1. Another effect still runs: its end comes later.
+    // Another effect still runs: its end comes later.
     if (anyEffectInFlight(board)) return;
-    // 2-4. Clears the flag and, unless a booster or the black hole still
+    // Clears the flag and, unless a booster or the black hole still
     // plays, resumes a paused time level and refills.
     board.specialEffectEnded();
 }

@@ -20,9 +20,12 @@
 namespace {
 
 constexpr int kSecretBase = SaveGame::kSecretLevelBase;
-constexpr int kLastLevel = 120;
-constexpr int kLastWorldOneLevel = 105;
+constexpr int kLastLevel = LevelTable::kLastLevel;
+constexpr int kLastWorldOneLevel = LevelTable::kLastWorldOneLevel;
 constexpr int kSecretLevels = SaveRecord::kSecretLevels;
+constexpr int kWorldTwoSecretBase = kSecretBase + LevelTable::kWorldOneSecretLevels;
+// The saved game and the level table number the levels alike.
+static_assert(kSecretBase == LevelTable::kSecretLevelBase && kSecretLevels == LevelTable::kSecretLevels);
 
 bool isSecret(int level) { return level > kSecretBase && level <= kSecretBase + kSecretLevels; }
 bool isNormal(int level) { return level >= 1 && level <= kLastLevel; }
@@ -180,17 +183,17 @@ void GameManager::sendFlurryMatchStatistics() {
 
     const MatchCounters c = hooks_.matchCounters ? hooks_.matchCounters() : MatchCounters{};
     switch (LevelDesign::getLevelMission(L)) {
-    case 2: {
+    case LevelMission::Webs: {
         const int destroyed = c.websTotal - c.websLeft;
         GeneralCaller::levelDesignEvent(0.7 * c.websTotal > destroyed ? "LevelWebHard" : "LevelWebsOk", L);
         break;
     }
-    case 5: {
+    case LevelMission::Ice: {
         const int destroyed = c.iceTotal - c.iceLeft;
         GeneralCaller::levelDesignEvent(0.7 * c.iceTotal > destroyed ? "LevelIceHard" : "LevelIcesOk", L);
         break;
     }
-    case 3: {
+    case LevelMission::Potions: {
         const int total = c.potionsTotal[0] + c.potionsTotal[1] + c.potionsTotal[2];
         const int brought = total - (c.potionsLeft[0] + c.potionsLeft[1] + c.potionsLeft[2]);
         const bool hard = 0.7 * total > brought && total - brought > 1;
@@ -233,9 +236,9 @@ int GameManager::getLevelStars(int level) const {
 }
 
 int GameManager::getWorldLevel(int level) {
-    if (level > 10018) return level - 10018;
+    if (level > kWorldTwoSecretBase) return level - kWorldTwoSecretBase;
     if (level > kSecretBase) return level - kSecretBase;
-    if (level < 106) return level;
+    if (level <= kLastWorldOneLevel) return level;
     return level - kLastWorldOneLevel;
 }
 

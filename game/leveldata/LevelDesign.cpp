@@ -198,7 +198,8 @@ int LevelDesign::secretLevelStarsRequired(int n) {
 }
 
 bool LevelDesign::secretLevelHaveNextLevel(int level) {
-    int bit = level - 10002;
+    // Bit k: secret level 2 + k leads on to another one.
+    int bit = level - (LevelTable::kSecretLevelBase + 2);
     return bit >= 0 && bit <= 15 && ((0xC961 >> bit) & 1);
 }
 
@@ -206,16 +207,22 @@ bool LevelDesign::secretLevelHaveNextLevel() { return secretLevelHaveNextLevel(c
 
 // ---------------------------------------------------------- worlds, numbers
 
+namespace {
+constexpr int kSecretBase = LevelTable::kSecretLevelBase;
+constexpr int kWorldTwoSecretBase = kSecretBase + LevelTable::kWorldOneSecretLevels;
+constexpr int kLastWorldOneLevel = LevelTable::kLastWorldOneLevel;
+} // namespace
+
 int LevelDesign::worldOfLevel(int level) {
-    if (level > 10000) return level > 10018 ? 2 : 1;
-    return level < 106 ? 1 : 2;
+    if (level > kSecretBase) return level > kWorldTwoSecretBase ? 2 : 1;
+    return level <= kLastWorldOneLevel ? 1 : 2;
 }
 
 int LevelDesign::displayNumber(int level) {
-    if (level > 10018) return level - 10018;
-    if (level > 10000) return level - 10000;
-    if (level < 106) return level;
-    return level - 105;
+    if (level > kWorldTwoSecretBase) return level - kWorldTwoSecretBase;
+    if (level > kSecretBase) return level - kSecretBase;
+    if (level <= kLastWorldOneLevel) return level;
+    return level - kLastWorldOneLevel;
 }
 
 const char* LevelDesign::backgroundPicture(int level) {

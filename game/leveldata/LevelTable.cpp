@@ -11,7 +11,7 @@ namespace {
 
 // One header key: where its values go in the record, how many there are
 // and which values make sense.
-struct KeySpec {
+struct KeyRule {
     const char* name;
     int index;
     int count;
@@ -21,7 +21,7 @@ struct KeySpec {
 
 // Ranges are what the game can play, a little wider than the designed table
 // (4-6 colours, up to 250 moves or seconds).
-const KeySpec kKeys[] = {
+const KeyRule kKeys[] = {
     {"target", 1, 1, 1, 10000000, true},
     {"mission", 2, 1, 1, 6, true},
     {"colours", 4, 1, 3, 6, true},
@@ -138,7 +138,7 @@ private:
             limitLine(values, lineNo);
             return;
         }
-        for (const KeySpec& k : kKeys) {
+        for (const KeyRule& k : kKeys) {
             if (key == k.name) {
                 valuesLine(k, values, lineNo);
                 return;
@@ -161,7 +161,7 @@ private:
     void finishRecord(int lineNo) {
         inRecord_ = false;
         layoutRow_ = -1;
-        for (const KeySpec& k : kKeys) {
+        for (const KeyRule& k : kKeys) {
             if (k.required && !seen_.count(k.name)) error(lineNo, std::string("missing key \"") + k.name + "\"");
         }
         if (!seen_.count("limit")) error(lineNo, "missing key \"limit\"");
@@ -206,7 +206,7 @@ private:
         }
     }
 
-    void valuesLine(const KeySpec& k, const std::vector<std::string>& v, int lineNo) {
+    void valuesLine(const KeyRule& k, const std::vector<std::string>& v, int lineNo) {
         if (static_cast<int>(v.size()) != k.count) {
             error(lineNo, std::string(k.name) + ": expected " + std::to_string(k.count) + " value" +
                               (k.count > 1 ? "s" : "") + ", found " + std::to_string(v.size()));

@@ -31,6 +31,16 @@
 #include <string>
 #include <vector>
 
+// What a level asks of the player, the record's mission field.
+namespace LevelMission {
+constexpr int Score = 1;   // reach the target score
+constexpr int Webs = 2;    // clear every spider web
+constexpr int Potions = 3; // bring the potions down to the bottom
+constexpr int Enemies = 4; // defeat every enemy
+constexpr int Ice = 5;     // remove the ice
+constexpr int Orders = 6;  // collect the pieces the orders ask for
+} // namespace LevelMission
+
 struct LevelTable {
     static constexpr int kRecordSize = 108;
     static constexpr int kBoardStart = 27;
@@ -53,7 +63,17 @@ struct LevelTable {
     // line); parse() reads it back to the same record (LevelTableText.cpp).
     static std::string format(int level, const Record& record);
 
+    // Level ids: normal levels 1-120, world one ending at 105; secret
+    // level n (1-20) is id kSecretLevelBase + n, world one holding the
+    // first 18.
+    static constexpr int kLastLevel = 120;
+    static constexpr int kLastWorldOneLevel = 105;
+    static constexpr int kSecretLevelBase = 10000;
+    static constexpr int kSecretLevels = 20;
+    static constexpr int kWorldOneSecretLevels = 18;
+
     static bool isValidLevelNumber(int level) {
-        return (level >= 1 && level <= 120) || (level >= 10001 && level <= 10020);
+        return (level >= 1 && level <= kLastLevel) ||
+               (level > kSecretLevelBase && level <= kSecretLevelBase + kSecretLevels);
     }
 };

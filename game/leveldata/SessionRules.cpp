@@ -1,5 +1,7 @@
 #include "game/leveldata/SessionRules.h"
 
+#include "game/leveldata/LevelTable.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -14,11 +16,12 @@ bool SessionRules::isTargetMet(const MissionCounters& c) { return c.score >= c.t
 
 bool SessionRules::missionCountersDone(const MissionCounters& c) {
     switch (c.mission) {
-    case 2: return isDone(c.websLeft);
-    case 3: return isDone(c.potionsLeft[0]) && isDone(c.potionsLeft[1]) && isDone(c.potionsLeft[2]);
-    case 4: return isDone(c.enemiesLeft);
-    case 5: return isDone(c.iceLeft);
-    case 6:
+    case LevelMission::Webs: return isDone(c.websLeft);
+    case LevelMission::Potions:
+        return isDone(c.potionsLeft[0]) && isDone(c.potionsLeft[1]) && isDone(c.potionsLeft[2]);
+    case LevelMission::Enemies: return isDone(c.enemiesLeft);
+    case LevelMission::Ice: return isDone(c.iceLeft);
+    case LevelMission::Orders:
         return isDone(c.orderQuantity[0]) && isDone(c.orderQuantity[1]) && isDone(c.orderQuantity[2]);
     default: return true;
     }
@@ -27,15 +30,15 @@ bool SessionRules::missionCountersDone(const MissionCounters& c) {
 EndCheck SessionRules::endCheck(const MissionCounters& c) {
     if (isExhausted(c)) return EndCheck::MissionComplete;
     switch (c.mission) {
-    case 2:
-    case 3:
-    case 5:
+    case LevelMission::Webs:
+    case LevelMission::Potions:
+    case LevelMission::Ice:
         // On a time level the clock always runs out first: the check only
         // runs once the time is over.
         if (!c.timeLevel && missionCountersDone(c) && isTargetMet(c)) return EndCheck::MissionComplete;
         return EndCheck::Continue;
-    case 4:
-    case 6:
+    case LevelMission::Enemies:
+    case LevelMission::Orders:
         if (missionCountersDone(c) && isTargetMet(c)) return EndCheck::MissionComplete;
         return EndCheck::Continue;
     default:

@@ -3,6 +3,7 @@
 #include "engine/core/BusyFlag.h"
 #include "engine/core/JsonRead.h"
 #include "game/bridge/CorvelLog.h"
+#include "game/leveldata/LevelTable.h"
 #include "game/online/WebService.h"
 #include "game/social/LeaderboardManager.h"
 #include "game/social/PhotoDownloader.h"
@@ -186,7 +187,7 @@ void SocialManager::updateFriendsLevels(const Json::Value& doc) {
         else id = engine::jsonText(idv).value_or(std::string());
         // A level the game does not have reads 0 (unknown): no photo on the map.
         const Json::Value& lv = engine::jsonMember(e, "level");
-        const std::optional<int> known = engine::jsonInt(lv, 0, 10020);
+        const std::optional<int> known = engine::jsonInt(lv, 0, LevelTable::kSecretLevelBase + LevelTable::kSecretLevels);
         if (!known && !lv.isNull()) CorvelLog::uLog("[SocialManager] a friend's level the game cannot use reads 0");
         const int level = known.value_or(0);
         if (!FBFriend::isValidId(id)) {

@@ -101,7 +101,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     options_ = options;
     auto& director = engine::Director::getInstance();
 
-    // 1. Resolution class, search paths, content scale, design resolution.
+    // Resolution class, search paths, content scale, design resolution.
     engine::Size frame = director.getFrameSize();
     resolution_ = chooseResolutionClassForWindow(static_cast<int>(frame.width), static_cast<int>(frame.height));
     const std::string root = options.resourceDir.empty() ? resourceRoot() : options.resourceDir;
@@ -125,7 +125,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     }
     startFailure_.clear();
 
-    // 2. The remote configuration (stored values, then its download) and the sound switches.
+    // The remote configuration (stored values, then its download) and the sound switches.
     if (options.onlineServices) {
         LevelDesign::useRemoteConfiguration();
         OnlineServices::install();
@@ -137,17 +137,17 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     // The player's "Reduce motion" choice holds from the first scene on.
     engine::Motion::setReduced(SaveGame::GetInstance()->getReduceMotion());
 
-    // 3. One frame every 1/60 s.
+    // One frame every 1/60 s.
     director.setAnimationInterval(1.0 / 60.0);
 
-    // 4. The visible size for every screen's layout.
+    // The visible size for every screen's layout.
     engine::Size visible = director.getVisibleSize();
     setScreenGlobals(resolution_, static_cast<int>(visible.width), static_cast<int>(visible.height));
 
-    // 5. Nothing pending from the last session.
+    // Nothing pending from the last session.
     GeneralCaller::cancelNotifications();
 
-    // 6. The saved game's update for a new version.
+    // The saved game's update for a new version.
     runNewVersionUpdate();
 
     // Calls from the Android side arrive on its threads; the frame hands them
@@ -167,7 +167,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     director.setLifecycleHandlers([] { GameApp::getInstance().applicationDidEnterBackground(); },
                                   [] { GameApp::getInstance().applicationWillEnterForeground(); });
 
-    // 7. The loading scene, at once.
+    // The loading scene, at once.
     GameManager* gm = GameManager::GetInstance();
     LevelDesign::setCurrentLevelSource([] { return GameManager::GetInstance()->currentLevel; });
     installScenes();
@@ -179,7 +179,7 @@ bool GameApp::applicationDidFinishLaunching(const Options& options) {
     gm->currentScene = SceneLoading;
     director.runWithScene(Loading::scene(options.startLevel));
 
-    // 8-9. The device report and the resend of failed calls.
+    // The device report and the resend of failed calls.
     if (options.onlineServices) {
         ProgressReports reports;
         reports.updateHighscore = [](int level, int score) { WebService::updateHighscore(level, score); };

@@ -24,7 +24,15 @@ struct ComboCase {
     const char* what;
     const char* source; // token at (4, 4)
     const char* target; // token at (5, 4)
-    Combination kind;
+    // What the player sees and hears, and when the cascade may go on.
+    struct Shown {
+        const char* endEvent; // the board operation's name on its end event
+        const char* message;  // "" for none
+        int messageSize;
+        const char* sound; // "" for none
+        int points;        // shown big at the swiped-to cell; 0 for none
+        double endsAfter;  // seconds after the combination starts
+    } shown;
     // Extra tokens: cells that the combination is about.
     std::vector<std::tuple<int, int, const char*>> extra;
     // Checks on the board and the events once every effect has ended.
@@ -43,7 +51,7 @@ public:
 TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
     const ComboCase cases[] = {
         {"two magic fires: column a, row b and the four diagonal neighbours", "F1", "F2",
-         Combination::MagicFireAndMagicFire, {},
+         {"MagicFireAndMagicFire", "Flaming Cross!", 55, "FlamingCross.mp3", 1000, 1.0}, {},
          [](EffectsTest&, const Board& b) {
              for (int x = 0; x < 9; ++x)
                  for (int y = 0; y < 9; ++y) {
@@ -52,7 +60,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
                  }
          }},
         {"fire and crystal ball: row and column by fire, both diagonals by lightning", "F1", "C2",
-         Combination::MagicFireAndCrystalBall, {},
+         {"MagicFireAndCrystalBall", "Flaming Sphere!", 55, "FireCrystalCombo.mp3", 1500, 2.0}, {},
          [](EffectsTest&, const Board& b) {
              for (int x = 0; x < 9; ++x)
                  for (int y = 0; y < 9; ++y) {
@@ -60,7 +68,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
                      EXPECT_EQ(marked(b, x, y), hit) << x << "," << y;
                  }
          }},
-        {"two crystal balls: three columns, then three rows", "C1", "C2", Combination::CrystalBallAndCrystalBall, {},
+        {"two crystal balls: three columns, then three rows", "C1", "C2", {"CrystalBallAndCrystalBall", "Rolling Sphere!", 55, "RollingSphere.mp3", 2000, 5.0}, {},
          [](EffectsTest& t, const Board& b) {
              auto& test = static_cast<CombosTest&>(t);
              for (int x = 0; x < 9; ++x)
@@ -73,7 +81,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
              EXPECT_NEAR(test.scoredAt(8, kB - 1), kComboStart + 3.0 + 8 * 0.2, 1e-6);
          }},
         {"fire and book: every piece of the fire's colour becomes a fire at 1.5 s", "B", "F1",
-         Combination::MagicFireAndMagicBook, {{0, 0, "1"}, {8, 8, "1"}, {2, 7, "F1"}},
+         {"MagicFireAndMagicBook", "Fire Storm!", 55, "", 2000, 2.0}, {{0, 0, "1"}, {8, 8, "1"}, {2, 7, "F1"}},
          [](EffectsTest& t, const Board&) {
              auto& test = static_cast<CombosTest&>(t);
              for (auto [x, y] : {std::pair{0, 0}, std::pair{8, 8}, std::pair{2, 7}})
@@ -82,7 +90,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
              EXPECT_NEAR(test.scoredAt(1, 0), kComboStart + 1.6, 1e-6);
          }},
         {"crystal ball and book: every piece of its colour explodes at 1.5 s", "B", "C1",
-         Combination::CrystalBallAndMagicBook, {{0, 0, "1"}, {8, 8, "F1"}},
+         {"CrystalBallAndMagicBook", "Crystal Storm!", 55, "", 3000, 2.5}, {{0, 0, "1"}, {8, 8, "F1"}},
          [](EffectsTest& t, const Board& b) {
              auto& test = static_cast<CombosTest&>(t);
              EXPECT_NEAR(test.scoredAt(0, 0, 200), kComboStart + 1.5, 1e-6);
@@ -93,7 +101,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
              EXPECT_EQ(b.orbAt(0, 0).type, OrbType::CrystalBallSecond);
          }},
         {"bat and book: every web loses a layer, nearer ones sooner", "B", "T",
-         Combination::BatAndMagicBook, {{4, 5, "W4"}, {0, 0, "V5"}, {8, 0, "K"}},
+         {"batAndMagicBook", "Spider Web Apocalypse!", 30, "", 0, 2.0}, {{4, 5, "W4"}, {0, 0, "V5"}, {8, 0, "K"}},
          [](EffectsTest& t, const Board& b) {
              auto& test = static_cast<CombosTest&>(t);
              // Beams leave the book, which the swap put at (5, 4).
@@ -109,7 +117,7 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
              EXPECT_TRUE(marked(b, 4, 4));
          }},
         {"book alone: every piece of the partner's colour, after its beam time", "B", "1",
-         Combination::MagicBook, {{0, 4, "1"}, {8, 8, "1"}, {5, 3, "1"}},
+         {"MagicBook", "", 0, "", 0, 2.0}, {{0, 4, "1"}, {8, 8, "1"}, {5, 3, "1"}},
          [](EffectsTest& t, const Board& b) {
              auto& test = static_cast<CombosTest&>(t);
              EXPECT_NEAR(test.scoredAt(5, 3), kComboStart + 1.0 / 15 + 0.2, 1e-6);
@@ -129,25 +137,25 @@ TEST_F(CombosTest, EachCombinationShowsItsMessageSoundPointsAndEndsOnce) {
         ASSERT_TRUE(swap(4, 4, kRight));
         runHoldingRefills();
 
-        const SpecialCombos::ComboRule& rule = SpecialCombos::rule(c.kind);
-        if (rule.message[0]) {
-            const Event* m = find(Event::Message, rule.message);
+        const ComboCase::Shown& want = c.shown;
+        if (want.message[0]) {
+            const Event* m = find(Event::Message, want.message);
             ASSERT_NE(m, nullptr);
-            EXPECT_EQ(m->size, rule.messageSize);
+            EXPECT_EQ(m->size, want.messageSize);
             EXPECT_NEAR(m->t, kComboStart, 1e-6);
         } else {
             EXPECT_EQ(count(Event::Message), 0);
         }
-        if (rule.sound[0]) {
-            EXPECT_NEAR(timeOf(Event::Sound, rule.sound), kComboStart, 1e-6);
+        if (want.sound[0]) {
+            EXPECT_NEAR(timeOf(Event::Sound, want.sound), kComboStart, 1e-6);
         }
-        if (rule.points > 0) {
+        if (want.points > 0) {
             bool big = false;
-            for (const auto& e : host.events) big = big || (e.big && e.points == rule.points && e.x == kA && e.y == kB);
+            for (const auto& e : host.events) big = big || (e.big && e.points == want.points && e.x == kA && e.y == kB);
             EXPECT_TRUE(big);
         }
-        const double ended = timeOf(Event::EffectEnd, rule.name);
-        EXPECT_NEAR(ended, kComboStart + rule.endsAfter, 1e-6);
+        const double ended = timeOf(Event::EffectEnd, want.endEvent);
+        EXPECT_NEAR(ended, kComboStart + want.endsAfter, 1e-6);
         // One refill, after the combination and every effect it set off.
         ASSERT_EQ(refills.size(), 1u);
         EXPECT_GE(refills[0], ended - 1e-9);

@@ -202,13 +202,21 @@ TEST_F(JavaBridgeTest, ALogLineFromInsideTheBridgeDoesNotComeBackForever) {
     EXPECT_EQ(java2->calls, 1);
 }
 
-TEST(CheckiOSVersionCaller, AnswersNothingOnThisPlatform) {
-    EXPECT_FALSE(CheckiOSVersionCaller::systemVersionEqualTo("7.0"));
-    EXPECT_FALSE(CheckiOSVersionCaller::systemVersionGreaterThan("0"));
-    EXPECT_FALSE(CheckiOSVersionCaller::systemVersionGreaterThanOrEqualTo(""));
-    EXPECT_FALSE(CheckiOSVersionCaller::systemVersionLessThan("99"));
-    EXPECT_FALSE(CheckiOSVersionCaller::systemVersionLessThanOrEqualTo("99"));
+// The other mobile build's version query has no system to compare with
+// here: it claims no version at all (not even one equal to itself) and
+// never reaches for the Java side.
+TEST_F(JavaBridgeTest, TheOtherBuildsVersionQueryClaimsNoVersionAndAsksNoJava) {
+    for (const std::string v : {"7.0", "0", "", "99"}) {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(CheckiOSVersionCaller::systemVersionEqualTo(v));
+        EXPECT_FALSE(CheckiOSVersionCaller::systemVersionGreaterThan(v));
+        EXPECT_FALSE(CheckiOSVersionCaller::systemVersionGreaterThanOrEqualTo(v));
+        EXPECT_FALSE(CheckiOSVersionCaller::systemVersionLessThan(v));
+        EXPECT_FALSE(CheckiOSVersionCaller::systemVersionLessThanOrEqualTo(v));
+    }
     EXPECT_EQ(CheckiOSVersionCaller::getiOSSystemDevice(), "");
+    EXPECT_TRUE(checked->calls.empty());
+    EXPECT_TRUE(checked->logLines.empty());
 }
 
 TEST(TextCodec, RoundTripsAndRepairsMalformedText) {
