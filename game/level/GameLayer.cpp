@@ -129,7 +129,7 @@ void GameLayer::startSession() {
     setContentSize({float(screenW), float(screenH)});
     loadAtlases();
 
-    // 1. The back key, and the layer registers itself with the game manager.
+    // The back key, and the layer registers itself with the game manager.
     std::weak_ptr<Node> weak = ptr();
     auto alive = [weak]() -> GameLayer* {
         auto p = weak.lock();
@@ -182,7 +182,7 @@ void GameLayer::startSession() {
     };
     gm->setGameLayer(ptr(), std::move(hooks));
 
-    // 2. The screen's own session state (the session's values start with
+    // The screen's own session state (the session's values start with
     // newGame below).
     timerRunning_ = warningPlaying_ = false;
     starReached_ = {};
@@ -193,7 +193,7 @@ void GameLayer::startSession() {
     Tutorial::setShowTutorial(tutorialShown_);
     building_ = true;
 
-    // 3. The level start, for the analytics service.
+    // The level start, for the analytics service.
     SaveGame* save = SaveGame::GetInstance();
     if (playing_) {
         // A replay is no level started.
@@ -213,7 +213,7 @@ void GameLayer::startSession() {
     }
     save->flush();
 
-    // 4. Background, the session values, the board and the displays.
+    // Background, the session values, the board and the displays.
     createBackground();
     gm->newGame();
     Board::Options boardOptions;
@@ -227,7 +227,7 @@ void GameLayer::startSession() {
     createHudOnTop();
     createHudOnBottom();
 
-    // 5. Mission display, then the tutorial or the settings and the banner.
+    // Mission display, then the tutorial or the settings and the banner.
     updateMissionLabel();
     if (!tutorialShown_) {
         showMissionBanner();
@@ -236,7 +236,7 @@ void GameLayer::startSession() {
         createTutorial();
     }
 
-    // 6. Entrance, touches, music.
+    // Entrance, touches, music.
     boardMovementToEnter();
     TouchListener touch;
     touch.priority = -256;
@@ -252,7 +252,7 @@ void GameLayer::startSession() {
     playAudio();
     building_ = false;
 
-    // 7. One second in, the level costs a life (a win gives it back).
+    // One second in, the level costs a life (a win gives it back).
     scheduleOnce([this](float) { takeLife(); }, 1.0, kLifeKey);
 }
 

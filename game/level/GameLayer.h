@@ -131,7 +131,7 @@ public:
     void preLevelBoostersUsed(const std::array<bool, 3>& placed) override;
     void tutorialCheckStep() override { tutorialStepCompleted(); }
 
-    // ----------------------------------------------------- session (2.2)
+    // ----------------------------------------------------- session
     void timerUpdate(float dt);
     void updateScoreLabel(int score);
     void updateMovesLabel(int moves);
@@ -163,7 +163,7 @@ public:
     bool isLifeTaken() const { return lifeTaken_; }
     bool isTimerRunning() const { return timerRunning_; }
 
-    // --------------------------------------------- input and displays (2.4)
+    // --------------------------------------------- input and displays
     bool onTouchBegan(engine::Vec2 point);
     // The end-of-level bonus is shown kBonusHurry times faster from now on
     // (the game clock runs as before, so its result is the same).
@@ -237,7 +237,7 @@ public:
     bool isBannerRemoved() const { return bannerRemoved_; }
     bool isOrbPicked() const { return orbPicked_; }
 
-    // --------------------------------------------------- booster bar (2.7)
+    // --------------------------------------------------- booster bar
     void createBoosterIcon(int index, const std::string& picture, int count);
     void useWizardSpell();
     void useMagicWand();
@@ -266,7 +266,7 @@ public:
     bool isFreeMoveMode() const { return freeMoveMode_; }
     const std::vector<Orb*>& getMagicWandSelection() const { return magicWandSelection_; }
 
-    // ------------------------------------------------------ tutorial (2.5)
+    // ------------------------------------------------------ tutorial
     static constexpr int kTagTutorialPage = 200;
     static constexpr int kTagTutorialHand = 201;
     static constexpr int kTagSkipButton = 202;
@@ -293,10 +293,11 @@ public:
     engine::Label* getLimiterLabel() const { return limiterLabel_; }
     bool isTutorialShown() const { return tutorialShown_; }
 
-    // ------------------------------------------------ end of level (2.6)
+    // ------------------------------------------------ end of level
     void showGameWin();
     void showLevelCompletedBanner();
     void showUnlockedBooster();
+    void giveWizardSpellGift();
     void instantiatePopUpUnlockBooster(const std::string& title, float titleSize, const std::string& picture,
                                        const std::string& message, float messageSize);
     void particlesUnlockedBooster();

@@ -44,6 +44,10 @@ namespace {
 constexpr int kTagShareButton = 4781;
 constexpr int kTagPrizeShare = 4782;
 
+// The won-booster post's codes (what the social network's story shows).
+constexpr int kWonMagicBook = 1, kWonMagicCombo = 4, kWonBroom = 7, kWonBat = 10, kWonFreeMove = 13,
+              kWonExtraMoves = 16, kWonExtraSeconds = 19, kWonMagicWand = 22, kWonWizardSpell = 25;
+
 struct Prize {
     int level;
     const char* title;
@@ -56,23 +60,23 @@ struct Prize {
 };
 
 constexpr Prize kPrizes[] = {
-    {6, "Broom!", 70, "BigSellBroom.png", 2, "", ItemBroom, 7},
-    {7, "Free Move!", 70, "BigSellFreeMove.png", 2, "", ItemFreeMove, 13},
-    {8, "Magic Wand!", 70, "BigSellMagicWand.png", 2, "", ItemMagicWand, 22},
-    {9, "Bat!", 80, "BigBoosterBat.png", 2, "", ItemBat, 10},
-    {10001, "Special Prize!", 65, "BigBoosterMagicBook.png", 1, "a Magic Book", ItemMagicBook, 1},
-    {10003, "Special Prize!", 65, "BigBoosterFireAndCrystal.png", 1, "a Magic Combo", ItemFireCrystalBall, 4},
-    {10004, "Special Prize!", 65, "BigSellHourGlass.png", 1, "an Extra Seconds", ItemExtraSeconds, 19},
-    {10005, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, 16},
-    {10006, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, 22},
-    {10009, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, 25},
-    {10011, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, 16},
-    {10012, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, 13},
-    {10014, "Special Prize!", 65, "BigBoosterBat.png", 1, "a Bat", ItemBat, 10},
-    {10015, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, 22},
-    {10018, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, 25},
-    {10019, "Special Prize!", 65, "BigSellBroom.png", 1, "a Broom", ItemBroom, 7},
-    {10020, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, 13},
+    {6, "Broom!", 70, "BigSellBroom.png", 2, "", ItemBroom, kWonBroom},
+    {7, "Free Move!", 70, "BigSellFreeMove.png", 2, "", ItemFreeMove, kWonFreeMove},
+    {8, "Magic Wand!", 70, "BigSellMagicWand.png", 2, "", ItemMagicWand, kWonMagicWand},
+    {9, "Bat!", 80, "BigBoosterBat.png", 2, "", ItemBat, kWonBat},
+    {10001, "Special Prize!", 65, "BigBoosterMagicBook.png", 1, "a Magic Book", ItemMagicBook, kWonMagicBook},
+    {10003, "Special Prize!", 65, "BigBoosterFireAndCrystal.png", 1, "a Magic Combo", ItemFireCrystalBall, kWonMagicCombo},
+    {10004, "Special Prize!", 65, "BigSellHourGlass.png", 1, "an Extra Seconds", ItemExtraSeconds, kWonExtraSeconds},
+    {10005, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, kWonExtraMoves},
+    {10006, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, kWonMagicWand},
+    {10009, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, kWonWizardSpell},
+    {10011, "Special Prize!", 65, "BigSell5Moves.png", 1, "an Extra Moves", ItemExtraMoves, kWonExtraMoves},
+    {10012, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, kWonFreeMove},
+    {10014, "Special Prize!", 65, "BigBoosterBat.png", 1, "a Bat", ItemBat, kWonBat},
+    {10015, "Special Prize!", 65, "BigSellMagicWand.png", 1, "a Magic Wand", ItemMagicWand, kWonMagicWand},
+    {10018, "Special Prize!", 65, "BigSellWizardSpell.png", 1, "a Wizard Spell", ItemWizardSpell, kWonWizardSpell},
+    {10019, "Special Prize!", 65, "BigSellBroom.png", 1, "a Broom", ItemBroom, kWonBroom},
+    {10020, "Special Prize!", 65, "BigSellFreeMove.png", 1, "a Free Move", ItemFreeMove, kWonFreeMove},
 };
 
 const Prize* prizeOf(int level) {
@@ -136,6 +140,19 @@ void GameLayer::addBoosterPrize(int level) {
     wonBoosterCode_ = p->wonCode;
 }
 
+// The gift for a player who keeps failing a level: two wizard spells, once,
+// and the spell's lesson at the next level start.
+void GameLayer::giveWizardSpellGift() {
+    SaveGame* save = SaveGame::GetInstance();
+    save->setShowWizardTutorial(true);
+    ItemsManager::incrementPlayerBoosters(ItemWizardSpell, 2);
+    save->setTutorialWizardGift(true);
+    save->flush();
+    wonBoosterCode_ = kWonWizardSpell;
+    instantiatePopUpUnlockBooster("Wizard Spell!", 70, "BigSellWizardSpell.png",
+                                  "Need some help?\nYou've won a new Booster!", 30);
+}
+
 void GameLayer::showUnlockedBooster() {
     GameManager* gm = GameManager::GetInstance();
     SaveGame* save = SaveGame::GetInstance();
@@ -152,13 +169,7 @@ void GameLayer::showUnlockedBooster() {
     if (!save->getTutorialWizardGift() && level == gm->lastLostLevel && gm->consecutiveLosses > 1 &&
         level != 10001) {
         // The gift for a player who kept failing this level.
-        save->setShowWizardTutorial(true);
-        ItemsManager::incrementPlayerBoosters(ItemWizardSpell, 2);
-        save->setTutorialWizardGift(true);
-        save->flush();
-        wonBoosterCode_ = 25;
-        instantiatePopUpUnlockBooster("Wizard Spell!", 70, "BigSellWizardSpell.png",
-                                      "Need some help?\nYou've won a new Booster!", 30);
+        giveWizardSpellGift();
         return;
     }
     if (gm->firstWinPrize && level > SaveGame::kSecretLevelBase && prize) {
@@ -297,13 +308,7 @@ void GameLayer::showGameLosePopUp() {
                 gm->consecutiveLosses = 0;
             } else if (gm->consecutiveLosses > 1) {
                 if (save->record().wizardSpellPack < 1) {
-                    save->setShowWizardTutorial(true);
-                    ItemsManager::incrementPlayerBoosters(ItemWizardSpell, 2);
-                    save->setTutorialWizardGift(true);
-                    save->flush();
-                    wonBoosterCode_ = 25;
-                    instantiatePopUpUnlockBooster("Wizard Spell!", 70, "BigSellWizardSpell.png",
-                                                  "Need some help?\nYou've won a new Booster!", 30);
+                    giveWizardSpellGift();
                     return;
                 }
                 save->setTutorialWizardGift(true);

@@ -104,7 +104,7 @@ PopUp* GameLayer::getTutorialPage() const { return tutorialPage_.lock().get(); }
 
 void GameLayer::createTutorial() {
     if (!board_ || !Tutorial::showTutorial()) return;
-    // 1. The board must still show what the first page teaches.
+    // The board must still show what the first page teaches.
     if (!Tutorial::validateTutorial(boardColours())) {
         skipTutorialInGame();
         return;
@@ -317,7 +317,7 @@ bool GameLayer::isTouchedOrbFromTutorialHighlight(int x, int y) const {
 // The script's own input; every other touch is ignored while a page shows.
 bool GameLayer::tutorialTouch(Vec2 point) {
     if (!board_) return true;
-    // 1. A page that waits for a tap.
+    // A page that waits for a tap.
     if (Tutorial::isTapPage()) {
         Tutorial::advanceInTutorial();
         closeTutorialInGame();
@@ -329,7 +329,7 @@ bool GameLayer::tutorialTouch(Vec2 point) {
     Orb* orb = getTouchedOrb(point);
     const Vec2 e1 = Tutorial::getExampleOrb1Pos(), e2 = Tutorial::getExampleOrb2Pos();
     auto isAt = [](const Orb* o, Vec2 c) { return o && c.x >= 0 && o->x() == int(c.x) && o->y() == int(c.y); };
-    // 2. The broom on its example cell.
+    // The broom on its example cell.
     if (broomMode_) {
         if (!isAt(orb, e1)) return true;
         consumeBroom(orb->x(), orb->y());
@@ -340,12 +340,12 @@ bool GameLayer::tutorialTouch(Vec2 point) {
         }
         return true;
     }
-    // 3. The wand on the lit cells only.
+    // The wand on the lit cells only.
     if (magicWandMode_) {
         if (orb && isTouchedOrbFromTutorialHighlight(orb->x(), orb->y())) startMagicWandSelection(orb->x(), orb->y());
         return true;
     }
-    // 4. The bat of level 10.
+    // The bat of level 10.
     if (orb && orb->type == OrbType::Bat) {
         if (GameManager::GetInstance()->currentLevel != 10) return true;
         releaseBat(orb->x(), orb->y());
@@ -354,7 +354,7 @@ bool GameLayer::tutorialTouch(Vec2 point) {
         endTutorialLook();
         return true;
     }
-    // 5. Only the example pieces can be picked.
+    // Only the example pieces can be picked.
     if (isBoosterTutorial() && Tutorial::getCurrentStep() == 1) return true;
     if (isAt(orb, e1) || isAt(orb, e2)) setInitialOrb(point, orb);
     return true;

@@ -157,7 +157,7 @@ void LevelPopUp::initPopUp() {
     Label* titleLabel = addLabel(title, {0.5f, 0.905f}, 53, LabelStyle().color(Color3B::white()).tag(kTagTitle));
     fitOnPlate(titleLabel, plate, 0.6f, 1);
 
-    // 3. Target, or the best score once the target is reached.
+    // Target, or the best score once the target is reached.
     Sprite* scorePlate = addImage("TargetPlaceHolder.png", {0.5f, 0.55f}, ImageStyle().scale(1.3f, 1));
     const int best = gm->getLevelHighScore(level_);
     const int target = LevelDesign::getTargetScore(level_);
@@ -169,7 +169,7 @@ void LevelPopUp::initPopUp() {
         GameManager::fitFontInBox(scoreLabel, {p.width * 1.3f * 0.7f, p.height * 0.8f});
     }
 
-    // 4. The stars earned, and the next one to earn beside the target.
+    // The stars earned, and the next one to earn beside the target.
     const int stars = gm->getLevelStars(level_);
     const char* starPictures[3] = {"Star1.png", "Star2.png", "Star3.png"};
     const Vec2 starAt[3] = {{0.25f, 0.725f}, {0.5f, 0.75f}, {0.75f, 0.725f}};
@@ -182,7 +182,7 @@ void LevelPopUp::initPopUp() {
     addImage(starPictures[stars <= 0 ? 0 : stars == 1 ? 1 : 2], {0.25f, 0.56f},
              ImageStyle().scale(0.5f).tag(kTagNextStar));
 
-    // 5. The boosters' heading.
+    // The boosters' heading.
     // The strips end short of the heading.
     addImage("PopUpStrips.png", {0.2f, 0.465f}, ImageStyle().scale(0.62f, 1).flip());
     addImage("PopUpStrips.png", {0.8f, 0.465f}, ImageStyle().scale(0.62f, 1));
@@ -252,7 +252,7 @@ void LevelPopUp::initPopUp() {
         if (!locked && isChosen(static_cast<Booster>(i))) showSelectedMark(i, true);
     }
 
-    // 8. The mission, explained on a tap.
+    // The mission, explained on a tap.
     const Mission& m = missionOf(level_);
     addImage("MissionButtonWhite.png", {0.175f, 0.15f}, ImageStyle().tint(m.tint).z(6));
     addImage(m.icon, {0.175f, 0.15f}, ImageStyle().z(7));
@@ -262,14 +262,14 @@ void LevelPopUp::initPopUp() {
               },
               ButtonStyle().tag(kTagMission));
 
-    // 9. Play.
+    // Play.
     addButton("ButtonPlay.png", "ButtonPlay.png", {0.5f, 0.15f},
               [self](Node*) {
                   if (LevelPopUp* p = self()) p->play();
               },
               ButtonStyle().caption("Play", 85).tag(kTagPlay));
 
-    // 10. The map's reveal is over once a level is offered; the leaderboard.
+    // The map's reveal is over once a level is offered; the leaderboard.
     gm->unlockAnimationPending = false;
     if (leaderboardHook()) leaderboardHook()(*this, level_);
 }

@@ -133,7 +133,7 @@ void WorldMap::createMapParticles() { CorvelLog::uLog("[World Map] createMapPart
 
 void WorldMap::initMap() {
     GameManager* gm = GameManager::GetInstance();
-    // 1. Who we are, the music, the back key, the world's level ranges.
+    // Who we are, the music, the back key, the world's level ranges.
     gm->setWorldMapLayer(ptr());
     SoundManager::GetInstance()->playBackgroundMusic(SoundManager::kMapMusic);
     std::weak_ptr<Node> weak = ptr();
@@ -145,7 +145,7 @@ void WorldMap::initMap() {
     });
     initVariables();
 
-    // 2. The map and its container.
+    // The map and its container.
     container_ = PanZoomLayer::create();
     addChild(container_, kContainerZ);
     createMapBackgroundImages();
@@ -154,7 +154,7 @@ void WorldMap::initMap() {
     auto sky = engine::Sprite::create(LevelDesign::backgroundPicture(world_ == 2 ? 106 : 1));
     if (sky->getContentSize().width > 0) engine::Director::getInstance().setBarsBackdrop(ptr(), sky);
 
-    // 3. Batches, frame, top bar, the world's life.
+    // Batches, frame, top bar, the world's life.
     decorations_ = Node::create();
     container_->addChild(decorations_, kDecorationsZ);
     starBatch_ = Node::create();
@@ -168,12 +168,12 @@ void WorldMap::initMap() {
     createMapClouds();
     createChristmasDecoration();
 
-    // 4. The buttons, then the camera.
+    // The buttons, then the camera.
     createLevelButtons();
     createSecretLevelButtons();
     moveCamera();
 
-    // 5. Friends a second later, the settings panel, the online side.
+    // Friends a second later, the settings panel, the online side.
     scheduleOnce([this](float) { showFriendsPhoto(); }, 1.0, "showFriendsPhoto");
     // A session that is already open brings its inbox icon with it.
     if (FacebookCaller::isLoggedIn()) scheduleOnce([this](float) { showOwlIcon(); }, 0.3, "showOwlIcon");
@@ -196,7 +196,7 @@ void WorldMap::initMap() {
         }, delay, kSyncKey);
     }
 
-    // 6. The wizard's hand points at the first level until it is won.
+    // The wizard's hand points at the first level until it is won.
     createWizardHand();
 }
 
@@ -372,7 +372,7 @@ void WorldMap::moveCamera() {
     GameManager* gm = GameManager::GetInstance();
     const bool loggedIn = FacebookCaller::isLoggedIn();
 
-    // 1. The last level of the first world was just won.
+    // The last level of the first world was just won.
     if (gm->worldCompletedPending && world_ == 1) {
         gm->worldCompletedPending = false;
         gm->unlockAnimationPending = false;
@@ -383,14 +383,14 @@ void WorldMap::moveCamera() {
         return;
     }
 
-    // 2. Nothing to reveal.
+    // Nothing to reveal.
     if (!gm->unlockAnimationPending || unlockingLevel_ < 0) {
         cameraFocusOnLevel();
         if (loggedIn) showPlayerPhoto();
         return;
     }
 
-    // 3. A first win opened level L: fly from the level before it to L and
+    // A first win opened level L: fly from the level before it to L and
     // reveal it.
     const int L = unlockingLevel_;
     lockMap();
