@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,11 +20,18 @@ std::string caPath;
 // The client the frame hook wakes; hooks outlive a destroyed client.
 std::atomic<GameHttpClient*> liveClient{nullptr};
 
-size_t appendChunk(char* data, size_t size, size_t count, void* userp) {
-    auto* out = static_cast<std::vector<char>*>(userp);
-    const size_t n = size * count;
-    out->insert(out->end(), data, data + n);
+// A chunk of an answer, kept while the answer stays within its limit;
+// returning less than was given ends the transfer with a write error.
+size_t appendWithin(char* data, size_t n, std::vector<char>& out, size_t limit) {
+    if (n > limit - std::min(limit, out.size())) return 0;
+    out.insert(out.end(), data, data + n);
     return n;
+}
+size_t appendBody(char* data, size_t size, size_t count, void* userp) {
+    return appendWithin(data, size * count, *static_cast<std::vector<char>*>(userp), GameHttpClient::kMaxAnswerBytes);
+}
+size_t appendHeader(char* data, size_t size, size_t count, void* userp) {
+    return appendWithin(data, size * count, *static_cast<std::vector<char>*>(userp), GameHttpClient::kMaxHeaderBytes);
 }
 
 } // namespace
@@ -86,9 +95,9 @@ bool perform(const GameHttpRequest& request, GameHttpResponse& response, char* e
     }
     if (headers) set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers));
     set(curl_easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str()));
-    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendChunk));
+    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody));
     set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.responseData()));
-    set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendChunk));
+    set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader));
     set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.responseHeader()));
 
     const std::vector<char>& body = request.getRequestData();
@@ -120,7 +129,13 @@ bool perform(const GameHttpRequest& request, GameHttpResponse& response, char* e
     long code = -1;
     if (ok) {
         CURLcode done = curl_easy_perform(curl);
-        if (done != CURLE_OK) {
+        if (done == CURLE_WRITE_ERROR) {
+            // Our own limit ended it: what came is dropped, not half read.
+            ok = false;
+            std::snprintf(errorBuffer, CURL_ERROR_SIZE, "the answer is larger than the game takes (%zu bytes)",
+                          GameHttpClient::kMaxAnswerBytes);
+            response.responseData().clear();
+        } else if (done != CURLE_OK) {
             ok = false;
             if (errorBuffer[0] == '\0') std::strncpy(errorBuffer, curl_easy_strerror(done), CURL_ERROR_SIZE - 1);
         }

@@ -126,6 +126,11 @@ class GameHttpClient {
 public:
     static constexpr int kTimeoutForConnect = 30; // seconds
     static constexpr int kTimeoutForRead = 60;    // seconds, the whole transfer
+    // The most an answer may hold: the game's largest (the configuration
+    // document) is read up to 1 MB, a friend's photo up to 256 KB. A larger
+    // answer ends its transfer as a failure before it can fill the memory.
+    static constexpr size_t kMaxAnswerBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxHeaderBytes = 64 * 1024;
 
     // The client, created on first use: the dispatcher is registered with
     // the frame loop and paused at once. The worker starts with the first

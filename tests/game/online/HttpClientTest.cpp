@@ -6,6 +6,9 @@
 
 #include <json/reader.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 struct Seen {
@@ -86,6 +89,29 @@ TEST_F(HttpClient, FailuresCarryStatusBodyAndError) {
         EXPECT_FALSE(seen[0].succeed) << c.name;
         EXPECT_EQ(seen[0].code, c.code) << c.name;
         EXPECT_EQ(!seen[0].body.empty(), c.bodyExpected) << c.name;
+    }
+}
+
+TEST_F(HttpClient, AnAnswerLargerThanTheGameTakesFailsAndIsDropped) {
+    // The service's configuration document, at the limit and one byte past it.
+    const size_t limit = GameHttpClient::kMaxAnswerBytes;
+    for (const size_t size : {limit, limit + 1}) {
+        SCOPED_TRACE(size);
+        {
+            std::FILE* f = std::fopen(folder.file("config.json").c_str(), "w");
+            const std::string chunk(64 * 1024, ' ');
+            for (size_t left = size; left > 0;) {
+                const size_t n = std::min(left, chunk.size());
+                std::fwrite(chunk.data(), 1, n, f);
+                left -= n;
+            }
+            std::fclose(f);
+        }
+        std::vector<Seen> seen;
+        GameHttpClient::getInstance()->send(get(configUrl(), "large", seen));
+        ASSERT_TRUE(pumpUntil([&] { return !seen.empty(); }));
+        EXPECT_EQ(seen[0].succeed, size <= limit);
+        EXPECT_EQ(seen[0].body.size(), size <= limit ? size : 0u);
     }
 }
 
