@@ -677,40 +677,29 @@ private:
     }
     void dropScaledCopiesUnusedSince(long long frame) {
         bool flushed = false;
-        for (auto it = turned_.begin(); it != turned_.end();) {
-            auto& copies = it->second;
-            for (size_t i = 0; i < copies.size();) {
-                if (copies[i].lastFrame >= frame) {
-                    ++i;
-                    continue;
+        // The turned and the scaled copies are kept alike: per source
+        // picture, a list of copies with the frame each was last drawn in.
+        auto dropFrom = [&](auto& kept) {
+            for (auto it = kept.begin(); it != kept.end();) {
+                auto& copies = it->second;
+                for (size_t i = 0; i < copies.size();) {
+                    if (copies[i].lastFrame >= frame) {
+                        ++i;
+                        continue;
+                    }
+                    if (copies[i].texture) {
+                        if (!flushed) SDL_RenderFlush(r_);
+                        flushed = true;
+                        SDL_DestroyTexture(copies[i].texture);
+                    }
+                    copies[i] = copies.back();
+                    copies.pop_back();
                 }
-                if (copies[i].texture) {
-                    if (!flushed) SDL_RenderFlush(r_);
-                    flushed = true;
-                    SDL_DestroyTexture(copies[i].texture);
-                }
-                copies[i] = copies.back();
-                copies.pop_back();
+                it = copies.empty() ? kept.erase(it) : std::next(it);
             }
-            it = copies.empty() ? turned_.erase(it) : std::next(it);
-        }
-        for (auto it = scaled_.begin(); it != scaled_.end();) {
-            auto& copies = it->second;
-            for (size_t i = 0; i < copies.size();) {
-                if (copies[i].lastFrame >= frame) {
-                    ++i;
-                    continue;
-                }
-                if (copies[i].texture) {
-                    if (!flushed) SDL_RenderFlush(r_);
-                    flushed = true;
-                    SDL_DestroyTexture(copies[i].texture);
-                }
-                copies[i] = copies.back();
-                copies.pop_back();
-            }
-            it = copies.empty() ? scaled_.erase(it) : std::next(it);
-        }
+        };
+        dropFrom(turned_);
+        dropFrom(scaled_);
     }
 
     // The quad's bounds in pixels.
