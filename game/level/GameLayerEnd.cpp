@@ -21,6 +21,7 @@
 #include "game/flow/SoundManager.h"
 #include "game/level/LevelUi.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/LevelTable.h"
 #include "game/leveldata/Tutorial.h"
 #include "game/progress/ItemsManager.h"
 #include "game/progress/SaveGame.h"
@@ -454,19 +455,19 @@ void GameLayer::getLevelStatistic(PopUp* popup, Vec2 position, float fontSize, b
     char buf[64];
     const float y = holdsPack ? 0.725f : 0.64f;
     switch (v.now.mission) {
-    case 2:
+    case LevelMission::Webs:
         std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
         popup->addLabel(buf, position, fontSize, brown);
         break;
-    case 4:
+    case LevelMission::Enemies:
         std::snprintf(buf, sizeof buf, "Enemies: %i/%i", v.enemiesTotal - v.now.enemiesLeft, v.enemiesTotal);
         popup->addLabel(buf, position, fontSize, brown);
         break;
-    case 5:
+    case LevelMission::Ice:
         std::snprintf(buf, sizeof buf, "Ice: %i/%i", v.iceTotal - v.now.iceLeft, v.iceTotal);
         popup->addLabel(buf, position, fontSize, brown);
         break;
-    case 3: {
+    case LevelMission::Potions: {
         static const char* pics[3] = {"Potion1.png", "Potion2.png", "Potion3.png"};
         static const float px[3] = {0.2f, 0.45f, 0.7f}, lx[3] = {0.3f, 0.55f, 0.8f};
         int slot = 0;
@@ -479,7 +480,7 @@ void GameLayer::getLevelStatistic(PopUp* popup, Vec2 position, float fontSize, b
         }
         break;
     }
-    case 6: {
+    case LevelMission::Orders: {
         static const float px[3] = {0.155f, 0.407f, 0.665f}, lx[3] = {0.28f, 0.532f, 0.79f};
         int slot = 0;
         for (int k = 0; k < 3; ++k) {

@@ -17,6 +17,7 @@
 #include "game/flow/SoundManager.h"
 #include "game/level/LevelUi.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/LevelTable.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/Settings.h"
 
@@ -189,17 +190,17 @@ void GameLayer::buildHudMission() {
     auto number = text(format("%d", showBest ? best : targetScore), kMagicFont, 36);
     number->setPosition(0, -h * 0.2f);
     target->addChild(number, 2);
-    const bool extraPanel = mission == 2 || mission == 5;
+    const bool extraPanel = mission == LevelMission::Webs || mission == LevelMission::Ice;
     target->setPosition(W() * (extraPanel ? 0.72f : 0.81f), h * 0.5f);
     topHud_->addChild(target, 3);
     targetPanel_ = target.get();
 
     switch (mission) {
-    case 2: updateWebsLabel(); break;
-    case 5: updateIceLabel(); break;
-    case 3:
-    case 4:
-    case 6: {
+    case LevelMission::Webs: updateWebsLabel(); break;
+    case LevelMission::Ice: updateIceLabel(); break;
+    case LevelMission::Potions:
+    case LevelMission::Enemies:
+    case LevelMission::Orders: {
         targetPanel_->setVisible(false);
         slotsDone_ = false;
         int slot = 0;
@@ -210,11 +211,11 @@ void GameLayer::buildHudMission() {
             int value = 0;
             float size = 38;
             float iconScale = 0.6f;
-            if (mission == 3) {
+            if (mission == LevelMission::Potions) {
                 if (v.potionsTotal[k] <= 0) continue;
                 icon = potionPics[k];
                 value = v.now.potionsLeft[k];
-            } else if (mission == 4) {
+            } else if (mission == LevelMission::Enemies) {
                 if (v.enemyKindTotal[k] <= 0) continue;
                 icon = enemyPics[k];
                 value = v.enemyKindLeft[k];
@@ -258,12 +259,12 @@ void GameLayer::createMissionHudEnemies() {
 }
 
 void GameLayer::missionPanelDone(int mission) {
-    if (mission == 2 || mission == 5) {
-        Node*& panel = mission == 2 ? websPanel_ : icePanel_;
+    if (mission == LevelMission::Webs || mission == LevelMission::Ice) {
+        Node*& panel = mission == LevelMission::Webs ? websPanel_ : icePanel_;
         if (!panel) return;
         panel->runAction(Sequence::of(ScaleTo::create(0.1, 0.5f), RemoveSelf::create()));
         panel = nullptr;
-        if (mission == 2) websLabel_ = nullptr;
+        if (mission == LevelMission::Webs) websLabel_ = nullptr;
         else iceLabel_ = nullptr;
         return;
     }
@@ -300,9 +301,9 @@ void GameLayer::pulseLabel(Node* label, float scale) {
 
 void GameLayer::updateMissionLabel() {
     switch (LevelDesign::getLevelMission(GameManager::GetInstance()->currentLevel)) {
-    case 2: updateWebsLabel(); break;
-    case 4: updateEnemiesLabel(); break;
-    case 5: updateIceLabel(); break;
+    case LevelMission::Webs: updateWebsLabel(); break;
+    case LevelMission::Enemies: updateEnemiesLabel(); break;
+    case LevelMission::Ice: updateIceLabel(); break;
     default: break;
     }
 }
@@ -323,7 +324,7 @@ void GameLayer::updateWebsLabel() {
     }
     websLabel_->setString(format("%d", std::max(0, left)));
     pulseLabel(websLabel_, 1.3f);
-    if (left < 1) missionPanelDone(2);
+    if (left < 1) missionPanelDone(LevelMission::Webs);
 }
 
 void GameLayer::updateIceLabel() {
@@ -342,7 +343,7 @@ void GameLayer::updateIceLabel() {
     }
     iceLabel_->setString(format("%d", std::max(0, left)));
     pulseLabel(iceLabel_, 1.3f);
-    if (left < 1) missionPanelDone(5);
+    if (left < 1) missionPanelDone(LevelMission::Ice);
 }
 
 void GameLayer::updateEnemiesLabel() {
@@ -358,7 +359,7 @@ void GameLayer::updateEnemiesLabel() {
             pulseLabel(slotLabels_[i], 1.5f);
         }
     }
-    if (v.now.enemiesLeft < 1) missionPanelDone(4);
+    if (v.now.enemiesLeft < 1) missionPanelDone(LevelMission::Enemies);
 }
 
 void GameLayer::updatePotionsLabel(int kind, int left) {
@@ -370,7 +371,7 @@ void GameLayer::updatePotionsLabel(int kind, int left) {
         }
     }
     const MissionView v = missionView();
-    if (v.now.mission == 3 && SessionRules::missionCountersDone(v.now)) missionPanelDone(3);
+    if (v.now.mission == LevelMission::Potions && SessionRules::missionCountersDone(v.now)) missionPanelDone(LevelMission::Potions);
 }
 
 void GameLayer::updateOrdersLabel(int order, int left) {
@@ -383,7 +384,7 @@ void GameLayer::updateOrdersLabel(int order, int left) {
         }
     }
     const MissionView v = missionView();
-    if (v.now.mission == 6 && SessionRules::missionCountersDone(v.now)) missionPanelDone(6);
+    if (v.now.mission == LevelMission::Orders && SessionRules::missionCountersDone(v.now)) missionPanelDone(LevelMission::Orders);
 }
 
 bool GameLayer::orderIconPosition(int order, Vec2& at) const {
@@ -593,18 +594,18 @@ void GameLayer::showMissionBanner() {
     char buf[256];
     const char* font = kScriptFont;
     switch (mission) {
-    case 1: std::snprintf(buf, sizeof buf, "Reach %i Points %s ", LevelDesign::getTargetScore(level), limiterText.c_str()); break;
-    case 2: std::snprintf(buf, sizeof buf, "Clear all the Spider Webs %s ", limiterText.c_str()); break;
-    case 3: std::snprintf(buf, sizeof buf, "Bring all the potions down to the bottom %s ", limiterText.c_str()); break;
-    case 4: std::snprintf(buf, sizeof buf, "Defeat all the enemies %s ", limiterText.c_str()); break;
-    case 5: std::snprintf(buf, sizeof buf, "Remove the Ice %s ", limiterText.c_str()); break;
-    case 6: std::snprintf(buf, sizeof buf, "Collect all required items %s ", limiterText.c_str()); break;
+    case LevelMission::Score: std::snprintf(buf, sizeof buf, "Reach %i Points %s ", LevelDesign::getTargetScore(level), limiterText.c_str()); break;
+    case LevelMission::Webs: std::snprintf(buf, sizeof buf, "Clear all the Spider Webs %s ", limiterText.c_str()); break;
+    case LevelMission::Potions: std::snprintf(buf, sizeof buf, "Bring all the potions down to the bottom %s ", limiterText.c_str()); break;
+    case LevelMission::Enemies: std::snprintf(buf, sizeof buf, "Defeat all the enemies %s ", limiterText.c_str()); break;
+    case LevelMission::Ice: std::snprintf(buf, sizeof buf, "Remove the Ice %s ", limiterText.c_str()); break;
+    case LevelMission::Orders: std::snprintf(buf, sizeof buf, "Collect all required items %s ", limiterText.c_str()); break;
     default:
         std::snprintf(buf, sizeof buf, "Default Game!");
         font = kMagicFont;
         break;
     }
-    const bool large = mission == 1 || mission == 2 || mission == 5;
+    const bool large = mission == LevelMission::Score || mission == LevelMission::Webs || mission == LevelMission::Ice;
     float size = large ? 40 : 33;
     if (firstSecret) size = leadsOn ? (large ? 35 : 26) : (large ? 38 : 29);
 

@@ -4,6 +4,7 @@
 #include "game/level/GameLayer.h"
 #include "game/level/LevelUi.h"
 #include "game/leveldata/LevelDesign.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <cstdio>
 
@@ -34,13 +35,13 @@ void QuitGamePopUp::initPopUp() {
     addLabel(buf, {0.14f, 0.75f}, 35,
              LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont).anchor({0, 0.5f}));
     const int mission = LevelDesign::getLevelMission(level);
-    if (mission == 2 || mission == 5) {
+    if (mission == LevelMission::Webs || mission == LevelMission::Ice) {
         const MissionView v = layer->missionView();
-        if (mission == 2) std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
+        if (mission == LevelMission::Webs) std::snprintf(buf, sizeof buf, "Webs: %i/%i", v.websTotal - v.now.websLeft, v.websTotal);
         else std::snprintf(buf, sizeof buf, "Ice: %i/%i", v.iceTotal - v.now.iceLeft, v.iceTotal);
         addLabel(buf, {0.14f, 0.65f}, 35,
                  LabelStyle().color(levelui::kBrown).font(levelui::kScriptFont).anchor({0, 0.5f}));
-    } else if (mission == 6) {
+    } else if (mission == LevelMission::Orders) {
         layer->getLevelStatistic(this, mission, {0.15f, 0.4f, 0.65f}, {0.27f, 0.52f, 0.77f}, 0.65f, 30);
     } else {
         layer->getLevelStatistic(this, mission, {0.15f, 0.4f, 0.65f}, {0.25f, 0.5f, 0.75f}, 0.65f, 30);
