@@ -1,4 +1,5 @@
 #include "game/board/Replay.h"
+#include "engine/core/Text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,12 +9,7 @@
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+using engine::trim;
 
 // Plain decimal within lo..hi (no sign unless lo < 0, no blanks).
 bool whole(const std::string& s, long long lo, long long hi, long long& out) {

@@ -1,4 +1,5 @@
 #include "game/bridge/DesktopBridge.h"
+#include "engine/core/Text.h"
 
 #include "engine/platform/Platform.h"
 #include "game/bridge/CorvelLog.h"
@@ -39,13 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trim(std::string s) {
-    const char* ws = " \t\r\n\"'";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+// A value read from a file or a command: without blanks, line ends or quotes.
+std::string trim(const std::string& s) { return engine::trim(s, " \t\r\n\"'"); }
 
 std::string firstLine(const char* path) {
     std::ifstream in(path);

@@ -1,4 +1,5 @@
 #include "game/leveldata/LevelTable.h"
+#include "engine/core/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,12 +42,7 @@ constexpr int kLimitMax = 9999;
 // so a line that trims to something always has a first word.
 constexpr const char* kBlanks = " \t\r\v\f";
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
-}
+std::string trim(const std::string& s) { return engine::trim(s, kBlanks); }
 
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);

@@ -2,6 +2,7 @@
 // session from a list of steps, and the state it ends in.
 
 #include "BotCommands.h"
+#include "engine/core/Text.h"
 #include "LevelSession.h"
 
 #include "game/board/Board.h"
@@ -18,12 +19,7 @@ namespace sim {
 
 namespace {
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+using engine::trim;
 
 // One line of a step list: "X,Y,DIR", "broom X,Y", "wizard",
 // "wand X,Y;X,Y;...", "bat X,Y" ("wait" is read by readSteps). The booster steps are read by the same
