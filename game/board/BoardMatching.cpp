@@ -65,51 +65,40 @@ bool Board::mayMatchAt(int x, int y) const {
 
 // A cell acts in the pass when it is a crystal ball waiting for its second
 // explosion, or when it lies in a line of three or more of its colour.
-// The answer is a mask of 81 bits in the pass's order (bit 9 * row +
-// column); the lines of three are a few shifts on each colour's rows.
+// Each colour is a mask of 81 bits in the pass's order (bit 9 * row +
+// column), so the lines of three are a few shifts.
 bool Board::actingCells(uint64_t acting[2]) const {
     __extension__ typedef unsigned __int128 Mask;
     constexpr int kColours = 8;
     static_assert(OrbColor::None < kColours);
-    static_assert(kSize <= 16);
-    // Each colour is a mask of 9 bits a row (bit x for column x).
-    uint16_t byColour[kColours][kSize] = {};
-    uint16_t holes[kSize] = {}, waiting[kSize] = {};
+    // The cells where a line of three across can start: columns 0-6.
+    constexpr Mask kRow = (Mask(1) << (kSize - 2)) - 1;
+    Mask lineStarts = 0;
+    for (int y = 0; y < kSize; ++y) lineStarts |= kRow << (kSize * y);
+    Mask byColour[kColours] = {};
+    Mask holes = 0, waiting = 0, bit = 1;
     for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+        for (int x = 0; x < kSize; ++x, bit <<= 1) {
             const Orb& o = orbAt(x, y);
             const unsigned c = static_cast<unsigned>(o.color);
             // A colour the masks do not cover: the pass asks every cell.
             if (c >= kColours) return false;
-            const uint16_t bit = static_cast<uint16_t>(1u << x);
-            byColour[c][y] |= bit;
-            if (o.type == OrbType::Hole) holes[y] |= bit;
-            else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting[y] |= bit;
+            byColour[c] |= bit;
+            if (o.type == OrbType::Hole) holes |= bit;
+            else if (o.type == OrbType::CrystalBallSecond && o.transformable) waiting |= bit;
         }
-    uint16_t inLine[kSize] = {};
+    // Holes and cells without a colour never act.
+    const Mask playable = ~(holes | byColour[OrbColor::None]);
+    waiting &= playable;
+    Mask inLine = 0;
     for (int c = 0; c < kColours; ++c) {
         if (c == OrbColor::None) continue;
-        const uint16_t* m = byColour[c];
-        for (int y = 0; y < kSize; ++y) {
-            // Bits above the row's last column are clear: a line across
-            // starts at column 6 at the latest.
-            const unsigned across = m[y] & (m[y] >> 1) & (m[y] >> 2);
-            inLine[y] |= static_cast<uint16_t>(across | (across << 1) | (across << 2));
-        }
-        for (int y = 0; y + 2 < kSize; ++y) {
-            const uint16_t down = m[y] & m[y + 1] & m[y + 2];
-            inLine[y] |= down;
-            inLine[y + 1] |= down;
-            inLine[y + 2] |= down;
-        }
+        const Mask m = byColour[c];
+        const Mask across = m & (m >> 1) & (m >> 2) & lineStarts;
+        const Mask down = m & (m >> kSize) & (m >> (2 * kSize));
+        inLine |= across | (across << 1) | (across << 2) | down | (down << kSize) | (down << (2 * kSize));
     }
-    // Holes and cells without a colour never act.
-    Mask all = 0;
-    for (int y = kSize - 1; y >= 0; --y) {
-        const unsigned playable = ~static_cast<unsigned>(holes[y] | byColour[OrbColor::None][y]);
-        const unsigned row = ((inLine[y] | waiting[y]) & playable) & ((1u << kSize) - 1);
-        all = (all << kSize) | row;
-    }
+    const Mask all = (inLine & playable) | waiting;
     acting[0] = static_cast<uint64_t>(all);
     acting[1] = static_cast<uint64_t>(all >> 64);
     return true;
