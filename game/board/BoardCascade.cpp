@@ -227,12 +227,16 @@ bool Board::dropDown() {
     if (!host_.isLevelScreenCurrent()) return false;
     bool moved = false;
     for (int x = 0; x < kSize; ++x) {
-        // A piece falls only into an emptied cell it can pass into: a
-        // column without one has nothing to do.
+        // A piece falls only when the first cell under it that is not a
+        // hole is an emptied cell it can pass into: a column without such a
+        // piece has nothing to do (nothing in it changes until one falls).
         bool room = false;
-        for (int y = 1; y < kSize && !room; ++y) {
+        bool emptyBelow = false; // the first cell below y that is not a hole is emptied and passable
+        for (int y = kSize - 1; y >= 0 && !room; --y) {
             const Orb& o = orbAt(x, y);
-            room = o.markedToDelete && o.type != OrbType::Hole && !o.isBlocked();
+            if (o.type == OrbType::Hole && !o.isBlocked()) continue;
+            room = emptyBelow && o.isValid();
+            emptyBelow = o.markedToDelete && !o.isBlocked();
         }
         if (!room) continue;
         for (int y = 7; y >= 0; --y) {
@@ -422,7 +426,9 @@ void Board::runOrbsDropAnimations() {
     if (!setupMode) {
         if (pictures_)
             for (auto& orb : grid_) orb.runDropAnimations();
-        for (int step : landSoundSteps) after(step * kStep, [this] { sound("OrbLand.mp3"); });
+        // Nobody hears or records them on a silent host: no calls to time.
+        if (recording_ || !host_.silent())
+            for (int step : landSoundSteps) after(step * kStep, [this] { sound("OrbLand.mp3"); });
     }
     if (pictures_)
         for (auto& orb : grid_) orb.clearDropAnimations();

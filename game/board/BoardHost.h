@@ -76,6 +76,9 @@ public:
 
     // ----------------------------------------------------------- displays
     virtual void playSound(const std::string& name) {}
+    // The host plays no sound at all (playSound does nothing): a board
+    // that records nothing need not time the sounds of its pieces' landing.
+    virtual bool silent() const { return false; }
     // A floating message on the level screen ("Magic Shuffle!", praise).
     virtual void showMessage(const std::string& text, int size) {}
     // Every award of points, as shown (cell of the piece; big awards stand

@@ -43,6 +43,7 @@ public:
     void orderPieceArrived(int order, int left) override { BoardHost::orderPieceArrived(order, left); }
 
     void playSound(const std::string& name) override;
+    bool silent() const override { return false; }
     void showMessage(const std::string& text, int size) override;
     void scoreShown(int points, int x, int y, bool big) override;
 

@@ -38,7 +38,8 @@ public:
         values.secondsLeft = secondsLeft;
     }
 
-    // Nothing to show or collect.
+    // Nothing to show, hear or collect.
+    bool silent() const override { return true; }
     void orderPieceArrived(int, int) override {}
     void checkGameSituation(Board& board) override;
     void bombExploded(int, int) override { bombWentOff = true; }
