@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/graphics/Label.h"
 #include "engine/graphics/Menu.h"
+#include "engine/input/GameKey.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/platform/Platform.h"
 #include "game/bridge/MainThreadQueue.h"
 #include "game/flow/GameManager.h"
@@ -74,6 +76,9 @@ struct Model {
     LevelTable::Record record{};
     std::vector<LevelTable::Record> undo, redo;
     int brush = 1;
+    // The keyboard's cell on the grid, framed once a key was used.
+    int cursorX = 0, cursorY = 0;
+    bool keysUsed = false;
     std::string saveTo;
     // The estimate: its text, and the run under way.
     std::mutex mutex;
@@ -298,6 +303,60 @@ void change(const LevelTable::Record& next) {
     askEstimate();
 }
 
+void undoChange() {
+    Model& m = model();
+    if (m.undo.empty()) return;
+    m.redo.push_back(m.record);
+    m.record = m.undo.back();
+    m.undo.pop_back();
+    rebuild();
+    askEstimate();
+}
+
+void redoChange() {
+    Model& m = model();
+    if (m.redo.empty()) return;
+    m.undo.push_back(m.record);
+    m.record = m.redo.back();
+    m.redo.pop_back();
+    rebuild();
+    askEstimate();
+}
+
+void paint(int x, int y) {
+    LevelTable::Record next = model().record;
+    next[size_t(LevelTable::kBoardStart + 9 * y + x)] = model().brush;
+    change(next);
+}
+
+// The keyboard: arrows move over the grid, Space or Enter paints the
+// cell, Tab and Shift+Tab (or 1-9, the palette's first nine) pick the
+// brush, Ctrl+Z and Ctrl+Y undo and redo.
+bool onKey(const GameKey& k) {
+    Model& m = model();
+    m.keysUsed = true;
+    const int brushes = int(std::size(kCodes));
+    int at = 0;
+    while (at < brushes && kCodes[at].code != m.brush) ++at;
+    switch (k.kind) {
+    case GameKey::Undo: undoChange(); return true;
+    case GameKey::Redo: redoChange(); return true;
+    case GameKey::Activate: paint(m.cursorX, m.cursorY); return true;
+    case GameKey::Next: m.brush = kCodes[(at + 1) % brushes].code; break;
+    case GameKey::Previous: m.brush = kCodes[(at + brushes - 1) % brushes].code; break;
+    case GameKey::Number:
+        if (k.number < 1 || k.number > brushes) return true;
+        m.brush = kCodes[k.number - 1].code;
+        break;
+    default:
+        m.cursorX = std::clamp(m.cursorX + k.dx(), 0, 8);
+        m.cursorY = std::clamp(m.cursorY + k.dy(), 0, 8);
+        break;
+    }
+    rebuild();
+    return true;
+}
+
 LabelPtr caption(const std::string& text, float size, Color4B colour = {255, 255, 255}) {
     auto label = Label::createWithTTF(text, kFont, size);
     label->setTextColor(colour);
@@ -348,14 +407,21 @@ std::shared_ptr<Scene> buildScene() {
         for (int x = 0; x < 9; ++x) {
             const size_t at = size_t(LevelTable::kBoardStart + 9 * y + x);
             const Code& c = codeOf(m.record[at]);
-            auto item = box(kTagCell + 9 * y + x, cell - 2, cell - 2, c.colour, c.name, cell * 0.2f, [at] {
-                LevelTable::Record next = model().record;
-                next[at] = model().brush;
-                change(next);
-            });
+            auto item = box(kTagCell + 9 * y + x, cell - 2, cell - 2, c.colour, c.name, cell * 0.2f,
+                            [x, y] { paint(x, y); });
             item->setPosition(pad + x * cell, gridTop - (y + 1) * cell);
             items.push_back(item);
         }
+    if (m.keysUsed) {
+        // The keyboard's cell: a gold frame around it.
+        const float x0 = pad + m.cursorX * cell - 2, y0 = gridTop - (m.cursorY + 1) * cell - 2, side = cell + 2;
+        for (const Rect& bar : {Rect{x0, y0, side, 3}, Rect{x0, y0 + side - 3, side, 3}, Rect{x0, y0, 3, side},
+                                Rect{x0 + side - 3, y0, 3, side}}) {
+            auto piece = LayerColor::create({255, 210, 60}, bar.size.width, bar.size.height);
+            piece->setPosition(bar.origin.x, bar.origin.y);
+            layer->addChild(piece, 2);
+        }
+    }
     // The palette, right of the grid.
     const float px = pad + 9 * cell + pad, pw = (v.width - px - pad) / 3, ph = cell * 0.7f;
     for (size_t i = 0; i < std::size(kCodes); ++i) {
@@ -398,18 +464,10 @@ std::shared_ptr<Scene> buildScene() {
     for (int i = 0; i < 4; ++i) {
         auto item = box(kTagUndo + i, bw, bh, {70, 120, 200}, names[i], bh * 0.45f, [i] {
             Model& st = model();
-            if (i == 0 && !st.undo.empty()) {
-                st.redo.push_back(st.record);
-                st.record = st.undo.back();
-                st.undo.pop_back();
-                rebuild();
-                askEstimate();
-            } else if (i == 1 && !st.redo.empty()) {
-                st.undo.push_back(st.record);
-                st.record = st.redo.back();
-                st.redo.pop_back();
-                rebuild();
-                askEstimate();
+            if (i == 0) {
+                undoChange();
+            } else if (i == 1) {
+                redoChange();
             } else if (i == 2) {
                 GameManager* gm = GameManager::GetInstance();
                 LevelDesign::playRecord(st.level, st.record);
@@ -442,6 +500,7 @@ std::shared_ptr<Scene> buildScene() {
     auto menu = Menu::create(items);
     menu->setPosition(0, 0);
     layer->addChild(menu);
+    Director::getInstance().getTouchDispatcher().addKeyHandler(layer.get(), [](const GameKey& k) { return onKey(k); });
     // The estimate, at the bottom.
     auto estimate = Label::createWithTTF("", kFont, v.height * 0.016f, {v.width - 2 * pad, 0}, TextHAlign::Left);
     estimate->setAnchorPoint({0, 1});

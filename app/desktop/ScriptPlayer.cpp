@@ -183,10 +183,12 @@ bool ScriptPlayer::load(const std::string& file, std::string& error) {
             if (s.argument != "showAskFriendsPopUp") return fail("'call' knows showAskFriendsPopUp");
         } else if (c == "key") {
             s.argument = rest();
-            static const char* keys[] = {"left", "right", "up",   "down", "enter", "tab", "back", "fullscreen", "screenshot",
-                                         "1",    "2",     "3",    "4",    "5",     "6",   "7",    "8", "9"};
+            static const char* keys[] = {"left", "right", "up", "down", "enter", "tab", "back", "fullscreen", "screenshot",
+                                         "undo", "redo", "1",  "2",    "3",     "4",   "5",    "6",          "7",
+                                         "8",    "9"};
             if (std::find(std::begin(keys), std::end(keys), s.argument) == std::end(keys))
-                return fail("'key' wants left, right, up, down, enter, tab, back, fullscreen, screenshot or 1-9");
+                return fail("'key' wants left, right, up, down, enter, tab, back, fullscreen, screenshot, undo, redo "
+                            "or 1-9");
         } else if (c == "wait-file") {
             s.argument = rest();
             if (s.argument.empty()) return fail("'wait-file' wants a file name");
@@ -295,6 +297,8 @@ bool ScriptPlayer::runStep(const Step& s) {
         else if (k == "down") press.kind = engine::GameKey::Down;
         else if (k == "enter") press.kind = engine::GameKey::Activate;
         else if (k == "tab") press.kind = engine::GameKey::Next;
+        else if (k == "undo") press.kind = engine::GameKey::Undo;
+        else if (k == "redo") press.kind = engine::GameKey::Redo;
         else {
             press.kind = engine::GameKey::Number;
             press.number = k[0] - '0';

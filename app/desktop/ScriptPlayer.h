@@ -20,8 +20,8 @@
 //   online-idle         no web-service call or social-network exchange is
 //                       under way (for half a second)
 //   key NAME            a key, as the window's arrive: left, right, up, down,
-//                       enter, tab, back, 1-9, fullscreen (F11) or
-//                       screenshot (F12)
+//                       enter, tab, back, 1-9, fullscreen (F11),
+//                       screenshot (F12), undo (Ctrl+Z) or redo (Ctrl+Y)
 //   wait-file FILE      FILE exists (a go-ahead from whoever drives the run)
 //   quit                the game ends, as by its quit popup
 

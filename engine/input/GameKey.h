@@ -2,13 +2,14 @@
 // A key of the keyboard or a gamepad button, as the game reads it: a
 // direction, "activate" (Space, Enter, the gamepad's A), the next or
 // previous button of a group (Tab, Shift+Tab, the shoulder buttons) or a
-// number (1-9). Escape and the gamepad's B stay the back key
+// number (1-9), or undo and redo (Ctrl+Z, Ctrl+Y or Ctrl+Shift+Z; only
+// the level editor has them). Escape and the gamepad's B stay the back key
 // (TouchDispatcher::backKey).
 
 namespace engine {
 
 struct GameKey {
-    enum Kind { Left, Right, Up, Down, Activate, Next, Previous, Number };
+    enum Kind { Left, Right, Up, Down, Activate, Next, Previous, Number, Undo, Redo };
     Kind kind = Activate;
     int number = 0;        // 1-9 for Number
     bool gamepad = false;  // from a gamepad button

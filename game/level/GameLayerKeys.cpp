@@ -83,6 +83,7 @@ void GameLayer::placeKeyCursor() {
 
 bool GameLayer::onKey(const GameKey& k) {
     if (!board_ || popUpOpen_ || session().handedOver) return false;
+    if (k.kind == GameKey::Undo || k.kind == GameKey::Redo) return false; // the editor's keys
 
     if (k.kind == GameKey::Number) {
         if (keyTouchDown_) touches().touchEnded(kKeyTouchId, keyCellPoint(cursorX_, cursorY_));

@@ -64,4 +64,36 @@ TEST(LevelEditor, PaintsUndoesRetunesSavesAndPlaysTheLevel) {
     EXPECT_NE(slurp(dir.file("est")).find("\"winRate\""), std::string::npos) << slurp(dir.file("est"));
 }
 
+// The same editor with the keyboard alone (the window's keys through the
+// script's key steps): the arrows move over the grid, a number or Tab picks
+// the brush, Enter paints, Ctrl+Z and Ctrl+Y undo and redo.
+TEST(LevelEditor, TheKeyboardAlonePaintsUndoesAndRedoes) {
+    TempFolder dir("nocturna-editor-keys");
+    const std::string saved = dir.file("level-14.txt");
+    std::ofstream(dir.file("edit.txt")) << "wait 100\n"   // the editor is up
+                                           "key right\n"  // the cursor on (1, 0)
+                                           "key 3\n"      // the palette's third brush: a web
+                                           "key enter\n"  // painted
+                                           "key down\n"   // (1, 1)
+                                           "key tab\n"    // the next brush: a web of two layers
+                                           "key enter\n"  // painted
+                                           "key undo\n"   // both undone
+                                           "key undo\n"
+                                           "key redo\n"   // the first done again
+                                           "press 403\n"  // Save
+                                           "wait-file " + saved + "\n"
+                                           "quit\n";
+    const int code = run("NOCTURNA_DATA_DIR='" + dir.file("data") + "' '" NOCTURNA_GAME_BIN
+                         "' --headless --frames 100000 --edit 14 --save '" + saved + "' --script '" +
+                         dir.file("edit.txt") + "' >'" + dir.file("out") + "' 2>'" + dir.file("err") + "'");
+    ASSERT_EQ(code, 0) << slurp(dir.file("err"));
+    const LevelTable table = LevelTable::parse(slurp(saved), "level-14.txt");
+    ASSERT_TRUE(table.errors.empty()) << table.errors.front();
+    ASSERT_EQ(table.records.count(14), 1u);
+    LevelTable::Record want = LevelTable::load(std::string(NOCTURNA_TEST_DATA) + "/../../assets/levels/levels.txt")
+                                  .records.at(14);
+    want[LevelTable::kBoardStart + 1] = 2;
+    EXPECT_EQ(table.records.at(14), want);
+}
+
 } // namespace

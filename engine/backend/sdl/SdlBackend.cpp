@@ -1013,6 +1013,11 @@ private:
             return;
         }
         GameKey p;
+        if ((k.keysym.mod & KMOD_CTRL) != 0 && (sym == SDLK_z || sym == SDLK_y)) {
+            p.kind = sym == SDLK_y || (k.keysym.mod & KMOD_SHIFT) != 0 ? GameKey::Redo : GameKey::Undo;
+            sink.onKey(p);
+            return;
+        }
         switch (sym) {
         case SDLK_LEFT: p.kind = GameKey::Left; break;
         case SDLK_RIGHT: p.kind = GameKey::Right; break;
