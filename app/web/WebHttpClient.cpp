@@ -55,7 +55,10 @@ void GameHttpClient::Shared::onFetchDone(emscripten_fetch_t* f) {
     if (response && !s->quit.load()) {
         const long code = f->status > 0 ? static_cast<long>(f->status) : -1;
         response->setResponseCode(code);
-        if (f->data && f->numBytes > 0)
+        // As on the desktop: an answer larger than the game takes is a
+        // failure, and none of it is kept.
+        const bool tooLarge = f->numBytes > GameHttpClient::kMaxAnswerBytes;
+        if (f->data && f->numBytes > 0 && !tooLarge)
             response->responseData().assign(f->data, f->data + static_cast<size_t>(f->numBytes));
         const size_t headerLength = emscripten_fetch_get_response_headers_length(f);
         if (headerLength > 0) {
@@ -63,10 +66,13 @@ void GameHttpClient::Shared::onFetchDone(emscripten_fetch_t* f) {
             emscripten_fetch_get_response_headers(f, text.data(), text.size());
             response->responseHeader().assign(text.begin(), text.begin() + static_cast<long>(std::strlen(text.data())));
         }
-        const bool ok = code == 200;
+        const bool ok = code == 200 && !tooLarge;
         response->setSucceed(ok);
         if (!ok) {
-            if (code > 0) {
+            if (tooLarge) {
+                response->setErrorBuffer("the answer is larger than the game takes (" +
+                                         std::to_string(GameHttpClient::kMaxAnswerBytes) + " bytes)");
+            } else if (code > 0) {
                 response->setErrorBuffer("HTTP status " + std::to_string(code));
             } else {
                 response->setErrorBuffer(f->statusText[0] ? f->statusText : "no answer (refused by the browser or the network)");
