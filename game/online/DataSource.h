@@ -22,6 +22,7 @@
 // it). Main thread only.
 
 #include "game/online/GameHttpClient.h"
+#include "game/progress/SaveGame.h"
 
 #include <json/value.h>
 
@@ -33,7 +34,7 @@ class DataSource {
 public:
     static constexpr int kLevels = 120;
     static constexpr int kSecretLevels = 20;
-    static constexpr int kSecretLevelBase = 10000;
+    static constexpr int kSecretLevelBase = SaveGame::kSecretLevelBase;
 
     struct LevelDefaults {
         bool timeLimited = false; // the limiter is seconds, not moves

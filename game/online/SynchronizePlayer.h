@@ -12,6 +12,7 @@
 // stand in: no secret levels, no target scores (a passed level without a
 // score keeps 0), and requests are left on the service for a later sync.
 
+#include "game/progress/SaveGame.h"
 #include <json/value.h>
 
 #include <cstdint>
@@ -60,7 +61,7 @@ public:
     static constexpr int kMaxRequestsPerSync = 50;
     static constexpr int kMaxHeldRequests = 49;
     static constexpr int kHighestLevelEntry = 121; // 121: level 120 completed
-    static constexpr int kSecretBase = 10000;
+    static constexpr int kSecretBase = SaveGame::kSecretLevelBase;
     // How many taken request ids are remembered, so the same request
     // answered again (its delete was lost) is not taken twice.
     static constexpr int kRememberedRequests = 200;

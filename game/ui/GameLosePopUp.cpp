@@ -8,6 +8,7 @@
 #include "game/progress/LifeClock.h"
 #include "game/progress/SaveGame.h"
 #include "game/ui/Witch.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr engine::Color3B kBrown{92, 51, 23};
 constexpr const char* kLucida = "Lucida Calligraphy.ttf";
-constexpr int kSecretBase = 10000;
+constexpr int kSecretBase = LevelTable::kSecretLevelBase;
 
 std::string format(const char* f, int a, int b = 0) {
     char buf[96];

@@ -12,6 +12,7 @@
 #include "game/flow/SoundManager.h"
 #include "game/leveldata/LevelDesign.h"
 #include "game/ui/Witch.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <cstdio>
 
@@ -20,7 +21,7 @@ namespace {
 constexpr engine::Color3B kBrown{92, 51, 23};
 constexpr const char* kLucida = "Lucida Calligraphy.ttf";
 constexpr int kLastLevel = 120;
-constexpr int kSecretBase = 10000;
+constexpr int kSecretBase = LevelTable::kSecretLevelBase;
 
 std::string format(const char* f, int a, int b = 0) {
     char buf[96];

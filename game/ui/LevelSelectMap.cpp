@@ -15,6 +15,7 @@
 #include "game/ui/Congratulations.h"
 #include "game/ui/GameScrollView.h"
 #include "game/ui/PopUp.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <cstdio>
 #include <string>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* kFont = "Magic School One.ttf";
-constexpr int kSecretBase = 10000;
+constexpr int kSecretBase = LevelTable::kSecretLevelBase;
 constexpr int kLastLevel = 120;
 
 std::string buttonPicture(int level) {

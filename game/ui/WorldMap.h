@@ -18,6 +18,7 @@
 #include "engine/core/Layer.h"
 #include "engine/graphics/Sprite.h"
 #include "game/ui/WorldMapPositions.h"
+#include "game/leveldata/LevelTable.h"
 
 #include <functional>
 #include <map>
@@ -103,7 +104,7 @@ public:
     static constexpr int kTagGiftCount = 7724;
     static constexpr int kTagInboxCount = 7725;
     static constexpr int kPopUpZ = 20;
-    static constexpr int kSecretBase = 10000;
+    static constexpr int kSecretBase = LevelTable::kSecretLevelBase;
     static constexpr int kExtraButton = 121; // world 2's button after level 120
     static constexpr float kButtonScale = 0.85f;
     static constexpr float kStarScale = 0.18f;
