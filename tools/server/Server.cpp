@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "engine/core/JsonRead.h"
+
 #include "RandomHex.h"
 
 #include <httplib.h>
@@ -50,28 +52,16 @@ Json::Value ok() {
     return v;
 }
 
-// A bad body is refused, never thrown at: the reader's own nesting limit
-// holds deep documents back, and any exception it raises is a refusal.
+// A bad body is refused, never thrown at: the game's own reader for
+// outside bytes (its nesting and size limits, no exception escapes).
 bool parseJson(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder b;
-    b["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errors;
-    try {
-        return r->parse(text.data(), text.data() + text.size(), &out, &errors);
-    } catch (const std::exception&) {
-        return false;
-    }
+    std::string error;
+    return engine::readOutsideJson(text, out, error);
 }
 
 std::string text(const Json::Value& v) { return v.isString() ? v.asString() : std::string(); }
 
-const Json::Value& member(const Json::Value& doc, const char* key) {
-    static const Json::Value null;
-    if (!doc.isObject()) return null;
-    const Json::Value* v = doc.find(key, key + std::char_traits<char>::length(key));
-    return v ? *v : null;
-}
+const Json::Value& member(const Json::Value& doc, const char* key) { return engine::jsonMember(doc, key); }
 
 // The 64-bit ids of an array; others (texts, 2^64 and beyond) are skipped.
 std::vector<int64_t> ids(const Json::Value& array) {

@@ -1,5 +1,7 @@
 #include "SocialService.h"
 
+#include "engine/core/JsonRead.h"
+
 #include "art/Avatar.h"
 
 #include "RandomHex.h"
@@ -46,15 +48,8 @@ void fail(httplib::Response& res, int status, const std::string& text) {
 }
 
 bool parseObject(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder b;
-    b["stackLimit"] = 64;
-    std::unique_ptr<Json::CharReader> r(b.newCharReader());
-    std::string errs;
-    try {
-        return r->parse(text.data(), text.data() + text.size(), &out, &errs) && out.isObject();
-    } catch (const std::exception&) {
-        return false;
-    }
+    std::string error;
+    return engine::readOutsideJson(text, out, error) && out.isObject();
 }
 
 // A decimal id given as a number or as text; 0 when it is neither.
